@@ -1,0 +1,110 @@
+# Build conventions shared by every part.
+
+add_library(lexaro_warnings INTERFACE)
+target_compile_options(lexaro_warnings INTERFACE
+  -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wcast-align -Wunused -Wformat=2)
+
+if(LEXARO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# A library that programs load by file name: <Name>.so in the program's directory.
+# Only exported names leave it, and nothing in it may pin it in memory after dlclose
+# (GCC's unique symbols for inline and template statics would).
+function(lexaro_module name)
+  add_library(${name} MODULE ${ARGN})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".so"
+    CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -fno-gnu-unique)
+  endif()
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  target_link_libraries(${name} PRIVATE lexaro_warnings)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/include)
+endfunction()
+
+# A static library linked into modules and programs; each module gets its own copy
+# of its state.
+function(lexaro_static name)
+  add_library(${name} STATIC ${ARGN})
+  set_target_properties(${name} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -fno-gnu-unique)
+  endif()
+  target_link_libraries(${name} PRIVATE lexaro_warnings)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# A GoogleTest program. Every test case runs in a process of its own (CTest runs them
+# one by one), so process-wide library state starts fresh in each case.
+# lexaro_gtest(name SOURCES a.cpp ... [LIBS x ...] [LABELS l ...] [TIMEOUT s])
+function(lexaro_gtest name)
+  if(NOT LEXARO_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE lexaro_testsupport GTest::gmock GTest::gtest_main
+                        lexaro_warnings ${T_LIBS})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "LD_LIBRARY_PATH=${LEXARO_BIN_DIR};ASAN_OPTIONS=detect_leaks=1"
+      LABELS "${T_LABELS}"
+      TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+# A libFuzzer target, run by CTest for a bounded time; any finding fails the test.
+# Inputs a fuzzer once crashed on live in <dir>/fuzz/regress and are replayed first.
+# lexaro_fuzzer(name SOURCES f.cpp [LIBS ...] [SECONDS n] [CORPUS dir] [REGRESS dir])
+function(lexaro_fuzzer name)
+  if(NOT LEXARO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "SECONDS;CORPUS;REGRESS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_SECONDS)
+    set(F_SECONDS 60)
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(${name} PRIVATE lexaro_warnings ${F_LIBS})
+  target_compile_definitions(${name} PRIVATE LEXARO_BIN_DIR="${LEXARO_BIN_DIR}")
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
+  set(work ${CMAKE_BINARY_DIR}/fuzz/${name}.work)
+  set(dirs)
+  if(F_REGRESS)
+    list(APPEND dirs ${F_REGRESS})
+  endif()
+  add_test(NAME ${name}.regress
+    COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${LEXARO_BIN_DIR}
+            ${CMAKE_SOURCE_DIR}/cmake/run-fuzzer.sh $<TARGET_FILE:${name}> regress ${work} ${F_REGRESS})
+  add_test(NAME ${name}.run
+    COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${LEXARO_BIN_DIR}
+            ${CMAKE_SOURCE_DIR}/cmake/run-fuzzer.sh $<TARGET_FILE:${name}> ${F_SECONDS} ${work} ${F_CORPUS})
+  set_tests_properties(${name}.regress ${name}.run PROPERTIES LABELS fuzz)
+  set_tests_properties(${name}.run PROPERTIES TIMEOUT 900 DEPENDS ${name}.regress)
+endfunction()
+
+# A Google Benchmark program; built, never run by the tests.
+function(lexaro_bench name)
+  if(NOT LEXARO_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${name} PRIVATE benchmark::benchmark lexaro_warnings ${B_LIBS})
+  target_compile_definitions(${name} PRIVATE LEXARO_BIN_DIR="${LEXARO_BIN_DIR}")
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
+endfunction()

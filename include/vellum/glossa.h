@@ -1,0 +1,37 @@
+/* The language service's exported functions (Glossa.so), as its callers bind them.
+ *
+ * Language data is an opaque pointer from getLangData, owned by the caller until it
+ * hands it to freeLangData. Functions taking a byte use its low 8 bits; a null
+ * language data pointer makes the byte functions act on ASCII letters only.
+ * Texts returned by normalizeKey and normalizeStr are owned by the service and stay
+ * valid until the next call of the same function. */
+#ifndef VELLUM_GLOSSA_H
+#define VELLUM_GLOSSA_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef int (*GlossaIsEmptyStr)(const char* text);      /* null or "" */
+typedef int (*GlossaIsBlank)(const char* text);         /* only white space (or empty) */
+typedef int (*GlossaIsEmpty)(int byte);                 /* 0 or white space */
+typedef void* (*GlossaGetLangData)(const char* file);
+typedef void (*GlossaFreeLangData)(void* langData);
+typedef int (*GlossaIsAlpha)(void* langData, int byte);
+typedef int (*GlossaIsUpper)(void* langData, int byte);
+typedef int (*GlossaIsLower)(void* langData, int byte);
+typedef int (*GlossaToUpper)(void* langData, int byte);
+typedef int (*GlossaInvertCase)(void* langData, int byte);
+typedef char* (*GlossaToLowerStr)(void* langData, char* text); /* in place; returns text */
+typedef char* (*GlossaToUpperStr)(void* langData, char* text); /* in place; returns text */
+typedef int (*GlossaToLower)(void* langData, int byte);
+typedef int (*GlossaIndexOf)(const char* text, int byte);      /* first position, or -1 */
+typedef int (*GlossaCompareSymbols)(void* langData, int a, int b); /* <0, 0, >0 after folding */
+typedef const char* (*GlossaNormalizeKey)(const char* text);
+typedef const char* (*GlossaNormalizeStr)(const char* text);   /* null: keep the text */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

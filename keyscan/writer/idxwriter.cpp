@@ -1,0 +1,210 @@
+#include "keyscan/writer/idxwriter.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace idxw {
+namespace {
+
+void put32(std::string& out, uint32_t v) {
+  char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+  out.append(b, 4);
+}
+
+void put16(std::string& out, uint16_t v) {
+  char b[2] = {char(v & 0xFF), char(v >> 8)};
+  out.append(b, 2);
+}
+
+bool validKey(std::string_view key) {
+  return !key.empty() && key.size() <= kMaxKeyLength && key.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+void IndexWriter::addHeader(std::string_view name, std::string_view value) {
+  header_.emplace_back(std::string(name), std::string(value));
+}
+
+IndexWriter::BodyId IndexWriter::addBody(std::string_view text) {
+  auto [it, inserted] = bodyIndex_.try_emplace(std::string(text), 0);
+  if (!inserted) return it->second;
+  it->second = static_cast<BodyId>(bodyOffsets_.size());
+  bodyOffsets_.push_back(static_cast<uint32_t>(bodies_.size()));
+  put32(bodies_, static_cast<uint32_t>(text.size()));
+  bodies_.append(text);
+  return it->second;
+}
+
+uint32_t IndexWriter::nodeFor(std::string_view key) {
+  uint32_t cur = 0;
+  for (char c : key) {
+    const uint8_t ch = static_cast<uint8_t>(c);
+    uint32_t child = nodes_[cur].firstChild;
+    while (child != kNone && nodes_[child].ch != ch) child = nodes_[child].nextSibling;
+    if (child == kNone) {
+      child = static_cast<uint32_t>(nodes_.size());
+      Node n;
+      n.ch = ch;
+      nodes_.push_back(n);
+      Node& parent = nodes_[cur];
+      if (parent.lastChild == kNone) {
+        parent.firstChild = child;
+      } else {
+        nodes_[parent.lastChild].nextSibling = child;
+      }
+      parent.lastChild = child;
+      parent.childCount++;
+    }
+    cur = child;
+  }
+  return cur;
+}
+
+bool IndexWriter::addRecord(std::string_view key, uint16_t searchIndex, uint16_t source,
+                            BodyId body) {
+  if (!validKey(key) || body >= bodyOffsets_.size()) return false;
+  uint32_t n = nodeFor(key);
+  if (nodes_[n].recordCount == 0) keyCount_++;
+  uint32_t r = static_cast<uint32_t>(records_.size());
+  records_.push_back(Record{searchIndex, source, body, kNone});
+  Node& node = nodes_[n];
+  if (node.lastRecord == kNone) {
+    node.firstRecord = r;
+  } else {
+    records_[node.lastRecord].next = r;
+  }
+  node.lastRecord = r;
+  node.recordCount++;
+  return true;
+}
+
+bool IndexWriter::addMetadata(std::string_view name, std::string_view value,
+                              uint16_t searchIndex) {
+  std::string key(kMetadataPrefix);
+  key.append(name);
+  return addRecord(key, searchIndex, 0, value);
+}
+
+bool IndexWriter::setFlags(std::string_view key, uint8_t flags) {
+  if (!validKey(key)) return false;
+  nodes_[nodeFor(key)].flags = flags;
+  return true;
+}
+
+std::vector<uint32_t> IndexWriter::childrenOf(const Node& n) const {
+  std::vector<uint32_t> kids;
+  kids.reserve(n.childCount);
+  for (uint32_t c = n.firstChild; c != kNone; c = nodes_[c].nextSibling) kids.push_back(c);
+  if (order_ == ChildOrder::bytes) {
+    std::sort(kids.begin(), kids.end(),
+              [this](uint32_t a, uint32_t b) { return nodes_[a].ch < nodes_[b].ch; });
+  }
+  return kids;
+}
+
+std::string IndexWriter::build() const {
+  std::string out;
+  for (const auto& [name, value] : header_) {
+    out += ';';
+    out += name;
+    out += '=';
+    out += value;
+    out += '\n';
+  }
+
+  // Pre-order: a node, then each child's subtree in child order.
+  std::vector<uint32_t> order;
+  order.reserve(nodes_.size());
+  std::vector<uint32_t> stack{0};
+  while (!stack.empty()) {
+    uint32_t n = stack.back();
+    stack.pop_back();
+    order.push_back(n);
+    auto kids = childrenOf(nodes_[n]);
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+  }
+
+  std::vector<uint32_t> offset(nodes_.size());
+  uint64_t pos = out.size();
+  for (uint32_t n : order) {
+    offset[n] = static_cast<uint32_t>(std::min<uint64_t>(pos, UINT32_MAX));
+    pos += 1 + 4 + 8ull * nodes_[n].recordCount + 1 + 5ull * nodes_[n].childCount;
+  }
+  const uint64_t bodyBase = pos;
+  if (bodyBase + bodies_.size() > INT32_MAX) throw std::length_error("index larger than 2 GiB");
+  out.reserve(bodyBase + bodies_.size());
+
+  for (uint32_t n : order) {
+    const Node& node = nodes_[n];
+    uint8_t flags;
+    if (node.flags >= 0) {
+      flags = static_cast<uint8_t>(node.flags);
+    } else {
+      flags = node.recordCount ? 1 : (node.childCount ? 4 : 0);
+    }
+    out += static_cast<char>(flags);
+    put32(out, node.recordCount);
+    for (uint32_t r = node.firstRecord; r != kNone; r = records_[r].next) {
+      put16(out, records_[r].searchIndex);
+      put16(out, records_[r].source);
+      put32(out, static_cast<uint32_t>(bodyBase + bodyOffsets_[records_[r].body]));
+    }
+    out += static_cast<char>(node.childCount);
+    for (uint32_t c : childrenOf(node)) {
+      out += static_cast<char>(nodes_[c].ch);
+      put32(out, offset[c]);
+    }
+  }
+  out += bodies_;
+  return out;
+}
+
+bool IndexWriter::writeFile(const std::string& path, std::string* error) const {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  std::string bytes;
+  try {
+    bytes = build();
+  } catch (const std::exception& e) {
+    return fail(path + ": " + e.what());
+  }
+  std::string tmp = path + ".tmp-XXXXXX";
+  int fd = mkstemp(tmp.data());
+  if (fd < 0) return fail(path + ": cannot create a temporary file: " + std::strerror(errno));
+  fchmod(fd, 0644);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      std::string why = std::strerror(errno);
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return fail(path + ": write failed: " + why);
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (fsync(fd) != 0 || ::close(fd) != 0) {
+    std::string why = std::strerror(errno);
+    ::unlink(tmp.c_str());
+    return fail(path + ": write failed: " + why);
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::string why = std::strerror(errno);
+    ::unlink(tmp.c_str());
+    return fail(path + ": cannot rename into place: " + why);
+  }
+  return true;
+}
+
+}  // namespace idxw

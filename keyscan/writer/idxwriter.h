@@ -1,0 +1,105 @@
+// Writes index files: a byte trie of keys with record lists.
+//
+// File layout (all integers little-endian, offsets absolute from the first byte):
+//
+//   header   zero or more lines ';' name '=' value LF
+//   node     flags u8 | recordCount u32 | recordCount x (searchIndex u16, source u16,
+//            bodyOffset u32) | childCount u8 | childCount x (character u8, childOffset u32)
+//   body     length u32 | length bytes of text
+//
+// Flags: bit 0 (1) the node's records are to be read; bit 2 (4) the node has children
+// but no records, so its subtree is still enumerated. The root node follows the header;
+// its key is empty. This writer puts every node in pre-order after the header, then
+// every body once, in the order first added.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace idxw {
+
+inline constexpr std::string_view kMetadataPrefix = "_METADATA.";
+inline constexpr size_t kMaxKeyLength = 255;
+
+enum class ChildOrder {
+  bytes,      // children sorted by their byte value (unsigned)
+  insertion,  // children in the order their first key was added
+};
+
+class IndexWriter {
+ public:
+  using BodyId = uint32_t;
+
+  explicit IndexWriter(ChildOrder order = ChildOrder::bytes) : order_(order) {}
+
+  void addHeader(std::string_view name, std::string_view value);
+
+  // Stores a body; identical texts are stored once and get the same id.
+  BodyId addBody(std::string_view text);
+
+  // Files a record under key. Keys must be 1 to 255 bytes without 0 bytes; false
+  // (and nothing added) otherwise.
+  bool addRecord(std::string_view key, uint16_t searchIndex, uint16_t source, BodyId body);
+  bool addRecord(std::string_view key, uint16_t searchIndex, uint16_t source,
+                 std::string_view text) {
+    return addRecord(key, searchIndex, source, addBody(text));
+  }
+
+  // A metadata entry: a record of search index 0 (unless given), source 0, under
+  // "_METADATA." + name.
+  bool addMetadata(std::string_view name, std::string_view value, uint16_t searchIndex = 0);
+
+  // Makes the node of key exist without records (for a prefix-only key) and
+  // overrides the flags byte written for it; without an override the flags follow
+  // the rule above.
+  bool setFlags(std::string_view key, uint8_t flags);
+
+  size_t keyCount() const { return keyCount_; }
+  size_t recordCount() const { return records_.size(); }
+  size_t bodyCount() const { return bodyOffsets_.size(); }
+
+  // The whole file. Throws std::length_error when it would not fit in 2 GiB.
+  std::string build() const;
+
+  // Writes the file through a temporary file in the same folder renamed into place.
+  // On failure no file is left at path and *error says why.
+  bool writeFile(const std::string& path, std::string* error = nullptr) const;
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  struct Node {
+    uint32_t firstChild = kNone;
+    uint32_t lastChild = kNone;
+    uint32_t nextSibling = kNone;
+    uint32_t firstRecord = kNone;
+    uint32_t lastRecord = kNone;
+    uint32_t recordCount = 0;
+    uint16_t childCount = 0;
+    uint8_t ch = 0;
+    int16_t flags = -1;  // override, or -1
+  };
+  struct Record {
+    uint16_t searchIndex;
+    uint16_t source;
+    BodyId body;
+    uint32_t next;
+  };
+
+  uint32_t nodeFor(std::string_view key);
+  std::vector<uint32_t> childrenOf(const Node& n) const;
+
+  ChildOrder order_;
+  std::vector<std::pair<std::string, std::string>> header_;
+  std::vector<Node> nodes_{Node{}};
+  std::vector<Record> records_;
+  std::string bodies_;                 // length-prefixed bodies, back to back
+  std::vector<uint32_t> bodyOffsets_;  // offset of each body within bodies_
+  std::unordered_map<std::string, BodyId> bodyIndex_;
+  size_t keyCount_ = 0;
+};
+
+}  // namespace idxw

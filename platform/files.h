@@ -1,0 +1,24 @@
+// Small file-system services: directory search, the current directory, the temporary
+// directory and unique temporary files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Paths matching a glob(3) pattern, sorted; empty when nothing matches.
+std::vector<std::string> findFiles(const std::string& pattern);
+
+std::string currentDir();
+bool setCurrentDir(const std::string& dir);
+
+// $TMPDIR or /tmp, always with a trailing '/'.
+std::string tempDir();
+
+// Creates a new empty file in dir (mode 0600, never an existing one) named by the
+// first three characters of prefix, a hexadecimal number and ".tmp". Returns its
+// path, or an empty string when no file could be created.
+std::string uniqueTempFile(const std::string& dir, const std::string& prefix);
+
+}  // namespace platform
