@@ -5,7 +5,8 @@
 namespace modframe {
 
 void ErrorLog::record(int32_t code) {
-  entries_.insert(entries_.begin(), Entry{code, std::nullopt, static_cast<int64_t>(std::time(nullptr))});
+  entries_.insert(entries_.begin(),
+                  Entry{code, std::nullopt, static_cast<int64_t>(std::time(nullptr))});
 }
 
 void ErrorLog::flush(const char* path) {

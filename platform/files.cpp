@@ -49,8 +49,9 @@ std::string uniqueTempFile(const std::string& dir, const std::string& prefix) {
   std::string base = dir;
   if (!base.empty() && base.back() != '/') base += '/';
   std::string head = prefix.substr(0, 3);
-  unsigned seed = static_cast<unsigned>(getpid()) ^
-                  static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  unsigned seed =
+      static_cast<unsigned>(getpid()) ^
+      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   for (int attempt = 0; attempt < 1000; ++attempt) {
     unsigned n = (seed + counter.fetch_add(1) * 2654435761u) & 0xFFFFu;
     char hex[16];

@@ -86,8 +86,7 @@ bool IndexWriter::addRecord(std::string_view key, uint16_t searchIndex, uint16_t
   return true;
 }
 
-bool IndexWriter::addMetadata(std::string_view name, std::string_view value,
-                              uint16_t searchIndex) {
+bool IndexWriter::addMetadata(std::string_view name, std::string_view value, uint16_t searchIndex) {
   std::string key(kMetadataPrefix);
   key.append(name);
   return addRecord(key, searchIndex, 0, value);

@@ -13,10 +13,10 @@ std::string bytes(std::initializer_list<int> v) {
 TEST(IndexWriter, WritesTheOneKeyExampleByteForByte) {
   idxw::IndexWriter w;
   ASSERT_TRUE(w.addRecord("a", 1, 0, "x"));
-  const std::string expected = bytes({
-      0x04, 0, 0, 0, 0, 0x01, 'a', 0x0B, 0, 0, 0,  // root
-      0x01, 1, 0, 0, 0, 1, 0, 0, 0, 0x19, 0, 0, 0, 0x00,  // node "a"
-      1, 0, 0, 0, 'x'});  // body
+  const std::string expected =
+      bytes({0x04, 0, 0, 0, 0,  0x01, 'a', 0x0B, 0, 0,    0,              // root
+             0x01, 1, 0, 0, 0,  1,    0,   0,    0, 0x19, 0, 0, 0, 0x00,  // node "a"
+             1,    0, 0, 0, 'x'});                                        // body
   EXPECT_EQ(w.build(), expected);
 }
 

@@ -1,0 +1,452 @@
+#include "keyscan/index.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "modframe/errorlog.h"
+#include "modframe/params.h"
+
+namespace keyscan {
+
+int& caseSensitiveFlag() {
+  static int flag = 0;
+  return flag;
+}
+
+namespace {
+
+// Where lookups read the file from: the mapped bytes directly, or the reader's own
+// operations. A read outside the file yields no bytes; missing bytes of a field read
+// as 0.
+struct MemSource {
+  const uint8_t* data;
+  uint64_t size;
+  size_t read(uint64_t off, void* out, size_t n) const {
+    if (off >= size) return 0;
+    if (n > size - off) n = static_cast<size_t>(size - off);
+    std::memcpy(out, data + off, n);
+    return n;
+  }
+};
+
+struct ReaderSource {
+  TFileReader* reader;
+  uint64_t size;
+  size_t read(uint64_t off, void* out, size_t n) const {
+    if (off >= size || n == 0) return 0;
+    // Never ask for more than the file holds: a stream that hits its end stops reading.
+    if (n > size - off) n = static_cast<size_t>(size - off);
+    reader->seek(static_cast<int>(off), 1);
+    reader->readBytes(out, static_cast<int>(n));
+    int c = reader->lastCount();
+    return c < 0 ? 0 : static_cast<size_t>(c);
+  }
+};
+
+template <class Source>
+bool has(const Source& s, uint64_t off, uint64_t n) {
+  return off <= s.size && n <= s.size - off;
+}
+
+template <class Source>
+uint8_t u8(const Source& s, uint64_t off) {
+  uint8_t b = 0;
+  s.read(off, &b, 1);
+  return b;
+}
+
+template <class Source>
+uint16_t u16(const Source& s, uint64_t off) {
+  uint8_t b[2] = {0, 0};
+  s.read(off, b, 2);
+  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+template <class Source>
+uint32_t u32(const Source& s, uint64_t off) {
+  uint8_t b[4] = {0, 0, 0, 0};
+  s.read(off, b, 4);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+// Node layout offsets.
+constexpr uint64_t kRecordsAt = 5;  // flags u8, recordCount u32
+constexpr uint64_t kRecordSize = 8;
+constexpr uint64_t kChildSize = 5;
+
+void freeRecords(IndexRecord* r) {
+  while (r) {
+    IndexRecord* next = r->next;
+    std::free(r->key);
+    std::free(r->text);
+    std::free(r->reserved);
+    std::free(r);
+    r = next;
+  }
+}
+
+}  // namespace
+
+// The list being built for one result; frees what it holds unless released.
+struct ResultList {
+  IndexRecord* head = nullptr;
+  IndexRecord* tail = nullptr;
+
+  ResultList() = default;
+  ResultList(const ResultList&) = delete;
+  ResultList& operator=(const ResultList&) = delete;
+  ~ResultList() { freeRecords(head); }
+
+  IndexRecord* release() {
+    IndexRecord* h = head;
+    head = tail = nullptr;
+    return h;
+  }
+
+  // Appends an entry with a copy of the key; the caller fills in the rest.
+  IndexRecord* append(const uint8_t* key, int keyLength) {
+    auto* r = static_cast<IndexRecord*>(std::calloc(1, sizeof(IndexRecord)));
+    if (!r) throw std::bad_alloc();
+    r->key = static_cast<char*>(std::malloc(static_cast<size_t>(keyLength) + 1));
+    if (!r->key) {
+      std::free(r);
+      throw std::bad_alloc();
+    }
+    std::memcpy(r->key, key, static_cast<size_t>(keyLength));
+    r->key[keyLength] = 0;
+    if (tail) {
+      tail->next = r;
+    } else {
+      head = r;
+    }
+    tail = r;
+    return r;
+  }
+};
+
+// ---- opening --------------------------------------------------------------
+
+std::unique_ptr<TKeyscanS> TKeyscanS::open(const char* name) {
+  std::unique_ptr<TKeyscanS> index(new TKeyscanS());
+  std::unique_ptr<TFileReader> reader;
+  if (modframe::params().getInt("Keyscan.fileMappingReader") != 0) {
+    reader = std::make_unique<TFileMappingReader>();
+  } else {
+    reader = std::make_unique<TFileStreamReader>();
+  }
+
+  const std::string given = name ? name : "";
+  std::vector<std::string> candidates{given, given + ".idx"};
+  if (auto dot = given.rfind('.'); dot != std::string::npos) {
+    candidates.push_back(given.substr(0, dot) + ".idx");
+  }
+  bool opened = false;
+  for (const auto& candidate : candidates) {
+    if (reader->open(candidate.c_str())) {
+      opened = true;
+      break;
+    }
+  }
+  if (!opened) {
+    modframe::errorLog().record(28);
+    return nullptr;
+  }
+  reader->setMode(2);
+
+  // Header lines: ';' name '=' value LF, up to the first byte that is not ';'.
+  if (!reader->isOpen()) {
+    modframe::errorLog().record(10);
+  } else {
+    char name_[256];
+    char value[256];
+    while (reader->peekByte() == ';') {
+      reader->getByte();
+      reader->readUntil(name_, sizeof name_, '=');
+      reader->readUntil(value, sizeof value, '\n');
+      index->header_.emplace_back(name_, value);
+    }
+    int pos = reader->tell();
+    index->root_ = pos > 0 ? static_cast<uint32_t>(pos) : 0;
+  }
+  index->reader_ = std::move(reader);
+
+  index->glossa_ = std::make_unique<Vellum::TGlossaDll>("Glossa.dll");
+  std::string languageFile = index->metadata("OPTIONS.LanguageFile");
+  auto& g = *index->glossa_;
+  if (languageFile != "n/a" && g.Loaded && g.getLangData) {
+    index->langData_ = g.getLangData(languageFile.c_str());
+    if (index->langData_ && g.toUpper) {
+      for (int b = 0; b < 256; ++b) {
+        index->fold_[b] = static_cast<uint8_t>(g.toUpper(index->langData_, b) & 0xFF);
+      }
+      index->hasFold_ = true;
+    }
+  }
+  caseSensitiveFlag() = index->metadata("OPTIONS.CaseSensitive") == "1" ? 1 : 0;
+  return index;
+}
+
+TKeyscanS::~TKeyscanS() {
+  if (langData_ && glossa_ && glossa_->Loaded && glossa_->freeLangData) {
+    glossa_->freeLangData(langData_);
+  }
+  langData_ = nullptr;
+  glossa_.reset();
+  if (reader_) reader_->close();
+}
+
+std::string TKeyscanS::metadata(const char* name) {
+  std::string key = "_METADATA.";
+  key += name;
+  IndexRecord* r = readByKey(key.c_str());
+  if (!r) return "n/a";
+  std::string value(r->text ? r->text : "", r->text ? static_cast<size_t>(r->length) : 0);
+  freeRecords(r);
+  return value;
+}
+
+// ---- search indexes -------------------------------------------------------
+
+void TKeyscanS::addSearchIndex(int number) {
+  auto n = static_cast<uint16_t>(number);
+  if (!active(n)) searchIndexes_.push_back(n);
+}
+
+void TKeyscanS::removeSearchIndex(int number) {
+  auto n = static_cast<uint16_t>(number);
+  for (auto it = searchIndexes_.begin(); it != searchIndexes_.end(); ++it) {
+    if (*it == n) {
+      searchIndexes_.erase(it);
+      return;
+    }
+  }
+}
+
+bool TKeyscanS::isSearchIndex(int number) const { return active(static_cast<uint16_t>(number)); }
+
+bool TKeyscanS::active(uint16_t number) const {
+  for (uint16_t n : searchIndexes_) {
+    if (n == number) return true;
+  }
+  return false;
+}
+
+bool TKeyscanS::folding() const { return hasFold_ && caseSensitiveFlag() == 0; }
+
+// ---- lookups ----------------------------------------------------------------
+
+IndexRecord* TKeyscanS::readByKey(const char* key) {
+  return lookup(key, Mode::read, false, KeyFrom::matched, 0);
+}
+
+IndexRecord* TKeyscanS::readByPartialKey(const char* prefix) {
+  return lookup(prefix, Mode::read, true, KeyFrom::caller, 0);
+}
+
+IndexRecord* TKeyscanS::queryByPartialKey(const char* prefix) {
+  return lookup(prefix, Mode::query, true, KeyFrom::caller, 0);
+}
+
+IndexRecord* TKeyscanS::readByPartialKeyLimited(const char* prefix, int limit) {
+  return lookup(prefix, Mode::read, true, KeyFrom::matched, limit);
+}
+
+IndexRecord* TKeyscanS::queryByPartialKeyLimited(const char* prefix, int limit) {
+  return lookup(prefix, Mode::query, true, KeyFrom::matched, limit);
+}
+
+IndexRecord* TKeyscanS::lookup(const char* q, Mode mode, bool subtree, KeyFrom keyFrom, int limit) {
+  if (!reader_) return nullptr;
+  const auto size = static_cast<uint64_t>(reader_->dataSize());
+  if (const uint8_t* view = reader_->view()) {
+    return lookupIn(MemSource{view, size}, q, mode, subtree, keyFrom, limit);
+  }
+  return lookupIn(ReaderSource{reader_.get(), size}, q, mode, subtree, keyFrom, limit);
+}
+
+template <class Source>
+IndexRecord* TKeyscanS::lookupIn(const Source& src, const char* q, Mode mode, bool subtree,
+                                 KeyFrom keyFrom, int limit) {
+  if (!q) return nullptr;
+  const int length = static_cast<int>(strnlen(q, kMaxKey + 1));
+  if (length == 0 || length > kMaxKey) return nullptr;
+  const auto* query = reinterpret_cast<const uint8_t*>(q);
+
+  uint32_t node;
+  if (!findNode(src, query, length, &node)) return nullptr;
+
+  ResultList out;
+  if (!subtree) {
+    uint64_t budget = UINT64_MAX;
+    readRecords(src, node, u8(src, node), matched_, length, 0, 0, Mode::read, out, budget);
+  } else {
+    uint8_t key[kMaxKey + 1];
+    std::memcpy(key, keyFrom == KeyFrom::caller ? query : matched_, static_cast<size_t>(length));
+    enumerate(src, node, key, length, mode, limit, out);
+  }
+  return out.release();
+}
+
+// Walks from the root (or the longest cached path) to the node of q. Fills the
+// matched key and the node offsets along the path; remembers the walk in the cache.
+template <class Source>
+bool TKeyscanS::findNode(const Source& src, const uint8_t* q, int length, uint32_t* node) {
+  const bool fold = folding();
+  auto f = [&](uint8_t b) { return fold ? fold_[b] : b; };
+
+  nodeAt_[0] = root_;
+  int best = 0;
+  const CacheEntry* winner = nullptr;
+  for (int i = 0; i < cacheCount_; ++i) {
+    const CacheEntry& e = cache_[(cacheHead_ - i + 10) % 10];
+    int c = 0;
+    while (c < length && c < e.length && f(e.key[c]) == f(q[c])) ++c;
+    if (c > best) {
+      best = c;
+      winner = &e;
+    }
+  }
+  if (winner) {
+    for (int d = 0; d < best; ++d) matched_[d] = f(winner->key[d]);
+    std::memcpy(nodeAt_ + 1, winner->nodes + 1, sizeof(uint32_t) * static_cast<size_t>(best));
+  }
+  cachedLength_ = best;
+
+  int d = best;
+  if (d < length) {
+    uint64_t cur = nodeAt_[d];
+    for (; d < length; ++d) {
+      const uint8_t t = f(q[d]);
+      const uint64_t records = u32(src, cur + 1);
+      uint64_t pos = cur + kRecordsAt + records * kRecordSize;
+      const unsigned children = u8(src, pos);
+      pos += 1;
+      bool found = false;
+      for (unsigned i = 0; i < children && has(src, pos, kChildSize); ++i, pos += kChildSize) {
+        const uint8_t c = f(u8(src, pos));
+        if (c == t) {
+          cur = u32(src, pos + 1);
+          matched_[d] = c;
+          nodeAt_[d + 1] = static_cast<uint32_t>(cur);
+          found = true;
+          break;
+        }
+      }
+      if (!found) break;
+    }
+    // Remember the walk, as far as it got, as the newest entry.
+    cacheHead_ = (cacheHead_ + 1) % 10;
+    if (cacheCount_ < 10) ++cacheCount_;
+    CacheEntry& e = cache_[cacheHead_];
+    e.length = d;
+    std::memcpy(e.key, matched_, static_cast<size_t>(d));
+    e.key[d] = 0;
+    e.nodes[0] = root_;
+    std::memcpy(e.nodes + 1, nodeAt_ + 1, sizeof(uint32_t) * static_cast<size_t>(d));
+  }
+  if (d < length) return false;
+  matched_[length] = 0;
+  *node = nodeAt_[length];
+  return true;
+}
+
+// The records of one node. In read mode one entry per active record (stopping at the
+// limit); in query mode one key-only entry when the node has an active record.
+// Returns the number of entries produced.
+template <class Source>
+int64_t TKeyscanS::readRecords(const Source& src, uint32_t node, uint8_t flags, const uint8_t* key,
+                               int keyLength, int64_t produced, int64_t limit, Mode mode,
+                               ResultList& out, uint64_t& budget) {
+  if (!(flags & 1)) return 0;
+  const uint32_t count = u32(src, uint64_t{node} + 1);
+  uint64_t pos = uint64_t{node} + kRecordsAt;
+  int64_t n = produced;
+  bool matchedRecord = false;
+  for (uint32_t i = 0; i < count && (limit == 0 || n < limit); ++i, pos += kRecordSize) {
+    if (!has(src, pos, kRecordSize) || budget == 0) break;
+    --budget;
+    const uint16_t number = u16(src, pos);
+    if (!active(number)) continue;
+    if (mode == Mode::query) {
+      matchedRecord = true;
+      break;
+    }
+    const uint16_t source = u16(src, pos + 2);
+    const uint32_t bodyOffset = u32(src, pos + 4);
+    uint64_t bodyLength = u32(src, bodyOffset);
+    const uint64_t textAt = uint64_t{bodyOffset} + 4;
+    // A body that claims more than the file holds yields what is there.
+    bodyLength = textAt >= src.size ? 0 : std::min(bodyLength, src.size - textAt);
+
+    IndexRecord* r = out.append(key, keyLength);
+    r->searchIndex = static_cast<int16_t>(number);
+    r->source = static_cast<int16_t>(source);
+    r->text = static_cast<char*>(std::malloc(bodyLength + 1));
+    if (!r->text) throw std::bad_alloc();
+    const size_t got = src.read(textAt, r->text, bodyLength);
+    r->text[got] = 0;
+    r->length = static_cast<int32_t>(got);
+    ++n;
+  }
+  if (mode == Mode::query) {
+    if (!matchedRecord) return 0;
+    out.append(key, keyLength);
+    return 1;
+  }
+  return n - produced;
+}
+
+// Depth-first over the subtree of node: a node's own records, then its children in
+// file order. Iterative with at most one frame per key byte, and the total work is
+// bounded by what a well-formed file of this size could hold, so a damaged file whose
+// offsets loop back cannot hang the walk.
+template <class Source>
+void TKeyscanS::enumerate(const Source& src, uint32_t node, uint8_t* key, int keyLength, Mode mode,
+                          int64_t limit, ResultList& out) {
+  struct Frame {
+    uint64_t childPos;
+    unsigned childrenLeft;
+    int keyLength;
+  };
+  Frame stack[kMaxKey + 1];
+  int depth = 0;
+  int64_t n = 0;
+  // Every node takes at least 6 bytes, every record entry 8 and every child entry 5.
+  uint64_t budget = src.size / 5 + 2;
+
+  auto visit = [&](uint64_t offset, int length) {
+    if (budget == 0) return;
+    --budget;
+    if (!has(src, offset, 1)) return;
+    const uint8_t flags = u8(src, offset);
+    if (!(flags & 5)) return;
+    n += readRecords(src, static_cast<uint32_t>(offset), flags, key, length, n, limit, mode, out,
+                     budget);
+    const uint64_t records = u32(src, offset + 1);
+    const uint64_t childAt = offset + kRecordsAt + records * kRecordSize;
+    const unsigned children = u8(src, childAt);
+    if (children > 0 && length < kMaxKey) {
+      stack[depth++] = Frame{childAt + 1, children, length};
+    }
+  };
+
+  visit(node, keyLength);
+  while (depth > 0) {
+    if ((limit > 0 && n >= limit) || budget == 0) break;
+    Frame& f = stack[depth - 1];
+    if (f.childrenLeft == 0 || !has(src, f.childPos, kChildSize)) {
+      --depth;
+      continue;
+    }
+    const uint8_t c = u8(src, f.childPos);
+    const uint32_t child = u32(src, f.childPos + 1);
+    f.childPos += kChildSize;
+    f.childrenLeft--;
+    key[f.keyLength] = c;
+    visit(child, f.keyLength + 1);
+  }
+}
+
+}  // namespace keyscan

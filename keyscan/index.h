@@ -1,0 +1,104 @@
+// An open index: a byte trie of keys with record lists, read in place through a file
+// reader. The file format is written up in keyscan/writer/idxwriter.h.
+//
+// Lookups return singly linked IndexRecord lists (include/vellum/records.h) whose
+// ownership passes to the caller, or null when nothing was found.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "keyscan/readers.h"
+#include "modframe/glossadll.h"
+#include "vellum/records.h"
+
+namespace keyscan {
+
+inline constexpr int kMaxKey = 255;
+
+// The module-wide case rule: 0 searches case-insensitively where language data allows.
+int& caseSensitiveFlag();
+
+// Opens and reads a file through a reader.
+class TRecordReader {
+ public:
+  virtual ~TRecordReader() = default;
+
+ protected:
+  std::unique_ptr<TFileReader> reader_;
+  uint32_t root_ = 0;
+};
+
+class TKeyscanS final : public TRecordReader {
+ public:
+  // Opens name (or name.idx, or name cut before its last '.' with .idx), reads the
+  // header and the options in the metadata. Null on failure; the causes are in the
+  // error log.
+  static std::unique_ptr<TKeyscanS> open(const char* name);
+  ~TKeyscanS() override;
+
+  IndexRecord* readByKey(const char* key);
+  IndexRecord* readByPartialKey(const char* prefix);
+  IndexRecord* queryByPartialKey(const char* prefix);
+  IndexRecord* readByPartialKeyLimited(const char* prefix, int limit);
+  IndexRecord* queryByPartialKeyLimited(const char* prefix, int limit);
+
+  void addSearchIndex(int number);
+  void removeSearchIndex(int number);
+  bool isSearchIndex(int number) const;
+
+  // The text of the first active record at "_METADATA." + name, or "n/a".
+  std::string metadata(const char* name);
+
+  const std::vector<std::pair<std::string, std::string>>& header() const { return header_; }
+  uint32_t rootOffset() const { return root_; }
+
+ private:
+  enum class Mode { read, query };
+  enum class KeyFrom { caller, matched };
+
+  struct CacheEntry {
+    int length = 0;
+    uint8_t key[kMaxKey + 1];
+    uint32_t nodes[kMaxKey + 1];  // nodes[d]: the node reached after d bytes
+  };
+
+  TKeyscanS() = default;
+  bool folding() const;
+  uint8_t fold(uint8_t b) const { return folding() ? fold_[b] : b; }
+  bool active(uint16_t number) const;
+
+  IndexRecord* lookup(const char* q, Mode mode, bool subtree, KeyFrom keyFrom, int limit);
+  template <class Source>
+  IndexRecord* lookupIn(const Source& src, const char* q, Mode mode, bool subtree, KeyFrom keyFrom,
+                        int limit);
+  template <class Source>
+  bool findNode(const Source& src, const uint8_t* q, int length, uint32_t* node);
+  template <class Source>
+  void enumerate(const Source& src, uint32_t node, uint8_t* key, int keyLength, Mode mode,
+                 int64_t limit, struct ResultList& out);
+  template <class Source>
+  int64_t readRecords(const Source& src, uint32_t node, uint8_t flags, const uint8_t* key,
+                      int keyLength, int64_t produced, int64_t limit, Mode mode,
+                      struct ResultList& out, uint64_t& budget);
+
+  std::vector<std::pair<std::string, std::string>> header_;
+  std::unique_ptr<Vellum::TGlossaDll> glossa_;
+  void* langData_ = nullptr;
+  bool hasFold_ = false;
+  uint8_t fold_[256];
+  std::vector<uint16_t> searchIndexes_{0, 1};
+
+  // Lookup state, rewritten by every lookup.
+  uint8_t matched_[kMaxKey + 1];
+  uint32_t nodeAt_[kMaxKey + 1];
+  int cachedLength_ = 0;
+  CacheEntry cache_[10];
+  int cacheHead_ = 0;  // the newest entry
+  int cacheCount_ = 0;
+};
+
+}  // namespace keyscan
