@@ -1,0 +1,342 @@
+#include "reader/reader.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/files.h"
+#include "reader/itemlist.h"
+#include "reader/results.h"
+
+namespace reader {
+namespace {
+
+constexpr std::string_view kMetadata = "_METADATA.";
+constexpr const char* kIndexCountKey = "_METADATA.STATISTICS.IndexCount";
+constexpr const char* kSourceCountKey = "_METADATA.STATISTICS.SourceCount";
+// Records carry 16-bit search index and source numbers, so no description past
+// these counts can ever be selected; a larger count in a damaged file is cut here
+// instead of building billions of tables.
+constexpr int kMaxDescriptions = 65536;
+
+}  // namespace
+
+Reader& instance() {
+  static Reader reader;
+  return reader;
+}
+
+Reader::~Reader() {
+  try {
+    deinit();
+  } catch (...) {
+  }
+}
+
+void Reader::closeAll() {
+  const bool canClose = usable();
+  for (const ItemListNode* node = dictionaries_.first(); node; node = node->next) {
+    Vellum::Dictionary* d = Vellum::DictionaryList::at(node);
+    if (d->id != 0 && canClose) keyscan_->id_closeIndex(d->id);
+    d->markClosed();
+  }
+}
+
+int Reader::init(const char* keyscanName) {
+  if (keyscan_) {
+    // The indexes die with the old library; their dictionaries must not keep ids
+    // the new instance will issue again.
+    closeAll();
+    keyscan_->Load(keyscanName);
+  } else {
+    keyscan_ = std::make_unique<Vellum::TKeyscanDll>(keyscanName);
+  }
+  if (!keyscan_->IsValid()) {
+    keyscan_.reset();
+    return 0;
+  }
+  if (keyscan_->setInt) keyscan_->setInt("Keyscan.fileMappingReader", 1);
+  if (keyscan_->setStr) keyscan_->setStr("TError.logFile", "Keyscan.log");
+  if (keyscan_->setInt) keyscan_->setInt("Keyscan.caseSensitiveSearch", 0);
+  return 1;
+}
+
+int Reader::deinit() {
+  closeAll();
+  dictionaries_.clear();
+  if (!keyscan_) return 0;
+  keyscan_.reset();
+  return 1;
+}
+
+// --- dictionaries and metadata ---
+
+int Reader::openDict(const char* fileName) {
+  if (!fileName || platform::findFiles(fileName).empty()) return 0;
+  auto dictionary = std::make_unique<Vellum::Dictionary>();
+  if (usable()) {
+    dictionary->id = keyscan_->openIndex(fileName);
+    dictionary->state = Vellum::kDictOpen | Vellum::kDictActive;
+    try {
+      if (dictionary->id != 0) loadMetadata(*dictionary);
+    } catch (...) {
+      keyscan_->id_closeIndex(dictionary->id);
+      throw;
+    }
+  }
+  const int id = dictionary->id;
+  dictionaries_.append(std::move(dictionary));
+  return id;
+}
+
+void Reader::loadMetadata(Vellum::Dictionary& d) {
+  const int id = d.id;
+  auto readSection = [&](const std::string& prefix, Vellum::NameValueTable& table) {
+    RecordsPtr records(keyscan_->id_readByPartialKey(id, prefix.c_str()));
+    for (IndexRecord* r = records.get(); r; r = r->next) {
+      if (!r->key || std::strncmp(r->key, prefix.data(), prefix.size()) != 0) continue;
+      const std::string_view name(r->key + prefix.size());
+      const std::string_view text =
+          r->text ? std::string_view(r->text, r->length > 0 ? size_t(r->length) : 0) : "";
+      table.set(name, text);
+    }
+  };
+  const std::string metadata(kMetadata);
+  readSection(metadata + "INFO.", d.info);
+  readSection(metadata + "OPTIONS.", d.options);
+  readSection(metadata + "STATISTICS.", d.statistics);
+
+  auto readDescriptions = [&](const char* countKey, const char* section, const char* idName,
+                              std::vector<std::unique_ptr<Vellum::NameValueTable>>& out) {
+    int n = readCount(id, countKey);
+    if (n > kMaxDescriptions) n = kMaxDescriptions;
+    for (int i = 0; i < n; ++i) {
+      auto table = std::make_unique<Vellum::NameValueTable>();
+      const std::string number = std::to_string(i);
+      table->set(idName, number);
+      readSection(metadata + section + number + ".", *table);
+      out.push_back(std::move(table));
+    }
+  };
+  readDescriptions(kIndexCountKey, "INDEXES.", "IndexID", d.indexes);
+  readDescriptions(kSourceCountKey, "SOURCES.", "SourceID", d.sources);
+}
+
+int Reader::readCount(int id, const char* key) const {
+  RecordsPtr records(keyscan_->id_readByKey(id, key));
+  return records ? Vellum::decimalValue(records->text) : 0;
+}
+
+int Reader::closeDict(int id) {
+  Vellum::Dictionary* d = dictionaries_.find(id);
+  if (!d || !usable()) return 0;
+  keyscan_->id_closeIndex(d->id);
+  d->markClosed();
+  return 1;
+}
+
+const ::NameValueTable* Reader::getDictInfo(int id) const {
+  Vellum::Dictionary* d = dictionaries_.find(id);
+  return d ? &d->info : nullptr;
+}
+
+const ::NameValueTable* Reader::getDictOptions(int id) const {
+  Vellum::Dictionary* d = dictionaries_.find(id);
+  return d ? &d->options : nullptr;
+}
+
+const ::NameValueTable* Reader::getDictStatistics(int id) const {
+  Vellum::Dictionary* d = dictionaries_.find(id);
+  return d ? &d->statistics : nullptr;
+}
+
+int Reader::getIndexCount(int id) const {
+  Vellum::Dictionary* d = dictionaries_.find(id);
+  if (!d || !d->openAndActive() || !usable()) return 0;
+  return readCount(d->id, kIndexCountKey);
+}
+
+int Reader::getSourceCount(int id) const {
+  Vellum::Dictionary* d = dictionaries_.find(id);
+  if (!d || !d->openAndActive() || !usable()) return 0;
+  return readCount(d->id, kSourceCountKey);
+}
+
+namespace {
+
+const ::NameValueTable* findDescription(
+    const std::vector<std::unique_ptr<Vellum::NameValueTable>>& list, const char* idName,
+    int number) {
+  for (const auto& table : list)
+    if (table->getInt(idName) == number) return table.get();
+  return nullptr;
+}
+
+}  // namespace
+
+const ::NameValueTable* Reader::getIndexInfo(int id, int number) const {
+  Vellum::Dictionary* d = dictionaries_.find(id);
+  return d ? findDescription(d->indexes, "IndexID", number) : nullptr;
+}
+
+const ::NameValueTable* Reader::getSourceInfo(int id, int number) const {
+  Vellum::Dictionary* d = dictionaries_.find(id);
+  return d ? findDescription(d->sources, "SourceID", number) : nullptr;
+}
+
+// --- activity and priority ---
+
+int Reader::isActiveDict(int id) const {
+  Vellum::Dictionary* d = dictionaries_.find(id);
+  if (!d || !(d->state & Vellum::kDictOpen)) return -1;
+  return (d->state & Vellum::kDictActive) ? 1 : 0;
+}
+
+int Reader::activateDict(int id) {
+  Vellum::Dictionary* d = dictionaries_.find(id);
+  if (!d) return 0;
+  d->state |= Vellum::kDictActive;
+  return d->state;
+}
+
+int Reader::deactivateDict(int id) {
+  Vellum::Dictionary* d = dictionaries_.find(id);
+  if (!d) return 0;
+  d->state &= ~Vellum::kDictActive;
+  return d->state;
+}
+
+int Reader::getDictPriority(int id) const {
+  ItemListNode* node = dictionaries_.findNode(id);
+  return node ? node->position : -1;
+}
+
+int Reader::setDictPriority(int id, int position) {
+  ItemListNode* node = dictionaries_.findNode(id);
+  if (!node || position < 0 || uint32_t(position) >= dictionaries_.count()) return -1;
+  const int old = node->position;
+  if (old == position) return 1;
+  dictionaries_.move(uint32_t(old), uint32_t(position));
+  return old;
+}
+
+int Reader::increaseDictPriority(int id) {
+  ItemListNode* node = dictionaries_.findNode(id);
+  if (!node) return 0;
+  const int old = node->position;
+  if (old == 0 || dictionaries_.count() < 2) return 1;
+  dictionaries_.move(uint32_t(old), uint32_t(old - 1));
+  return old;
+}
+
+int Reader::decreaseDictPriority(int id) {
+  ItemListNode* node = dictionaries_.findNode(id);
+  if (!node) return 0;
+  const int old = node->position;
+  if (uint32_t(old) + 1 >= dictionaries_.count()) return 1;
+  dictionaries_.move(uint32_t(old), uint32_t(old + 1));
+  return old;
+}
+
+// --- query and read ---
+
+RecordSet* Reader::query(const char* prefix, int limit, bool limited) {
+  if (!usable()) return nullptr;
+  RecordSetPtr set(newRecordSet(0));
+  std::unordered_set<std::string_view> seen;
+  for (const ItemListNode* node = dictionaries_.first(); node; node = node->next) {
+    const Vellum::Dictionary* d = Vellum::DictionaryList::at(node);
+    if (!d->openAndActive() || d->id == 0) continue;
+    RecordsPtr list(limited ? keyscan_->id_queryByPartialKeyLimited(d->id, prefix, limit)
+                            : keyscan_->id_queryByPartialKey(d->id, prefix));
+    if (!list || !list->key || !*list->key) continue;
+    if (seen.empty()) seen.reserve(64);
+    while (list) {
+      IndexRecord* r = list.release();
+      list.reset(r->next);
+      r->next = nullptr;
+      RecordsPtr record(r);
+      if (!r->key || !seen.insert(std::string_view(r->key)).second) continue;
+      listAppend(set->records, r);
+      record.release();
+    }
+  }
+  if (set->records.count == 0) return nullptr;
+  return set.release();
+}
+
+ReadResult* Reader::read(const char* key) {
+  if (!usable()) return nullptr;
+  ReadResultPtr result(newReadResult());
+  std::vector<IndexRecord*> tails;  // the last record of each group
+  for (const ItemListNode* node = dictionaries_.first(); node; node = node->next) {
+    const Vellum::Dictionary* d = Vellum::DictionaryList::at(node);
+    if (!d->openAndActive() || d->id == 0) continue;
+    RecordsPtr list(keyscan_->id_readByKey(d->id, key));
+    if (!list) continue;
+    RecordSetPtr set(newRecordSet(d->id));
+    tails.clear();
+    while (list) {
+      IndexRecord* r = list.release();
+      list.reset(r->next);
+      r->next = nullptr;
+      size_t g = 0;
+      ItemListNode* group = set->records.first;
+      for (; group; group = group->next, ++g)
+        if (static_cast<IndexRecord*>(group->item)->source == r->source) break;
+      if (group) {
+        tails[g]->next = r;
+        tails[g] = r;
+      } else {
+        RecordsPtr record(r);
+        tails.push_back(r);
+        listAppend(set->records, r);
+        record.release();
+      }
+    }
+    listAppend(result->sets, set.get());
+    set.release();
+  }
+  if (result->sets.count == 0) return nullptr;
+  return result.release();
+}
+
+// --- search indexes ---
+
+int Reader::addSearchIndex(int id, int number) {
+  ItemListNode* node = dictionaries_.findNode(id);
+  if (!node) return 0;
+  Vellum::Dictionary* d = Vellum::DictionaryList::at(node);
+  if ((d->state & Vellum::kDictOpen) && usable()) keyscan_->id_addSearchIndex(d->id, number);
+  return node->position;
+}
+
+int Reader::removeSearchIndex(int id, int number) {
+  ItemListNode* node = dictionaries_.findNode(id);
+  if (!node) return 0;
+  Vellum::Dictionary* d = Vellum::DictionaryList::at(node);
+  if ((d->state & Vellum::kDictOpen) && usable()) keyscan_->id_removeSearchIndex(d->id, number);
+  return node->position;
+}
+
+int Reader::addSearchIndexAll(int number) {
+  if (!usable()) return 0;
+  for (const ItemListNode* node = dictionaries_.first(); node; node = node->next) {
+    const Vellum::Dictionary* d = Vellum::DictionaryList::at(node);
+    if ((d->state & Vellum::kDictOpen) && d->id != 0) keyscan_->id_addSearchIndex(d->id, number);
+  }
+  return 0;
+}
+
+int Reader::removeSearchIndexAll(int number) {
+  if (!usable()) return 0;
+  for (const ItemListNode* node = dictionaries_.first(); node; node = node->next) {
+    const Vellum::Dictionary* d = Vellum::DictionaryList::at(node);
+    if ((d->state & Vellum::kDictOpen) && d->id != 0) keyscan_->id_removeSearchIndex(d->id, number);
+  }
+  return 0;
+}
+
+}  // namespace reader
