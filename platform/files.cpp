@@ -49,11 +49,14 @@ std::string uniqueTempFile(const std::string& dir, const std::string& prefix) {
   std::string base = dir;
   if (!base.empty() && base.back() != '/') base += '/';
   std::string head = prefix.substr(0, 3);
-  unsigned seed =
-      static_cast<unsigned>(getpid()) ^
-      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    unsigned n = (seed + counter.fetch_add(1) * 2654435761u) & 0xFFFFu;
+  // Successive calls start far apart; each call then tries every one of the 65536
+  // numbers once, so it fails only when all of them are taken.
+  unsigned start =
+      (static_cast<unsigned>(getpid()) ^
+       static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())) +
+      counter.fetch_add(1) * 2654435761u;
+  for (unsigned attempt = 0; attempt <= 0xFFFFu; ++attempt) {
+    unsigned n = (start + attempt) & 0xFFFFu;
     char hex[16];
     std::snprintf(hex, sizeof hex, "%X", n);
     std::string path = base + head + hex + ".tmp";

@@ -1,0 +1,296 @@
+// The platform layer: libraries by file name, file mappings and file services.
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dynlib.h"
+#include "platform/filemap.h"
+#include "platform/files.h"
+#include "testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+TEST(MapLibraryName, DllBecomesSoExeLosesItsSuffix) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Reader.dll", "Reader.so"},
+      {"Keyscan.DLL", "Keyscan.so"},
+      {"Glossa.Dll", "Glossa.so"},
+      {"dir/Sub.dLL", "dir/Sub.so"},
+      {"Lexaro.exe", "Lexaro"},
+      {"Glancer.EXE", "Glancer"},
+      {"Treeconf.so", "Treeconf.so"},
+      {"mcr", "mcr"},
+      {"a.dll.txt", "a.dll.txt"},
+      {"x.dl", "x.dl"},
+      {"dll", "dll"},
+      {"", ""},
+      {"libc.so.6", "libc.so.6"},
+      {"lib.dll/inner", "lib.dll/inner"},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(platform::mapLibraryName(in), out) << in;
+}
+
+// Copies of the probe library in the program's directory (this test's folder), the
+// current directory and subfolders, under a name no other test process uses.
+class LoadLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.enter();
+    name = "probe-" + std::to_string(getpid());
+  }
+  void TearDown() override {
+    for (void* h : handles) platform::freeLibrary(h);
+    std::error_code ec;
+    for (const fs::path& p : placed) fs::remove(p, ec);
+  }
+
+  fs::path place(const fs::path& folder) {
+    fs::create_directories(folder);
+    fs::path p = folder / (name + ".so");
+    fs::copy_file(PLATFORM_PROBE, p, fs::copy_options::overwrite_existing);
+    placed.push_back(p);
+    return p;
+  }
+
+  void* load(const std::string& n) {
+    void* h = platform::loadLibrary(n.c_str());
+    if (h) handles.push_back(h);
+    return h;
+  }
+
+  // The file a handle was loaded from, found through its export.
+  static fs::path origin(void* h) {
+    void* sym = platform::bindSymbol(h, "probeTag");
+    if (!sym) return {};
+    Dl_info info{};
+    if (!dladdr(sym, &info) || !info.dli_fname) return {};
+    return fs::absolute(info.dli_fname);
+  }
+
+  static bool same(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec);
+  }
+
+  TempDir dir;
+  std::string name;
+  std::vector<fs::path> placed;
+  std::vector<void*> handles;
+};
+
+TEST_F(LoadLibraryTest, ProgramDirectoryComesBeforeTheCurrentDirectory) {
+  fs::path inProgram = place(platform::programDir());
+  place(dir.path());
+  void* h = load(name + ".dll");
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(same(origin(h), inProgram)) << origin(h);
+}
+
+TEST_F(LoadLibraryTest, CurrentDirectoryWhenNotInTheProgramDirectory) {
+  fs::path here = place(dir.path());
+  // A folder of that name in the program's directory is no library.
+  fs::create_directories(platform::programDir() / (name + ".so"));
+  placed.push_back(platform::programDir() / (name + ".so"));
+  void* h = load(name + ".DLL");
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(same(origin(h), here)) << origin(h);
+}
+
+TEST_F(LoadLibraryTest, SystemLoaderPathLast) {
+  // Neither folder holds the C math library: the loader finds it on its own path.
+  void* h = load("libm.so.6");
+  ASSERT_NE(h, nullptr);
+  EXPECT_NE(platform::bindSymbol(h, "cos"), nullptr);
+  EXPECT_EQ(load(name + ".dll"), nullptr);
+}
+
+TEST_F(LoadLibraryTest, NameWithDirectoryIsUsedAsItStands) {
+  fs::path sub = place(dir / "sub");
+  place(platform::programDir() / ("sub-" + name));
+  void* h = load("sub/" + name + ".Dll");
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(same(origin(h), sub));
+
+  // Relative to the current directory only: no search of the program's directory.
+  EXPECT_EQ(load("sub-" + name + "/" + name + ".dll"), nullptr);
+  // An absolute name, mapped and loaded from there.
+  fs::path abs = platform::programDir() / ("sub-" + name) / (name + ".dll");
+  void* a = load(abs.string());
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(same(origin(a), abs.parent_path() / (name + ".so")));
+}
+
+TEST_F(LoadLibraryTest, NothingToLoad) {
+  EXPECT_EQ(platform::loadLibrary(nullptr), nullptr);
+  EXPECT_EQ(platform::loadLibrary(""), nullptr);
+  EXPECT_EQ(platform::bindSymbol(nullptr, "probeTag"), nullptr);
+  platform::freeLibrary(nullptr);
+  void* h = load(place(dir.path()).string());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(platform::bindSymbol(h, nullptr), nullptr);
+  EXPECT_EQ(platform::bindSymbol(h, "noSuchExport"), nullptr);
+  auto tag = reinterpret_cast<int (*)()>(platform::bindSymbol(h, "probeTag"));
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(tag(), 42);
+}
+
+TEST(FileMapping, MapsTheWholeFileReadOnly) {
+  TempDir dir;
+  std::string bytes = "idx\0\x01\xFF";
+  bytes += std::string(10000, 'k');
+  writeFile(dir / "a.idx", bytes);
+  platform::FileMapping m;
+  ASSERT_EQ(m.open((dir / "a.idx").c_str()), platform::MapError::none);
+  ASSERT_TRUE(m.isOpen());
+  ASSERT_EQ(m.size(), bytes.size());
+  EXPECT_EQ(std::memcmp(m.data(), bytes.data(), bytes.size()), 0);
+
+  platform::FileMapping moved(std::move(m));
+  EXPECT_FALSE(m.isOpen());
+  EXPECT_EQ(m.size(), 0u);
+  EXPECT_TRUE(moved.isOpen());
+  EXPECT_EQ(moved.data()[6], 'k');
+
+  platform::FileMapping other;
+  other = std::move(moved);
+  EXPECT_FALSE(moved.isOpen());
+  EXPECT_EQ(other.size(), bytes.size());
+  other.close();
+  EXPECT_FALSE(other.isOpen());
+  EXPECT_EQ(other.data(), nullptr);
+  other.close();
+}
+
+TEST(FileMapping, ErrorCodes) {
+  TempDir dir;
+  writeFile(dir / "empty.idx", "");
+  writeFile(dir / "good.idx", "x");
+  fs::create_directory(dir / "folder.idx");
+  // Sparse: positions in the file are signed 32-bit, so 2 GiB is one byte too many.
+  writeFile(dir / "huge.idx", "");
+  fs::resize_file(dir / "huge.idx", 0x80000000u);
+  struct Case {
+    fs::path path;
+    platform::MapError error;
+    int code;
+  };
+  for (const Case& c : {Case{dir / "missing.idx", platform::MapError::open, 7},
+                        Case{dir / "empty.idx", platform::MapError::mapping, 8},
+                        Case{dir / "folder.idx", platform::MapError::mapping, 8},
+                        Case{dir / "huge.idx", platform::MapError::mapping, 8}}) {
+    platform::FileMapping m;
+    // A failed open leaves nothing of an earlier mapping behind.
+    ASSERT_EQ(m.open((dir / "good.idx").c_str()), platform::MapError::none);
+    platform::MapError e = m.open(c.path.c_str());
+    EXPECT_EQ(e, c.error) << c.path;
+    EXPECT_EQ(static_cast<int>(e), c.code) << c.path;
+    EXPECT_FALSE(m.isOpen());
+    EXPECT_EQ(m.size(), 0u);
+  }
+  platform::FileMapping m;
+  EXPECT_EQ(m.open(nullptr), platform::MapError::open);
+}
+
+TEST(FindFiles, MatchesThePatternSorted) {
+  TempDir dir;
+  for (const char* n : {"b.idx", "a.idx", "c.txt", "ab.idx", ".hidden.idx"}) writeFile(dir / n, "");
+  fs::create_directory(dir / "sub");
+  writeFile(dir / "sub" / "d.idx", "");
+  std::string d = dir.path().string() + "/";
+  using V = std::vector<std::string>;
+  EXPECT_EQ(platform::findFiles(d + "*.idx"), (V{d + "a.idx", d + "ab.idx", d + "b.idx"}));
+  EXPECT_EQ(platform::findFiles(d + "?.idx"), (V{d + "a.idx", d + "b.idx"}));
+  EXPECT_EQ(platform::findFiles(d + "c.txt"), (V{d + "c.txt"}));
+  EXPECT_EQ(platform::findFiles(d + "*/*.idx"), (V{d + "sub/d.idx"}));
+  EXPECT_TRUE(platform::findFiles(d + "*.lng").empty());
+  EXPECT_TRUE(platform::findFiles(d + "none/*").empty());
+  EXPECT_TRUE(platform::findFiles("").empty());
+
+  dir.enter();
+  EXPECT_EQ(platform::findFiles("*.txt"), (V{"c.txt"}));
+}
+
+TEST(CurrentDir, SetAndRead) {
+  TempDir dir;
+  dir.enter();
+  fs::create_directory(dir / "inner");
+  ASSERT_TRUE(platform::setCurrentDir((dir / "inner").string()));
+  EXPECT_TRUE(fs::equivalent(platform::currentDir(), dir / "inner"));
+  EXPECT_FALSE(platform::setCurrentDir((dir / "missing").string()));
+  EXPECT_FALSE(platform::setCurrentDir(""));
+  EXPECT_TRUE(fs::equivalent(platform::currentDir(), dir / "inner"));
+}
+
+TEST(TempDir, FromTmpdirWithATrailingSlash) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"/var/tmp", "/var/tmp/"}, {"/var/tmp/", "/var/tmp/"}, {"", "/tmp/"}, {nullptr, "/tmp/"}};
+  for (auto [env, want] : cases) {
+    if (env) {
+      setenv("TMPDIR", env, 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(platform::tempDir(), want) << (env ? env : "(unset)");
+  }
+}
+
+TEST(UniqueTempFile, NewPrivateFilesNamedFromThePrefix) {
+  TempDir dir;
+  const std::regex shape("vlr[0-9A-F]+\\.tmp");
+  std::set<std::string> seen;
+  for (std::string d : {dir.path().string(), dir.path().string() + "/"}) {
+    for (int i = 0; i < 50; ++i) {
+      std::string path = platform::uniqueTempFile(d, "vlrc.");
+      ASSERT_FALSE(path.empty());
+      fs::path p(path);
+      EXPECT_TRUE(fs::equivalent(p.parent_path(), dir.path())) << path;
+      EXPECT_TRUE(std::regex_match(p.filename().string(), shape)) << path;
+      EXPECT_TRUE(seen.insert(path).second) << "returned twice: " << path;
+      struct stat st;
+      ASSERT_EQ(stat(path.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << path;
+      EXPECT_EQ(st.st_size, 0);
+    }
+  }
+  // A prefix shorter than three characters is used whole.
+  EXPECT_TRUE(
+      std::regex_match(fs::path(platform::uniqueTempFile(dir.path(), "x")).filename().string(),
+                       std::regex("x[0-9A-F]+\\.tmp")));
+  EXPECT_EQ(platform::uniqueTempFile((dir / "missing").string(), "vlrc."), "");
+}
+
+// Every name but one is taken: the free one is found, no existing file is touched, and
+// with none left the call gives up instead of reusing a name.
+TEST(UniqueTempFile, NeverAnExistingFile) {
+  TempDir dir;
+  const std::string d = dir.path().string() + "/";
+  const std::string freeName = d + "vlr1234.tmp";
+  for (unsigned n = 0; n <= 0xFFFF; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "vlr%X.tmp", n);
+    if (d + name == freeName) continue;
+    writeFile(d + name, "keep");
+  }
+  EXPECT_EQ(platform::uniqueTempFile(d, "vlrc."), freeName);
+  EXPECT_EQ(platform::uniqueTempFile(d, "vlrc."), "");
+  EXPECT_EQ(testsupport::readFile(d + "vlr0.tmp"), "keep");
+  EXPECT_EQ(testsupport::readFile(d + "vlrFFFF.tmp"), "keep");
+  size_t kept = 0;
+  for (const auto& e : fs::directory_iterator(dir.path())) kept += e.file_size() == 4 ? 1 : 0;
+  EXPECT_EQ(kept, 0xFFFFu);
+}
+
+}  // namespace
