@@ -21,7 +21,11 @@ function(lexaro_module name)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE -fno-gnu-unique)
   endif()
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Under the sanitizers the runtime lives in the executable that loads the module, so
+  # the module's references to it stay open until it is loaded.
+  if(NOT LEXARO_SANITIZE)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   target_link_libraries(${name} PRIVATE lexaro_warnings)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/include)
 endfunction()
