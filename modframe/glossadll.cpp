@@ -23,6 +23,8 @@ int TGlossaDll::Load(const char* fileName) {
   BindTo(toLower, "toLower");
   BindTo(indexOf, "indexOf");
   BindTo(compareSymbols, "compareSymbols");
+  BindTo(normalizeKey, "normalizeKey");
+  BindTo(normalizeStr, "normalizeStr");
   BindTo(freeLangData, "freeLangData");
   return 1;
 }

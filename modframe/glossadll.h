@@ -8,6 +8,8 @@ namespace Vellum {
 
 class TGlossaDll : public TDll {
  public:
+  // The programs' way: constructed empty, loaded by Load.
+  TGlossaDll() = default;
   // Loads fileName at once; a failed load leaves the binding present but not loaded.
   explicit TGlossaDll(const char* fileName);
   ~TGlossaDll() override;
@@ -28,6 +30,8 @@ class TGlossaDll : public TDll {
   GlossaToLower toLower = nullptr;
   GlossaIndexOf indexOf = nullptr;
   GlossaCompareSymbols compareSymbols = nullptr;
+  GlossaNormalizeKey normalizeKey = nullptr;
+  GlossaNormalizeStr normalizeStr = nullptr;
   // Ours: how language data goes back to the service that made it.
   GlossaFreeLangData freeLangData = nullptr;
 };
