@@ -55,7 +55,8 @@ const std::filesystem::path ownDir = findOwnDir();
 enum class Found { none, file, unreadable };
 
 Found readLangFile(const std::filesystem::path& path, std::string& out) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO under the name cannot stall the open.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Found::none;
   struct stat st;
   Found result = Found::unreadable;

@@ -2,6 +2,7 @@
 #include "vellum/glossa.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstring>
@@ -225,8 +226,12 @@ TEST_F(GlossaTest, MissingFilesGiveNoData) {
   EXPECT_EQ(g.getLangData(""), nullptr);
   EXPECT_EQ(g.getLangData("no-such.lang"), nullptr);
   EXPECT_EQ(g.getLangData((dir / "no-such.lang").c_str()), nullptr);
+  // Names that lead to no regular file; opening the FIFO must not wait for a writer.
   fs::create_directory(dir / "folder.lang");
   EXPECT_EQ(g.getLangData("folder.lang"), nullptr);
+  ASSERT_EQ(mkfifo((dir / "fifo.lang").c_str(), 0600), 0);
+  EXPECT_EQ(g.getLangData("fifo.lang"), nullptr);
+  EXPECT_EQ(g.getLangData("/dev/zero"), nullptr);
   g.freeLangData(nullptr);
 }
 

@@ -30,7 +30,8 @@ FileMapping& FileMapping::operator=(FileMapping&& other) noexcept {
 MapError FileMapping::open(const char* path) {
   close();
   if (!path) return MapError::open;
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  // Non-blocking: opening a FIFO would otherwise wait for a writer that never comes.
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return MapError::open;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > INT32_MAX) {

@@ -178,6 +178,7 @@ TEST(FileMapping, ErrorCodes) {
   writeFile(dir / "empty.idx", "");
   writeFile(dir / "good.idx", "x");
   fs::create_directory(dir / "folder.idx");
+  ASSERT_EQ(mkfifo((dir / "fifo.idx").c_str(), 0600), 0);  // must not wait for a writer
   // Sparse: positions in the file are signed 32-bit, so 2 GiB is one byte too many.
   writeFile(dir / "huge.idx", "");
   fs::resize_file(dir / "huge.idx", 0x80000000u);
@@ -189,6 +190,7 @@ TEST(FileMapping, ErrorCodes) {
   for (const Case& c : {Case{dir / "missing.idx", platform::MapError::open, 7},
                         Case{dir / "empty.idx", platform::MapError::mapping, 8},
                         Case{dir / "folder.idx", platform::MapError::mapping, 8},
+                        Case{dir / "fifo.idx", platform::MapError::mapping, 8},
                         Case{dir / "huge.idx", platform::MapError::mapping, 8}}) {
     platform::FileMapping m;
     // A failed open leaves nothing of an earlier mapping behind.
