@@ -1,0 +1,271 @@
+#include "tools/idxc/compiler.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "keyscan/writer/idxwriter.h"
+#include "tools/idxc/codepage.h"
+#include "tools/idxc/text.h"
+#include "tools/idxc/wordtable.h"
+
+namespace idxc {
+namespace {
+
+constexpr uint16_t kHeadwordIndex = 1;
+constexpr uint16_t kFulltextIndex = 2;
+
+std::string baseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// Two characters of the output file's name, upper-cased: the dictionary bar's label.
+std::string iconTextFor(const std::string& output) {
+  std::string stem = baseName(output);
+  std::string out;
+  size_t n = 0;
+  for (size_t i = 0; i < stem.size() && n < 2;) {
+    char32_t cp;
+    size_t len;
+    if (!decodeUtf8(stem, i, &cp, &len)) break;
+    if (cp == '.') break;
+    if (isWordChar(cp)) {
+      if (cp < 0x80 && cp >= 'a' && cp <= 'z') cp -= 'a' - 'A';
+      appendUtf8(out, cp);
+      ++n;
+    }
+    i += len;
+  }
+  return out;
+}
+
+class Compiler : public ArticleSink {
+ public:
+  Compiler(const Options& o, const Reporter& r)
+      : opt_(o), rep_(r), cp_(o.encoding), words_(o.fulltextLimit) {}
+
+  Summary run();
+
+  void article(const std::vector<std::string>& headwords, std::string_view html) override;
+  void progress(uint64_t done, uint64_t total) override {
+    if (rep_.progress) rep_.progress(stage_, done, total);
+  }
+
+ private:
+  struct SourceStats {
+    SourceMeta meta;
+    std::string file;
+    size_t keys = 0;
+    size_t articles = 0;
+  };
+
+  void warn(const std::string& s) {
+    if (rep_.warning) rep_.warning(s);
+  }
+  void addFulltext();
+  void addMetadata();
+
+  const Options& opt_;
+  const Reporter& rep_;
+  CodePage cp_;
+  idxw::IndexWriter writer_;
+  std::string stage_;
+  uint16_t source_ = 0;
+  std::string file_;
+  std::vector<SourceStats> sources_;
+  std::unordered_set<std::string> keys_;        // every headword key
+  std::unordered_set<std::string> sourceKeys_;  // those of the current input
+  std::vector<uint16_t> bodySource_;            // body id -> first source
+  WordTable words_;
+  std::vector<std::string> articleKeys_;
+  size_t fulltextWords_ = 0;
+  size_t skipped_ = 0;
+};
+
+void Compiler::article(const std::vector<std::string>& headwords, std::string_view html) {
+  sources_.back().articles++;
+  const size_t before = writer_.bodyCount();
+  const idxw::IndexWriter::BodyId body = writer_.addBody(cp_.body(html));
+  if (writer_.bodyCount() > before) {
+    bodySource_.push_back(source_);
+    if (opt_.fulltext) {
+      forEachWord(html, [&](std::string_view w) { words_.add(w, body); });
+    }
+  }
+  articleKeys_.clear();
+  for (const std::string& hw : headwords) {
+    std::string key;
+    const std::string clean = collapseSpaces(hw);
+    if (clean.empty()) continue;
+    if (!cp_.key(clean, &key)) {
+      warn(file_ + ": headword \"" + clean + "\" cannot be written in " + cp_.name() +
+           "; left out");
+      ++skipped_;
+      continue;
+    }
+    if (key.size() > idxw::kMaxKeyLength) {
+      warn(file_ + ": headword \"" + clean.substr(0, 40) +
+           "...\" is longer than 255 bytes; left out");
+      ++skipped_;
+      continue;
+    }
+    if (startsWith(key, idxw::kMetadataPrefix)) {
+      warn(file_ + ": headword \"" + clean + "\" would pose as metadata; left out");
+      ++skipped_;
+      continue;
+    }
+    // One record per article and key, however often the input lists the pair.
+    bool seen = false;
+    for (const auto& k : articleKeys_) seen = seen || k == key;
+    if (seen) continue;
+    articleKeys_.push_back(key);
+    writer_.addRecord(key, kHeadwordIndex, source_, body);
+    if (sourceKeys_.insert(key).second) sources_.back().keys++;
+    keys_.insert(key);
+  }
+}
+
+void Compiler::addFulltext() {
+  stage_ = "full text";
+  // Byte order of the words, so records are added in a fixed order.
+  std::vector<uint32_t> sorted(words_.size());
+  for (uint32_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
+  std::sort(sorted.begin(), sorted.end(),
+            [this](uint32_t a, uint32_t b) { return words_.word(a) < words_.word(b); });
+  std::string key;
+  size_t n = 0;
+  for (uint32_t id : sorted) {
+    if ((++n & 8191) == 0) progress(n, sorted.size());
+    const auto& bodies = words_.bodies(id);
+    if (bodies.empty()) continue;
+    if (!cp_.key(words_.word(id), &key) || key.size() > idxw::kMaxKeyLength) continue;
+    for (uint32_t body : bodies) writer_.addRecord(key, kFulltextIndex, bodySource_[body], body);
+    ++fulltextWords_;
+  }
+  words_ = WordTable(0);
+  progress(sorted.size(), sorted.size());
+}
+
+void Compiler::addMetadata() {
+  std::map<std::string, std::string> meta;
+  const SourceMeta& first = sources_.front().meta;
+  std::string name;
+  for (const auto& s : sources_) {
+    const std::string n = s.meta.name.empty() ? baseName(s.file) : s.meta.name;
+    if (!name.empty()) name += " + ";
+    name += n;
+  }
+  meta["INFO.DictionaryName"] = name;
+  meta["INFO.DictionaryInfo"] =
+      sources_.size() == 1 && !first.description.empty() ? first.description : name;
+  meta["INFO.IconText"] = iconTextFor(opt_.output);
+  meta["OPTIONS.CaseSensitive"] = "0";
+  meta["OPTIONS.LanguageFile"] = languageFileFor(cp_.name());
+
+  const int indexCount = opt_.fulltext ? 3 : 2;
+  meta["STATISTICS.IndexCount"] = std::to_string(indexCount);
+  meta["STATISTICS.SourceCount"] = std::to_string(sources_.size());
+  meta["STATISTICS.KeyCount"] = std::to_string(keys_.size());
+  meta["STATISTICS.ArticleCount"] = std::to_string(bodySource_.size());
+  meta["STATISTICS.FullTextWordCount"] = std::to_string(fulltextWords_);
+  const char* indexNames[] = {"Metadata", "Headwords", "Full text"};
+  for (int i = 0; i < indexCount; ++i) {
+    const std::string p = "INDEXES." + std::to_string(i) + ".";
+    meta[p + "IndexName"] = indexNames[i];
+  }
+  meta["INDEXES.1.KeyCount"] = std::to_string(keys_.size());
+  if (opt_.fulltext) meta["INDEXES.2.KeyCount"] = std::to_string(fulltextWords_);
+  for (size_t j = 0; j < sources_.size(); ++j) {
+    const SourceStats& s = sources_[j];
+    const std::string p = "SOURCES." + std::to_string(j) + ".";
+    meta[p + "SourceName"] = s.meta.name.empty() ? baseName(s.file) : s.meta.name;
+    meta[p + "SourceFile"] = baseName(s.file);
+    meta[p + "SourceFormat"] = s.meta.format;
+    meta[p + "SourceURL"] = s.meta.url;
+    meta[p + "SourceInfo"] = s.meta.info;
+    meta[p + "KeyCount"] = std::to_string(s.keys);
+    meta[p + "ArticleCount"] = std::to_string(s.articles);
+  }
+  for (const auto& [k, v] : opt_.metadata) meta[k] = v;
+  for (const auto& [k, v] : meta) {
+    if (v.empty()) continue;
+    std::string entry;
+    if (!cp_.key(k, &entry) || entry.size() + idxw::kMetadataPrefix.size() > idxw::kMaxKeyLength) {
+      throw std::runtime_error("metadata name \"" + k + "\" cannot be a key");
+    }
+    writer_.addMetadata(entry, cp_.text(v));
+  }
+}
+
+Summary Compiler::run() {
+  const auto start = std::chrono::steady_clock::now();
+  if (opt_.inputs.empty()) throw std::runtime_error("no input");
+  if (opt_.output.empty()) throw std::runtime_error("no output file (-o)");
+  if (opt_.inputs.size() > 65535) throw std::runtime_error("too many inputs");
+  for (const std::string& in : opt_.inputs) {
+    file_ = in;
+    stage_ = "reading " + baseName(in);
+    sources_.push_back(SourceStats{{}, in, 0, 0});
+    sourceKeys_.clear();
+    const Format f = opt_.format == Format::automatic ? detectFormat(in) : opt_.format;
+    SourceMeta meta;
+    switch (f) {
+      case Format::dictd:
+        meta = readDictd(in, *this, opt_.read);
+        break;
+      case Format::stardict:
+        meta = readStarDict(in, *this, opt_.read);
+        break;
+      case Format::dsl:
+        meta = readDsl(in, *this, opt_.read);
+        break;
+      case Format::tab:
+      case Format::automatic:
+        meta = readTabText(in, *this, opt_.read);
+        break;
+    }
+    if (meta.repairedBytes) {
+      warn(in + ": " + std::to_string(meta.repairedBytes) +
+           " bytes were not UTF-8; read as windows-1252");
+    }
+    sources_.back().meta = std::move(meta);
+    ++source_;
+  }
+  sourceKeys_.clear();
+  if (opt_.fulltext) addFulltext();
+  addMetadata();
+
+  stage_ = "writing";
+  progress(0, 1);
+  std::string error;
+  if (!writer_.writeFile(opt_.output, &error)) throw std::runtime_error(error);
+  progress(1, 1);
+
+  Summary s;
+  s.keys = keys_.size();
+  s.articles = bodySource_.size();
+  s.fulltextWords = fulltextWords_;
+  s.skippedKeys = skipped_;
+  struct stat st;
+  if (::stat(opt_.output.c_str(), &st) == 0) s.bytes = static_cast<uint64_t>(st.st_size);
+  s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return s;
+}
+
+}  // namespace
+
+std::string languageFileFor(const std::string& encoding) {
+  const std::string e = asciiLower(encoding);
+  if (e == "utf-8" || e == "utf8") return "utf8.lang";
+  if (e == "windows-1251" || e == "cp1251") return "russian-1251.lang";
+  return "english.lang";
+}
+
+Summary compile(const Options& options, const Reporter& reporter) {
+  Compiler c(options, reporter);
+  return c.run();
+}
+
+}  // namespace idxc

@@ -1,0 +1,67 @@
+// Compiles dictionaries into one index file.
+//
+// What the index holds:
+//   search index 0  metadata: "_METADATA." + INFO.DictionaryName, INFO.DictionaryInfo,
+//                   INFO.IconText, OPTIONS.CaseSensitive, OPTIONS.LanguageFile,
+//                   STATISTICS.IndexCount, .SourceCount, .KeyCount, .ArticleCount,
+//                   .FullTextWordCount, INDEXES.i.IndexName (i = 0..IndexCount-1),
+//                   INDEXES.i.KeyCount, SOURCES.j.SourceName, .SourceFile,
+//                   .SourceFormat, .SourceURL, .SourceInfo, .KeyCount, .ArticleCount
+//                   (j = 0..SourceCount-1; empty values are left out)
+//   search index 1  every headword, one record per article filed under it, source j
+//                   for the j-th input
+//   search index 2  every word of every article, lower-cased, with a record for each
+//                   article holding it (at most fulltextLimit, the first ones in input
+//                   order), pointing at the same bodies
+// Every article body is stored once, however many keys refer to it. Children are in
+// byte order, so the same inputs and options give the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/idxc/source.h"
+
+namespace idxc {
+
+struct Options {
+  std::vector<std::string> inputs;
+  std::string output;
+  Format format = Format::automatic;  // for every input; automatic: detected per file
+  ReadOptions read;
+  std::string encoding = "UTF-8";  // of the output
+  bool fulltext = true;
+  size_t fulltextLimit = 1000;
+  // Metadata entries (names without "_METADATA.") that replace or add to the ones
+  // the compiler makes, in order; an empty value removes an entry.
+  std::vector<std::pair<std::string, std::string>> metadata;
+};
+
+struct Summary {
+  size_t keys = 0;           // distinct headword keys
+  size_t articles = 0;       // distinct article bodies
+  size_t fulltextWords = 0;  // full-text keys
+  size_t skippedKeys = 0;    // headwords that could not be keys
+  uint64_t bytes = 0;        // size of the index file
+  double seconds = 0;
+};
+
+struct Reporter {
+  // A headword left out, or input repaired: one line of text.
+  std::function<void(const std::string&)> warning;
+  // stage ("reading FILE", "full text", "writing"), done of total.
+  std::function<void(const std::string&, uint64_t, uint64_t)> progress;
+};
+
+// Throws InputError for bad input and std::runtime_error for anything else that
+// stops the compilation (unknown encoding, output not writable); the output file is
+// then neither created nor changed.
+Summary compile(const Options& options, const Reporter& reporter);
+
+// The language data file that suits an output encoding.
+std::string languageFileFor(const std::string& encoding);
+
+}  // namespace idxc

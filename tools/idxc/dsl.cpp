@@ -1,0 +1,267 @@
+// DSL dictionaries: a text file (UTF-16 with or without a byte-order mark, or UTF-8)
+// of header lines '#NAME "..."', then cards: one or more headword lines starting in
+// the first column, followed by the article's lines, each indented by a space or a
+// tab. {{...}} is a comment. In a headword, {...} is shown but not part of the key and
+// (...) is optional (both forms are keys). In an article, [b] [i] [u] [c color]
+// [sup] [sub] [p] [ex] [com] [ref] [url] [m1]..[m9] and <<key>> are markup, [s] names
+// a media file, ~ stands for the headword, and a backslash takes the next character
+// literally.
+#include <algorithm>
+
+#include "tools/idxc/files.h"
+#include "tools/idxc/source.h"
+#include "tools/idxc/text.h"
+
+namespace idxc {
+namespace {
+
+std::string decodeDsl(const std::string& bytes, const std::string& path, const ReadOptions& opt,
+                      size_t* repaired) {
+  auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  std::string enc;
+  size_t skip = 0;
+  if (bytes.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) {
+    enc = "UTF-16LE";
+    skip = 2;
+  } else if (bytes.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) {
+    enc = "UTF-16BE";
+    skip = 2;
+  } else if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+    enc = "UTF-8";
+    skip = 3;
+  } else if (bytes.size() >= 2 && at(0) != 0 && at(1) == 0) {
+    enc = "UTF-16LE";
+  } else if (bytes.size() >= 2 && at(0) == 0 && at(1) != 0) {
+    enc = "UTF-16BE";
+  } else {
+    enc = opt.inputEncoding.empty() ? "UTF-8" : opt.inputEncoding;
+  }
+  std::string_view body(bytes.data() + skip, bytes.size() - skip);
+  try {
+    if (enc == "UTF-8") return repairUtf8(body, repaired);
+    return toUtf8(body, enc);
+  } catch (const std::runtime_error& e) {
+    throw InputError(path, "", e.what());
+  }
+}
+
+std::string withoutComments(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  for (;;) {
+    const size_t open = text.find("{{", pos);
+    if (open == std::string::npos) break;
+    out.append(text, pos, open - pos);
+    const size_t close = text.find("}}", open + 2);
+    if (close == std::string::npos) return out;
+    // Keep the line structure: a comment spanning lines leaves its line breaks.
+    out.append(static_cast<size_t>(std::count(text.begin() + static_cast<long>(open),
+                                              text.begin() + static_cast<long>(close), '\n')),
+               '\n');
+    pos = close + 2;
+  }
+  out.append(text, pos, std::string::npos);
+  return out;
+}
+
+// The keys of a headword line: unsorted parts left out, optional parts in and out.
+std::vector<std::string> headwordKeys(std::string_view line) {
+  struct Part {
+    std::string text;
+    bool optional;
+  };
+  std::vector<Part> parts{{"", false}};
+  bool inOptional = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\\' && i + 1 < line.size()) {
+      parts.back().text += line[++i];
+    } else if (c == '{') {
+      const size_t close = line.find('}', i);
+      i = close == std::string_view::npos ? line.size() : close;
+    } else if (c == '(' && !inOptional) {
+      parts.push_back({"", true});
+      inOptional = true;
+    } else if (c == ')' && inOptional) {
+      parts.push_back({"", false});
+      inOptional = false;
+    } else {
+      parts.back().text += c;
+    }
+  }
+  std::vector<size_t> optional;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].optional) optional.push_back(i);
+  }
+  // Every combination for a few optional parts; all in and all out beyond that.
+  std::vector<uint32_t> masks;
+  if (optional.size() <= 4) {
+    for (uint32_t m = (1u << optional.size()); m-- > 0;) masks.push_back(m);
+  } else {
+    masks = {~0u, 0u};
+  }
+  std::vector<std::string> keys;
+  for (uint32_t m : masks) {
+    std::string k;
+    size_t o = 0;
+    for (const Part& p : parts) {
+      if (p.optional) {
+        if (m & (1u << std::min<size_t>(o, 31))) k += p.text;
+        ++o;
+      } else {
+        k += p.text;
+      }
+    }
+    k = collapseSpaces(k);
+    if (!k.empty() && std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
+  }
+  return keys;
+}
+
+std::string colorName(std::string_view arg) {
+  std::string out;
+  for (char c : arg) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) out += c;
+  }
+  return out.empty() ? "green" : out;
+}
+
+// One article line as HTML.
+void appendCardLine(std::string& out, std::string_view line, const std::string& headword) {
+  size_t start = line.find_first_not_of(" \t");
+  line.remove_prefix(start == std::string_view::npos ? line.size() : start);
+  bool block = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\\' && i + 1 < line.size()) {
+      appendEscaped(out, line.substr(++i, 1));
+    } else if (c == '~') {
+      appendEscaped(out, headword);
+    } else if (c == '<' && line.substr(i, 2) == "<<") {
+      const size_t close = line.find(">>", i + 2);
+      if (close == std::string_view::npos) {
+        out += "&lt;";
+        continue;
+      }
+      out += "<span class=\"ref\">";
+      appendEscaped(out, line.substr(i + 2, close - i - 2));
+      out += "</span>";
+      i = close + 1;
+    } else if (c == '[') {
+      const size_t close = line.find(']', i);
+      if (close == std::string_view::npos) {
+        out += '[';
+        continue;
+      }
+      std::string_view tag = line.substr(i + 1, close - i - 1);
+      i = close;
+      const bool end = !tag.empty() && tag[0] == '/';
+      if (end) tag.remove_prefix(1);
+      const size_t sp = tag.find(' ');
+      const std::string_view name = tag.substr(0, sp);
+      const std::string_view arg = sp == std::string_view::npos ? "" : tag.substr(sp + 1);
+      if (name == "b" || name == "i" || name == "u" || name == "sup" || name == "sub") {
+        out += end ? "</" : "<";
+        out += name;
+        out += '>';
+      } else if (name == "c") {
+        out += end ? "</span>" : "<span style=\"color:" + colorName(arg) + "\">";
+      } else if (name == "p") {
+        out += end ? "</i>" : "<i class=\"p\">";
+      } else if (name == "ex" || name == "com" || name == "ref" || name == "t" || name == "trn" ||
+                 name == "lang") {
+        out += end ? "</span>" : "<span class=\"" + std::string(name) + "\">";
+      } else if (name.size() <= 2 && name[0] == 'm' &&
+                 (name.size() == 1 || (name[1] >= '0' && name[1] <= '9'))) {
+        if (end) {
+          if (block) out += "</div>";
+          block = false;
+        } else {
+          if (block) out += "</div>";
+          const int indent = name.size() == 2 ? name[1] - '0' : 0;
+          out += "<div style=\"margin-left:" + std::to_string(indent) + "em\">";
+          block = true;
+        }
+      } else if (name == "url" && !end) {
+        const size_t stop = line.find("[/url]", i + 1);
+        const std::string_view target = line.substr(
+            i + 1, stop == std::string_view::npos ? std::string_view::npos : stop - i - 1);
+        out += "<a href=\"";
+        appendEscaped(out, target);
+        out += "\">";
+        appendEscaped(out, target);
+        out += "</a>";
+        i = stop == std::string_view::npos ? line.size() : stop + 5;
+      } else if (name == "s" && !end) {
+        // Media files are not part of the index.
+        const size_t stop = line.find("[/s]", i + 1);
+        i = stop == std::string_view::npos ? line.size() : stop + 3;
+      }
+      // Any other tag ([*], [!trs], [trn1], ['], ...) only marks its text.
+    } else {
+      appendEscaped(out, line.substr(i, 1));
+    }
+  }
+  out += block ? "</div>" : "<br>";
+}
+
+}  // namespace
+
+SourceMeta readDsl(const std::string& path, ArticleSink& sink, const ReadOptions& opt) {
+  SourceMeta meta;
+  meta.format = "dsl";
+  const std::string text =
+      withoutComments(decodeDsl(readInputFile(path), path, opt, &meta.repairedBytes));
+
+  std::vector<std::string> headwords;
+  size_t headwordLine = 0;
+  std::string html;
+  bool header = true;
+  auto flush = [&] {
+    if (headwords.empty()) return;
+    if (html.empty()) throw InputError(path, lineAt(headwordLine), "headword without an article");
+    if (endsWith(html, "<br>")) html.resize(html.size() - 4);
+    sink.article(headwords, html);
+    headwords.clear();
+    html.clear();
+  };
+
+  size_t line = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    ++line;
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string_view l(text.data() + pos, end - pos);
+    if ((line & 4095) == 0) sink.progress(pos, text.size());
+    pos = end + 1;
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    if (header && !l.empty() && l[0] == '#') {
+      const size_t sp = l.find_first_of(" \t");
+      const std::string_view name = l.substr(1, sp == std::string_view::npos ? l.npos : sp - 1);
+      std::string value = sp == std::string_view::npos ? "" : collapseSpaces(l.substr(sp));
+      if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+      }
+      if (name == "NAME") meta.name = value;
+      continue;
+    }
+    if (l.find_first_not_of(" \t") == std::string_view::npos) continue;
+    header = false;
+    if (l[0] == ' ' || l[0] == '\t') {
+      if (headwords.empty())
+        throw InputError(path, lineAt(line), "article text before any headword");
+      appendCardLine(html, l, headwords.front());
+      continue;
+    }
+    if (!html.empty()) flush();
+    if (headwords.empty()) headwordLine = line;
+    for (auto& k : headwordKeys(l)) headwords.push_back(std::move(k));
+    if (headwords.empty()) throw InputError(path, lineAt(line), "empty headword");
+  }
+  flush();
+  sink.progress(text.size(), text.size());
+  return meta;
+}
+
+}  // namespace idxc

@@ -1,0 +1,26 @@
+// Whole-file reading for the input readers, with gzip and dictzip (.gz, .dz) files
+// decompressed on the way.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace idxc {
+
+bool fileExists(const std::string& path);
+
+// The file's bytes; throws InputError naming the file when it cannot be read.
+std::string readFileBytes(const std::string& path);
+
+// Decompresses one or more gzip members (a dictzip file is one gzip member with an
+// extra field that indexes its chunks; read whole it is plain gzip). Throws
+// InputError naming file and the offset in the compressed data when it is damaged.
+std::string gunzip(std::string_view data, const std::string& file);
+
+// readFileBytes, then gunzip when the name ends in ".dz" or ".gz".
+std::string readInputFile(const std::string& path);
+
+// The first of base+suffix that exists, or an empty string.
+std::string firstExisting(const std::string& base, std::initializer_list<const char*> suffixes);
+
+}  // namespace idxc

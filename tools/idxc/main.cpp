@@ -1,0 +1,63 @@
+// idxc: compiles dictionaries into an index file. See cli.cpp for the options.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "tools/idxc/cli.h"
+#include "tools/idxc/compiler.h"
+
+int main(int argc, char** argv) {
+  using namespace idxc;
+  CommandLine cl;
+  try {
+    cl = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "idxc: %s\n%s", e.what(), kUsage);
+    return 2;
+  }
+  if (cl.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+
+  const bool tty = !cl.quiet && isatty(STDERR_FILENO);
+  bool lineOpen = false;
+  int lastPercent = -1;
+  std::string lastStage;
+  Reporter rep;
+  rep.warning = [&](const std::string& s) {
+    if (lineOpen) std::fputs("\r\033[K", stderr);
+    lineOpen = false;
+    std::fprintf(stderr, "idxc: warning: %s\n", s.c_str());
+  };
+  if (tty) {
+    rep.progress = [&](const std::string& stage, uint64_t done, uint64_t total) {
+      const int percent = total ? static_cast<int>(done * 100 / total) : 100;
+      if (percent == lastPercent && stage == lastStage) return;
+      lastPercent = percent;
+      lastStage = stage;
+      std::fprintf(stderr, "\r\033[Kidxc: %s %3d%%", stage.c_str(), percent);
+      std::fflush(stderr);
+      lineOpen = true;
+    };
+  }
+  try {
+    const Summary s = compile(cl.options, rep);
+    if (lineOpen) std::fputs("\r\033[K", stderr);
+    if (!cl.quiet) {
+      std::printf("%s: %zu keys, %zu articles, %zu full-text words, %llu bytes, %.2f s",
+                  cl.options.output.c_str(), s.keys, s.articles, s.fulltextWords,
+                  static_cast<unsigned long long>(s.bytes), s.seconds);
+      if (s.skippedKeys) std::printf(" (%zu headwords left out)", s.skippedKeys);
+      std::printf("\n");
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    if (lineOpen) std::fputs("\r\033[K", stderr);
+    std::fprintf(stderr, "idxc: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,64 @@
+// What every input reader hands to the compiler: articles as UTF-8 HTML under their
+// headwords, and what the input says about itself.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace idxc {
+
+// Bad input: names the file, where in it (a line, an offset, or nothing), and why.
+class InputError : public std::runtime_error {
+ public:
+  InputError(const std::string& file, const std::string& where, const std::string& cause)
+      : std::runtime_error(file + ": " + (where.empty() ? "" : where + ": ") + cause) {}
+};
+
+inline std::string lineAt(size_t line) { return "line " + std::to_string(line); }
+inline std::string offsetAt(uint64_t offset) { return "offset " + std::to_string(offset); }
+
+// What an input says about itself; every text is UTF-8 plain text, empty when unknown.
+struct SourceMeta {
+  std::string format;       // "dictd", "stardict", "dsl", "tab"
+  std::string name;         // the dictionary's title
+  std::string description;  // a paragraph about it
+  std::string info;         // its long notes (licence, history), line breaks kept
+  std::string url;
+  size_t repairedBytes = 0;  // stray legacy bytes read as windows-1252
+};
+
+class ArticleSink {
+ public:
+  virtual ~ArticleSink() = default;
+  // One article, UTF-8 HTML, filed under each of its headwords (UTF-8, in order).
+  virtual void article(const std::vector<std::string>& headwords, std::string_view html) = 0;
+  // How far the reader has got, in units of its own choice.
+  virtual void progress(uint64_t done, uint64_t total) {
+    (void)done;
+    (void)total;
+  }
+};
+
+struct ReadOptions {
+  // Encoding of inputs that do not declare their own; empty: UTF-8.
+  std::string inputEncoding;
+};
+
+enum class Format { automatic, dictd, stardict, dsl, tab };
+
+// The input's format from its name and first bytes; throws InputError when the file
+// cannot be read.
+Format detectFormat(const std::string& path);
+const char* formatName(Format f);
+// Format from its command-line name; false when unknown.
+bool parseFormat(std::string_view name, Format* f);
+
+SourceMeta readDictd(const std::string& path, ArticleSink& sink, const ReadOptions& opt);
+SourceMeta readStarDict(const std::string& path, ArticleSink& sink, const ReadOptions& opt);
+SourceMeta readDsl(const std::string& path, ArticleSink& sink, const ReadOptions& opt);
+SourceMeta readTabText(const std::string& path, ArticleSink& sink, const ReadOptions& opt);
+
+}  // namespace idxc

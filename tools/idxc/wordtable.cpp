@@ -1,0 +1,58 @@
+#include "tools/idxc/wordtable.h"
+
+#include <stdexcept>
+
+namespace idxc {
+namespace {
+
+uint32_t hashOf(std::string_view s) {
+  // FNV-1a, folded: cheap for the short strings words are.
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+}  // namespace
+
+uint32_t WordTable::intern(std::string_view word) {
+  const uint32_t h = hashOf(word);
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    Slot& s = slots_[i];
+    if (s.id == 0) {
+      if (text_.size() + word.size() > UINT32_MAX) throw std::length_error("too many words");
+      const uint32_t id = static_cast<uint32_t>(starts_.size());
+      starts_.push_back(static_cast<uint32_t>(text_.size()));
+      text_.append(word);
+      ends_.push_back(static_cast<uint32_t>(text_.size()));
+      last_.push_back(0);
+      bodies_.emplace_back();
+      s.hash = h;
+      s.id = id + 1;
+      if (starts_.size() * 2 > slots_.size()) grow();
+      return id;
+    }
+    if (s.hash == h && this->word(s.id - 1) == word) return s.id - 1;
+  }
+}
+
+void WordTable::grow() {
+  std::vector<Slot> old(slots_.size() * 2);
+  old.swap(slots_);
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.id == 0) continue;
+    size_t i = s.hash & mask;
+    while (slots_[i].id != 0) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
+
+void WordTable::add(std::string_view word, uint32_t body) {
+  const uint32_t id = intern(word);
+  if (last_[id] == body + 1) return;
+  last_[id] = body + 1;
+  if (bodies_[id].size() < limit_) bodies_[id].push_back(body);
+}
+
+}  // namespace idxc
