@@ -1,6 +1,7 @@
 #include "platform/dynlib.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,7 +60,18 @@ void* loadLibrary(const char* name) {
 
 void* bindSymbol(void* library, const char* name) {
   if (!library || !name) return nullptr;
-  return dlsym(library, name);
+  void* p = dlsym(library, name);
+  if (!p) return nullptr;
+  // dlsym also searches the library's dependencies, so a name the library lacks could
+  // bind to, say, the C library's "read". Only the library's own exports count.
+  link_map* own = nullptr;
+  link_map* found = nullptr;
+  Dl_info info{};
+  if (dlinfo(library, RTLD_DI_LINKMAP, &own) != 0 ||
+      !dladdr1(p, &info, reinterpret_cast<void**>(&found), RTLD_DL_LINKMAP) || found != own) {
+    return nullptr;
+  }
+  return p;
 }
 
 void freeLibrary(void* library) {

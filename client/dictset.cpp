@@ -1,0 +1,115 @@
+#include "client/dictset.h"
+
+#include <filesystem>
+
+#include "platform/files.h"
+
+namespace fs = std::filesystem;
+
+const TDictSetRules LexaroDictSet{"LexaroDicts.ini", "DICT SET", false, false, false, false};
+const TDictSetRules GlancerDictSet{"GlancerDicts.ini", "DICT", true, true, true, true};
+
+namespace {
+
+constexpr const char* kSection = "DICTIONARY";
+
+bool hasFolder(const std::string& name) { return fs::path(name).has_parent_path(); }
+
+std::string underDir(const std::string& dir, const std::string& name) {
+  return (fs::path(dir) / name).string();
+}
+
+bool fileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+// Selects the set tree for the life of the object, then the settings tree.
+class SetTreeSelected {
+ public:
+  explicit SetTreeSelected(const TDictSetTrees& t) : t_(t) { t_.Conf.Handle = t_.DictSetHandle; }
+  ~SetTreeSelected() { t_.Conf.Handle = t_.SettingsHandle; }
+  SetTreeSelected(const SetTreeSelected&) = delete;
+  SetTreeSelected& operator=(const SetTreeSelected&) = delete;
+
+ private:
+  const TDictSetTrees& t_;
+};
+
+void recordName(const TDictSetTrees& t, const TDictSetRules& rules, const std::string& name) {
+  if (!t.SettingsHandle) return;
+  t.Conf.Handle = t.SettingsHandle;
+  t.Conf.SetStr(rules.SettingsSection, "DictSetFile", name.c_str());
+}
+
+}  // namespace
+
+std::string DictSetMissingMessage(const std::string& path) {
+  return "Dictionary set file doesn't exist: " + path;
+}
+
+int OpenDictionaryFile(TOpenedDicts& dicts, const std::string& fileName, int active) {
+  if (fileName.empty()) return dicts.OpenDict("", active);
+  std::error_code ec;
+  fs::path full = fs::absolute(fileName, ec).lexically_normal();
+  if (ec) return dicts.OpenDict(fileName.c_str(), active);
+  std::string before = platform::currentDir();
+  platform::setCurrentDir(full.parent_path().string());
+  int id = dicts.OpenDict(full.c_str(), active);
+  if (!before.empty()) platform::setCurrentDir(before);
+  return id;
+}
+
+TDictSetLoad LoadDictSet(const TDictSetTrees& trees, TOpenedDicts& dicts, const std::string& name,
+                         const std::string& workDir, const TDictSetRules& rules,
+                         const std::function<void(int, int)>& onOpened) {
+  TDictSetLoad out;
+  if (rules.TryNameAsGiven) {
+    out.Path = fileExists(name) ? name : underDir(workDir, name);
+  } else {
+    out.Path = hasFolder(name) ? name : underDir(workDir, name);
+  }
+  out.Found = fileExists(out.Path);
+  if (!out.Found && rules.MissingKeepsDicts) return out;
+
+  {
+    SetTreeSelected selected(trees);
+    if (!rules.MissingKeepsDicts) {
+      trees.Conf.Unload();
+      trees.Conf.DeleteSection(kSection);
+    }
+    dicts.CloseAll();
+    trees.Conf.LoadFromFile(out.Path.c_str());
+    int n = trees.Conf.SectionCountSub(kSection);
+    for (int i = 0; i < n; ++i) {
+      trees.Conf.Handle = trees.DictSetHandle;
+      const char* file = trees.Conf.GetStrSubSection(kSection, "DictFile", i);
+      int active = trees.Conf.GetIntSubSection(kSection, "Active", i);
+      int id = OpenDictionaryFile(dicts, file ? file : "", active);
+      ++out.Opened;
+      if (onOpened) onOpened(id, active);
+    }
+  }
+  recordName(trees, rules, rules.RecordResolvedName ? out.Path : name);
+  return out;
+}
+
+int SaveDictSet(const TDictSetTrees& trees, TOpenedDicts& dicts, const std::string& name,
+                const std::string& workDir, bool underWorkDir, const TDictSetRules& rules) {
+  int saved;
+  {
+    SetTreeSelected selected(trees);
+    trees.Conf.DeleteSection(kSection);
+    for (int i = 0; i < dicts.Count(); ++i) {
+      TDictWrapper* w = dicts.WrapperAt(i);
+      int n = trees.Conf.AddSection(kSection);
+      int flag = rules.SaveWrapperActive ? w->Active : dicts.IsActiveDict(w->Id);
+      trees.Conf.SetStrSubSection(kSection, "DictFile", w->FileName.c_str(), n);
+      trees.Conf.SetIntSubSection(kSection, "Active", flag, n);
+    }
+    std::string path = underWorkDir && !hasFolder(name) ? underDir(workDir, name) : name;
+    saved = trees.Conf.SaveToFile(path.c_str());
+  }
+  recordName(trees, rules, name);
+  return saved;
+}
