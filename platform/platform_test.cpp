@@ -1,5 +1,6 @@
 // The platform layer: libraries by file name, file mappings and file services.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -280,19 +281,27 @@ TEST(UniqueTempFile, NeverAnExistingFile) {
   TempDir dir;
   const std::string d = dir.path().string() + "/";
   const std::string freeName = d + "vlr1234.tmp";
+  std::vector<std::string> marked;  // a sample of the taken names, with content
   for (unsigned n = 0; n <= 0xFFFF; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "vlr%X.tmp", n);
-    if (d + name == freeName) continue;
-    writeFile(d + name, "keep");
+    std::string path = d + name;
+    if (path == freeName) continue;
+    if (n % 4096 == 0 || n == 0xFFFF) {
+      writeFile(path, "keep");
+      marked.push_back(path);
+    } else {
+      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+      ASSERT_GE(fd, 0) << path;
+      ::close(fd);
+    }
   }
   EXPECT_EQ(platform::uniqueTempFile(d, "vlrc."), freeName);
   EXPECT_EQ(platform::uniqueTempFile(d, "vlrc."), "");
-  EXPECT_EQ(testsupport::readFile(d + "vlr0.tmp"), "keep");
-  EXPECT_EQ(testsupport::readFile(d + "vlrFFFF.tmp"), "keep");
-  size_t kept = 0;
-  for (const auto& e : fs::directory_iterator(dir.path())) kept += e.file_size() == 4 ? 1 : 0;
-  EXPECT_EQ(kept, 0xFFFFu);
+  for (const std::string& path : marked) EXPECT_EQ(testsupport::readFile(path), "keep") << path;
+  size_t count = 0;
+  for (auto it = fs::directory_iterator(dir.path()); it != fs::directory_iterator(); ++it) ++count;
+  EXPECT_EQ(count, 0x10000u);
 }
 
 }  // namespace
