@@ -1,0 +1,108 @@
+// Opens the input bytes as an index, once with each reader, and runs every lookup on a
+// few fixed prefixes and on prefixes taken from the input itself.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "modframe/errorlog.h"
+#include "vellum/records.h"
+
+extern "C" {
+int openIndex(const char* fileName);
+int id_closeIndex(int handle);
+IndexRecord* id_readByKey(int handle, const char* key);
+IndexRecord* id_readByPartialKey(int handle, const char* prefix);
+IndexRecord* id_queryByPartialKey(int handle, const char* prefix);
+IndexRecord* id_readByPartialKeyLimited(int handle, const char* prefix, int limit);
+IndexRecord* id_queryByPartialKeyLimited(int handle, const char* prefix, int limit);
+int id_addSearchIndex(int handle, int number);
+int setInt(const char* name, int value);
+}
+
+namespace {
+
+const std::string& inputPath() {
+  static const std::string path = [] {
+    char name[] = "/tmp/keyscan-fuzz-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) std::abort();
+    close(fd);
+    return std::string(name);
+  }();
+  return path;
+}
+
+void writeInput(const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(inputPath().c_str(), "wb");
+  if (!f) std::abort();
+  if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+  std::fclose(f);
+}
+
+// Walks a result as a client would (every key and text byte), then frees it.
+void consume(IndexRecord* r) {
+  volatile unsigned sink = 0;
+  while (r) {
+    IndexRecord* next = r->next;
+    if (!r->key) std::abort();
+    sink += static_cast<unsigned>(std::strlen(r->key));
+    if (r->text) {
+      if (r->length < 0 || r->text[r->length] != 0) std::abort();
+      for (int32_t i = 0; i < r->length; ++i) sink += static_cast<uint8_t>(r->text[i]);
+    }
+    std::free(r->key);
+    std::free(r->text);
+    std::free(r->reserved);
+    std::free(r);
+    r = next;
+  }
+}
+
+// Prefixes: a few fixed ones and the zero-free runs at the input's end.
+std::vector<std::string> prefixes(const uint8_t* data, size_t size) {
+  std::vector<std::string> out = {"a", "ab", "_METADATA.OPTIONS.", std::string(1, '\xFF'),
+                                  std::string(255, 'a')};
+  size_t end = size;
+  for (int taken = 0; taken < 2 && end > 0; ++taken) {
+    size_t start = end;
+    while (start > 0 && data[start - 1] != 0 && end - start < 255) --start;
+    if (start < end) {
+      std::string p(reinterpret_cast<const char*>(data + start), end - start);
+      out.push_back(p);
+      out.push_back(p.substr(0, 1));
+    }
+    end = start > 0 ? start - 1 : 0;
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  writeInput(data, size);
+  const auto qs = prefixes(data, size);
+  for (int mapping : {0, 1}) {
+    setInt("Keyscan.fileMappingReader", mapping);
+    const int h = openIndex(inputPath().c_str());
+    if (!h) continue;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const auto& p : qs) {
+        const char* q = p.c_str();
+        consume(id_readByKey(h, q));
+        consume(id_readByPartialKey(h, q));
+        consume(id_queryByPartialKey(h, q));
+        consume(id_readByPartialKeyLimited(h, q, 3));
+        consume(id_queryByPartialKeyLimited(h, q, 50));
+      }
+      id_addSearchIndex(h, 2);  // the second pass also sees search index 2
+    }
+    id_closeIndex(h);
+  }
+  // Failed openings record errors; keep the log from growing without end.
+  modframe::errorLog().flush("/dev/null");
+  return 0;
+}
