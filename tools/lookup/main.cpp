@@ -1,0 +1,3 @@
+#include "tools/lookup/lookup.h"
+
+int main(int argc, char** argv) { return lookup::run(argc, argv); }
