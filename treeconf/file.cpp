@@ -1,0 +1,136 @@
+#include "treeconf/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "treeconf/format.h"
+
+namespace treeconf {
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes now; false when the close reported an error.
+  bool close() {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool readAll(int fd, std::string& out) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The file a save replaces: the target of a symbolic link, else path itself.
+std::string resolveTarget(const char* path) {
+  struct stat st;
+  if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+    char* real = ::realpath(path, nullptr);
+    if (real != nullptr) {
+      std::string target(real);
+      std::free(real);
+      return target;
+    }
+  }
+  return path;
+}
+
+// The mode a newly created file would get: 0666 less the process's umask.
+mode_t newFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+void syncFolder(const std::string& folder) {
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+}  // namespace
+
+int loadFromFile(SettingsTree& tree, const char* path) {
+  if (path == nullptr || *path == '\0') return 0;
+  Fd fd(::open(path, O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return 0;
+  std::string bytes;
+  if (!readAll(fd.get(), bytes)) return 0;
+  SettingsTree fresh;
+  readTree(bytes, fresh);
+  tree.replaceSections(std::move(fresh));
+  tree.setFileName(path);
+  return 1;
+}
+
+int saveToFile(const SettingsTree& tree, const char* path) {
+  if (path == nullptr || *path == '\0') return 0;
+  std::string target = resolveTarget(path);
+  size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? "."
+                       : slash == 0               ? "/"
+                                                  : target.substr(0, slash);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+
+  struct stat old;
+  bool replacing = ::stat(target.c_str(), &old) == 0;
+  // A file the user may not write stays as it is, although its folder would let us
+  // replace it.
+  if (replacing && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)) return 0;
+  mode_t mode = replacing ? (old.st_mode & 07777) : newFileMode();
+
+  std::string bytes = writeTree(tree);
+  std::string temp = folder + "/." + base + ".XXXXXX";
+  Fd fd(::mkstemp(temp.data()));
+  if (fd.get() < 0) return 0;
+  bool ok = ::fchmod(fd.get(), mode) == 0 && writeAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+  ok = fd.close() && ok;
+  if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return 0;
+  }
+  syncFolder(folder);
+  return 1;
+}
+
+}  // namespace treeconf
