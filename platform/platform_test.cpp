@@ -142,6 +142,9 @@ TEST_F(LoadLibraryTest, NothingToLoad) {
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(platform::bindSymbol(h, nullptr), nullptr);
   EXPECT_EQ(platform::bindSymbol(h, "noSuchExport"), nullptr);
+  // Names of the libraries it depends on are not its exports.
+  ASSERT_NE(dlsym(h, "malloc"), nullptr);
+  EXPECT_EQ(platform::bindSymbol(h, "malloc"), nullptr);
   auto tag = reinterpret_cast<int (*)()>(platform::bindSymbol(h, "probeTag"));
   ASSERT_NE(tag, nullptr);
   EXPECT_EQ(tag(), 42);
