@@ -76,7 +76,7 @@ def entries():
 
     # A large article, about 120 KB.
     lines = []
-    for i in range(1, 2001):
+    for i in range(1, 2501):
         words = " ".join(SYLLABLES[rng.next(len(SYLLABLES))] + SYLLABLES[rng.next(len(SYLLABLES))]
                          for _ in range(8))
         lines.append("%04d %s" % (i, words))

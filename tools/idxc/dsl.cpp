@@ -131,7 +131,8 @@ std::string colorName(std::string_view arg) {
 void appendCardLine(std::string& out, std::string_view line, const std::string& headword) {
   size_t start = line.find_first_not_of(" \t");
   line.remove_prefix(start == std::string_view::npos ? line.size() : start);
-  bool block = false;
+  bool block = false;      // a margin block is open
+  bool usedBlock = false;  // the line is laid out as blocks, which break lines themselves
   for (size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
     if (c == '\\' && i + 1 < line.size()) {
@@ -182,6 +183,7 @@ void appendCardLine(std::string& out, std::string_view line, const std::string& 
           const int indent = name.size() == 2 ? name[1] - '0' : 0;
           out += "<div style=\"margin-left:" + std::to_string(indent) + "em\">";
           block = true;
+          usedBlock = true;
         }
       } else if (name == "url" && !end) {
         const size_t stop = line.find("[/url]", i + 1);
@@ -203,7 +205,11 @@ void appendCardLine(std::string& out, std::string_view line, const std::string& 
       appendEscaped(out, line.substr(i, 1));
     }
   }
-  out += block ? "</div>" : "<br>";
+  if (block) {
+    out += "</div>";
+  } else if (!usedBlock) {
+    out += "<br>";
+  }
 }
 
 }  // namespace

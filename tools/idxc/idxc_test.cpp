@@ -1,0 +1,701 @@
+// idxc as a user runs it: the program on small dictionaries of every input format,
+// its output read back through Keyscan.so and Reader.so as the programs load them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "testsupport.h"
+#include "vellum/records.h"
+
+namespace fs = std::filesystem;
+using testsupport::binDir;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string output;  // stdout and stderr
+};
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') {
+      q += "'\\''";
+    } else {
+      q += c;
+    }
+  }
+  return q + "'";
+}
+
+RunResult idxc(const std::vector<std::string>& args) {
+  std::string cmd = quote((binDir() / "idxc").string());
+  for (const auto& a : args) cmd += " " + quote(a);
+  cmd += " 2>&1";
+  RunResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::string gzip(const std::string& data) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, data.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// dictd's base-64 numbers.
+std::string b64(uint64_t v) {
+  static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string s;
+  do {
+    s.insert(s.begin(), digits[v % 64]);
+    v /= 64;
+  } while (v);
+  return s;
+}
+
+std::string be32(uint32_t v) {
+  return {char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
+}
+std::string be64(uint64_t v) { return be32(uint32_t(v >> 32)) + be32(uint32_t(v)); }
+
+int count(const std::string& hay, const std::string& needle) {
+  int n = 0;
+  for (size_t p = hay.find(needle); p != std::string::npos; p = hay.find(needle, p + 1)) ++n;
+  return n;
+}
+
+struct Rec {
+  int searchIndex;
+  int source;
+  std::string key;
+  std::string text;
+};
+
+// An index opened through Keyscan.so.
+class Index {
+ public:
+  explicit Index(const fs::path& file, bool mapped = true) : lib_(binDir() / "Keyscan.so") {
+    if (!lib_.loaded()) {
+      ADD_FAILURE() << lib_.error();
+      return;
+    }
+    open_ = lib_.fn<int (*)(const char*)>("openIndex");
+    read_ = lib_.fn<IndexRecord* (*)(int, const char*)>("id_readByKey");
+    query_ = lib_.fn<IndexRecord* (*)(int, const char*)>("id_queryByPartialKey");
+    readPartial_ = lib_.fn<IndexRecord* (*)(int, const char*)>("id_readByPartialKey");
+    add_ = lib_.fn<int (*)(int, int)>("id_addSearchIndex");
+    remove_ = lib_.fn<int (*)(int, int)>("id_removeSearchIndex");
+    close_ = lib_.fn<int (*)(int)>("id_closeIndex");
+    lib_.fn<int (*)(const char*, int)>("setInt")("Keyscan.fileMappingReader", mapped ? 1 : 0);
+    handle_ = open_(file.c_str());
+    EXPECT_NE(handle_, 0) << file;
+  }
+  ~Index() {
+    if (handle_) close_(handle_);
+  }
+
+  // Only the ordinary entries (1), only the full-text entries (2), or the metadata (0).
+  // Keys compared byte for byte, whatever the dictionary asks for.
+  void caseSensitive() {
+    lib_.fn<int (*)(const char*, int)>("setInt")("Keyscan.caseSensitiveSearch", 1);
+  }
+
+  void use(int searchIndex) {
+    for (int i : {1, 2}) remove_(handle_, i);
+    if (searchIndex) add_(handle_, searchIndex);
+  }
+  std::vector<Rec> read(const std::string& key) { return take(read_(handle_, key.c_str())); }
+  std::vector<Rec> readPrefix(const std::string& p) {
+    return take(readPartial_(handle_, p.c_str()));
+  }
+  std::vector<std::string> keys(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (auto& r : take(query_(handle_, prefix.c_str()))) out.push_back(r.key);
+    return out;
+  }
+  std::vector<std::string> texts(const std::string& key) {
+    std::vector<std::string> out;
+    for (auto& r : read(key)) out.push_back(r.text);
+    return out;
+  }
+  // Every metadata entry: name without the prefix -> value.
+  std::map<std::string, std::string> metadata() {
+    use(0);
+    std::map<std::string, std::string> m;
+    for (auto& r : readPrefix("_METADATA.")) {
+      EXPECT_EQ(r.searchIndex, 0);
+      EXPECT_TRUE(m.emplace(r.key.substr(10), r.text).second) << "twice: " << r.key;
+    }
+    use(1);
+    return m;
+  }
+
+ private:
+  static std::vector<Rec> take(IndexRecord* list) {
+    std::vector<Rec> out;
+    while (list) {
+      out.push_back(Rec{list->searchIndex, list->source, list->key ? list->key : "",
+                        list->text ? std::string(list->text, size_t(list->length)) : ""});
+      IndexRecord* next = list->next;
+      free(list->key);
+      free(list->text);
+      free(list->reserved);
+      free(list);
+      list = next;
+    }
+    return out;
+  }
+
+  testsupport::Library lib_;
+  int handle_ = 0;
+  int (*open_)(const char*) = nullptr;
+  IndexRecord* (*read_)(int, const char*) = nullptr;
+  IndexRecord* (*query_)(int, const char*) = nullptr;
+  IndexRecord* (*readPartial_)(int, const char*) = nullptr;
+  int (*add_)(int, int) = nullptr;
+  int (*remove_)(int, int) = nullptr;
+  int (*close_)(int) = nullptr;
+};
+
+// A dictd dictionary: articles (headword line + text) with their headwords, and the
+// database entries first, as dictfmt writes them.
+struct Dictd {
+  std::string index, data;
+  void add(const std::vector<std::string>& headwords, const std::string& text) {
+    const size_t off = data.size();
+    data += text;
+    for (const auto& h : headwords) index += h + "\t" + b64(off) + "\t" + b64(text.size()) + "\n";
+  }
+  Dictd() {
+    add({"00-database-short"}, "00-database-short\n     Test \"Dict\" <one>\n");
+    add({"00-database-info"}, "00-database-info\n  About this:\n    two lines\n");
+    add({"00-database-url"}, "00-database-url\n   http://example.org/\n");
+    add({"00-database-utf8"}, "\n");
+  }
+};
+
+Dictd sampleDictd() {
+  Dictd d;
+  d.add({"apple", "Apple"}, "apple\n   fruit & tree <Malus>\n");
+  d.add({"pear"}, "pear\n   груша, a fruit\n");
+  // Past the first 64 bytes, so offsets take more than one digit.
+  d.add({"café"}, "café\n   coffee house\n" + std::string(100, '.') + "\n");
+  d.add({"colour", "color"}, "colour\n   colour AND color\n");
+  return d;
+}
+
+TEST(IdxcDictd, HeadwordsArticlesAndDatabaseEntries) {
+  for (bool dz : {false, true}) {
+    SCOPED_TRACE(dz ? ".dict.dz" : ".dict");
+    TempDir dir;
+    Dictd d = sampleDictd();
+    writeFile(dir / "t.index", d.index);
+    writeFile(dir / (dz ? "t.dict.dz" : "t.dict"), dz ? gzip(d.data) : d.data);
+    RunResult r = idxc({(dir / "t.index").string(), "-o", (dir / "t.idx").string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("4 articles"), std::string::npos) << r.output;
+
+    Index idx(dir / "t.idx");
+    idx.use(1);
+    auto apple = idx.read("apple");
+    ASSERT_EQ(apple.size(), 1u);
+    EXPECT_EQ(apple[0].searchIndex, 1);
+    EXPECT_EQ(apple[0].source, 0);
+    EXPECT_EQ(apple[0].text, "apple<br>   fruit &amp; tree &lt;Malus&gt;<br>");
+    EXPECT_EQ(idx.texts("pear"), std::vector<std::string>{"pear<br>   груша, a fruit<br>"});
+    EXPECT_EQ(idx.texts("colour"), idx.texts("color"));
+    EXPECT_EQ(idx.texts("café").size(), 1u);
+    // The database entries are metadata, not keys.
+    EXPECT_TRUE(idx.keys("00").empty());
+    auto m = idx.metadata();
+    EXPECT_EQ(m["INFO.DictionaryName"], "Test \"Dict\" <one>");
+    EXPECT_EQ(m["SOURCES.0.SourceURL"], "http://example.org/");
+    EXPECT_EQ(m["SOURCES.0.SourceInfo"], "About this:\n  two lines");
+    EXPECT_EQ(m["SOURCES.0.SourceFormat"], "dictd");
+    // One body for the two keys of an article.
+    EXPECT_EQ(count(readFile(dir / "t.idx"), "colour AND color"), 1);
+  }
+}
+
+// A StarDict dictionary with 32- or 64-bit offsets.
+struct StarDict {
+  std::string ifoExtra, idx, dict, syn;
+  int bits = 32;
+  int words = 0;
+  void add(const std::string& word, const std::string& article) {
+    idx += word + std::string(1, '\0') + (bits == 64 ? be64(dict.size()) : be32(dict.size())) +
+           be32(uint32_t(article.size()));
+    dict += article;
+    ++words;
+  }
+  void synonym(const std::string& word, uint32_t entry) {
+    syn += word + std::string(1, '\0') + be32(entry);
+  }
+  void write(const fs::path& base, bool dz) const {
+    std::string ifo =
+        "StarDict's dict ifo file\nversion=" + std::string(bits == 64 ? "3.0.0" : "2.4.2") +
+        "\nbookname=Star Test\nwordcount=" + std::to_string(words) +
+        "\nidxfilesize=" + std::to_string(idx.size()) + "\n" + ifoExtra;
+    if (bits == 64) ifo += "idxoffsetbits=64\n";
+    writeFile(base.string() + ".ifo", ifo);
+    writeFile(base.string() + ".idx", idx);
+    if (!syn.empty()) writeFile(base.string() + ".syn", syn);
+    if (dz) {
+      writeFile(base.string() + ".dict.dz", gzip(dict));
+    } else {
+      writeFile(base.string() + ".dict", dict);
+    }
+  }
+};
+
+TEST(IdxcStarDict, OffsetsTypesAndSynonyms) {
+  for (int bits : {32, 64}) {
+    SCOPED_TRACE(bits);
+    TempDir dir;
+    StarDict s;
+    s.bits = bits;
+    s.ifoExtra = "sametypesequence=m\ndescription=A test<br>dictionary\n";
+    s.add("alpha", "first & <letter>\nof the alphabet");
+    s.add("beta", "second");
+    s.synonym("ALPHA", 0);
+    s.synonym("αλφα", 0);
+    s.write(dir / "st", bits == 64);
+    RunResult r = idxc({(dir / "st.ifo").string(), "-o", (dir / "st.idx").string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    Index idx(dir / "st.idx");
+    idx.use(1);
+    const std::string alpha = "first &amp; &lt;letter&gt;<br>of the alphabet";
+    EXPECT_EQ(idx.texts("alpha"), std::vector<std::string>{alpha});
+    EXPECT_EQ(idx.texts("αλφα"), std::vector<std::string>{alpha});
+    EXPECT_EQ(idx.texts("beta"), std::vector<std::string>{"second"});
+    auto m = idx.metadata();
+    EXPECT_EQ(m["INFO.DictionaryName"], "Star Test");
+    EXPECT_EQ(m["INFO.DictionaryInfo"], "A test dictionary");
+    EXPECT_EQ(count(readFile(dir / "st.idx"), "of the alphabet"), 1);
+  }
+}
+
+TEST(IdxcStarDict, TypedFieldsWithoutSameTypeSequence) {
+  TempDir dir;
+  StarDict s;
+  s.add("word", std::string("tw3:d\0", 6) + std::string("h<b>bold</b>\0", 13) +
+                    std::string("mplain <text>\0", 14) + "W" + be32(3) + "xyz");
+  s.write(dir / "ty", false);
+  RunResult r = idxc({(dir / "ty.ifo").string(), "-o", (dir / "ty.idx").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  Index idx(dir / "ty.idx");
+  EXPECT_EQ(idx.texts("word"),
+            std::vector<std::string>{"[w3:d]<br><b>bold</b><br>plain &lt;text&gt;"});
+}
+
+std::string utf16le(const std::string& utf8) {
+  // Enough for the test texts: characters of the Basic Multilingual Plane.
+  std::string out = "\xFF\xFE";
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    uint32_t cp;
+    if (c < 0x80) {
+      cp = c;
+      i += 1;
+    } else if (c < 0xE0) {
+      cp = ((c & 0x1F) << 6) | (utf8[i + 1] & 0x3F);
+      i += 2;
+    } else {
+      cp = ((c & 0x0F) << 12) | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F);
+      i += 3;
+    }
+    out += char(cp & 0xFF);
+    out += char(cp >> 8);
+  }
+  return out;
+}
+
+TEST(IdxcDsl, CardsMarkupAndHeadwordForms) {
+  const std::string dsl =
+      "#NAME \"DSL Test\"\n"
+      "#INDEX_LANGUAGE \"English\"\n"
+      "\n"
+      "colo(u)r\n"
+      "hue{/hjuː/}\n"
+      "\t[m1][b]~[/b] [p]n.[/p] {{a comment}}[c red]red[/c] \\[sic\\] & <<shade>>[/m]\n"
+      "\t[m2][ex]a [i]bright[/i] ~[/ex][/m]\n"
+      "\n"
+      "дом\n"
+      " house[s]house.wav[/s]\n"
+      " [url]http://example.org/a?b&c[/url]\n";
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "UTF-16" : "UTF-8");
+    TempDir dir;
+    writeFile(dir / "d.dsl", wide ? utf16le(dsl) : dsl);
+    RunResult r = idxc({(dir / "d.dsl").string(), "-o", (dir / "d.idx").string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    Index idx(dir / "d.idx");
+    idx.use(1);
+    const std::string card =
+        "<div style=\"margin-left:1em\"><b>colour</b> <i class=\"p\">n.</i> "
+        "<span style=\"color:red\">red</span> [sic] &amp; <span class=\"ref\">shade</span></div>"
+        "<div style=\"margin-left:2em\"><span class=\"ex\">a <i>bright</i> colour</span></div>";
+    for (const char* k : {"colour", "color", "hue"}) {
+      EXPECT_EQ(idx.texts(k), std::vector<std::string>{card}) << k;
+    }
+    EXPECT_TRUE(idx.read("hue/hjuː/").empty());
+    EXPECT_EQ(
+        idx.texts("дом"),
+        std::vector<std::string>{
+            "house<br><a href=\"http://example.org/a?b&amp;c\">http://example.org/a?b&amp;c</a>"});
+    EXPECT_EQ(idx.metadata()["INFO.DictionaryName"], "DSL Test");
+  }
+}
+
+TEST(IdxcTab, EscapesLineBreaksRepeatsAndMetadataOptions) {
+  TempDir dir;
+  writeFile(dir / "words.txt",
+            "one\tfirst <line>\\nsecond & \"last\"\n"
+            "one\tanother article\n"
+            "\n"
+            "two\tshared text\n"
+            "three\tshared text\n");
+  RunResult r = idxc({"--name", "Words", "--info", "A word list", "--icon-text", "WL",
+                      "--case-sensitive", "--meta", "SOURCES.0.SourceName=List", "--meta",
+                      "SOURCES.0.SourceURL=", (dir / "words.txt").string(), "-o",
+                      (dir / "w.idx").string(), "--no-fulltext"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  Index idx(dir / "w.idx");
+  idx.use(1);
+  EXPECT_EQ(idx.texts("one"),
+            (std::vector<std::string>{"first &lt;line&gt;<br>second &amp; &quot;last&quot;",
+                                      "another article"}));
+  EXPECT_EQ(count(readFile(dir / "w.idx"), "shared text"), 1);
+  const std::map<std::string, std::string> expected = {
+      {"INFO.DictionaryName", "Words"},
+      {"INFO.DictionaryInfo", "A word list"},
+      {"INFO.IconText", "WL"},
+      {"OPTIONS.CaseSensitive", "1"},
+      {"OPTIONS.LanguageFile", "utf8.lang"},
+      {"STATISTICS.IndexCount", "2"},
+      {"STATISTICS.SourceCount", "1"},
+      {"STATISTICS.KeyCount", "3"},
+      {"STATISTICS.ArticleCount", "3"},
+      {"STATISTICS.FullTextWordCount", "0"},
+      {"INDEXES.0.IndexName", "Metadata"},
+      {"INDEXES.1.IndexName", "Headwords"},
+      {"INDEXES.1.KeyCount", "3"},
+      {"SOURCES.0.SourceName", "List"},
+      {"SOURCES.0.SourceFile", "words.txt"},
+      {"SOURCES.0.SourceFormat", "tab"},
+      {"SOURCES.0.KeyCount", "3"},
+      {"SOURCES.0.ArticleCount", "4"},
+  };
+  EXPECT_EQ(idx.metadata(), expected);
+}
+
+// The defaults a user gets without options, as Reader hands them to the programs.
+TEST(IdxcMetadata, ReaderSeesDefaultsIndexesAndSources) {
+  TempDir dir;
+  writeFile(dir / "a.txt", "apple\tA fruit\n");
+  writeFile(dir / "b.txt", "berry\tAnother fruit\nberry\tA fruit\n");
+  RunResult r = idxc(
+      {(dir / "a.txt").string(), (dir / "b.txt").string(), "-o", (dir / "fruit.idx").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+
+  testsupport::Library reader(binDir() / "Reader.so");
+  ASSERT_TRUE(reader.loaded()) << reader.error();
+  using Table = const NameValueTable* (*)(int);
+  using Numbered = const NameValueTable* (*)(int, int);
+  ASSERT_EQ(reader.fn<int (*)(const char*)>("init")((binDir() / "Keyscan.so").c_str()), 1);
+  const int id = reader.fn<int (*)(const char*)>("openDict")((dir / "fruit.idx").c_str());
+  ASSERT_NE(id, 0);
+  auto asMap = [](const NameValueTable* t) {
+    std::map<std::string, std::string> m;
+    for (int i = 0; t && i < t->count; ++i) m[t->names[i]] = t->values[i] ? t->values[i] : "";
+    return m;
+  };
+  auto info = asMap(reader.fn<Table>("getDictInfo")(id));
+  EXPECT_EQ(info["DictionaryName"], "a + b");
+  EXPECT_EQ(info["IconText"], "FR");
+  auto options = asMap(reader.fn<Table>("getDictOptions")(id));
+  EXPECT_EQ(options["CaseSensitive"], "0");
+  EXPECT_EQ(options["LanguageFile"], "utf8.lang");
+  auto stats = asMap(reader.fn<Table>("getDictStatistics")(id));
+  EXPECT_EQ(stats["IndexCount"], "3");
+  EXPECT_EQ(stats["SourceCount"], "2");
+  EXPECT_EQ(stats["KeyCount"], "2");
+  EXPECT_EQ(stats["ArticleCount"], "2");
+  EXPECT_EQ(reader.fn<int (*)(int)>("getIndexCount")(id), 3);
+  EXPECT_EQ(asMap(reader.fn<Numbered>("getIndexInfo")(id, 2))["IndexName"], "Full text");
+  ASSERT_EQ(reader.fn<int (*)(int)>("getSourceCount")(id), 2);
+  auto s1 = asMap(reader.fn<Numbered>("getSourceInfo")(id, 1));
+  EXPECT_EQ(s1["SourceID"], "1");
+  EXPECT_EQ(s1["SourceName"], "b");
+  EXPECT_EQ(s1["ArticleCount"], "2");
+  reader.fn<int (*)()>("deinit")();
+}
+
+TEST(IdxcFulltext, WordsPointAtSharedBodiesUpToTheLimit) {
+  TempDir dir;
+  writeFile(dir / "f.txt",
+            "k1\tThe Quick fox\n"
+            "k2\tquick, QUICK! Дом и ДОМ\n"
+            "k3\tquick <b>bold</b>\n"
+            "fox\tA quick word\n");
+  RunResult r =
+      idxc({(dir / "f.txt").string(), "-o", (dir / "f.idx").string(), "--fulltext-limit", "3"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  Index idx(dir / "f.idx");
+  idx.use(2);
+  // Lower-cased, once per article, at most three articles, in input order.
+  auto quick = idx.read("quick");
+  ASSERT_EQ(quick.size(), 3u);
+  EXPECT_EQ(quick[0].searchIndex, 2);
+  EXPECT_EQ(quick[0].text, "The Quick fox");
+  EXPECT_EQ(quick[1].text, "quick, QUICK! Дом и ДОМ");
+  EXPECT_EQ(quick[2].text, "quick &lt;b&gt;bold&lt;/b&gt;");
+  EXPECT_EQ(idx.read("дом").size(), 1u);
+  // Markup escaped from the text is text: its words are words.
+  EXPECT_EQ(idx.read("bold").size(), 1u);
+  EXPECT_EQ(idx.texts("fox"), std::vector<std::string>{"The Quick fox"});
+  EXPECT_EQ(idx.keys("th"), std::vector<std::string>{"the"});
+  EXPECT_TRUE(idx.read("k1").empty());
+  // The ordinary entries are apart from them.
+  idx.use(1);
+  EXPECT_EQ(idx.texts("fox"), std::vector<std::string>{"A quick word"});
+  EXPECT_TRUE(idx.read("quick").empty());
+  EXPECT_EQ(count(readFile(dir / "f.idx"), "The Quick fox"), 1);
+  EXPECT_EQ(idx.metadata()["STATISTICS.FullTextWordCount"], "9");
+}
+
+TEST(IdxcOutput, SameInputSameBytes) {
+  TempDir dir;
+  std::string text;
+  for (int i = 0; i < 300; ++i) {
+    text += "w" + std::to_string(i * 7919 % 1000) + "\tarticle " + std::to_string(i % 17) +
+            " word" + std::to_string(i % 5) + "\n";
+  }
+  writeFile(dir / "x.txt", text);
+  // The same name in two folders: the name is part of the metadata.
+  fs::create_directory(dir / "a");
+  fs::create_directory(dir / "b");
+  for (const char* out : {"a/x.idx", "b/x.idx"}) {
+    RunResult r = idxc({"-q", (dir / "x.txt").string(), "-o", (dir / out).string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+  }
+  EXPECT_TRUE(readFile(dir / "a/x.idx") == readFile(dir / "b/x.idx"));
+  // Children in byte order: the keys come out sorted.
+  Index idx(dir / "a/x.idx");
+  idx.use(1);
+  auto keys = idx.keys("w");
+  EXPECT_EQ(keys.size(), 300u);
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+}
+
+TEST(IdxcEncoding, Windows1251KeysBodiesAndLeftOutHeadwords) {
+  TempDir dir;
+  writeFile(dir / "ru.txt",
+            "дом\tдом — house, 日本 & €\n"
+            "日本\tJapan\n"
+            "Ёлка\tfir\n");
+  RunResult r = idxc(
+      {"--encoding", "windows-1251", (dir / "ru.txt").string(), "-o", (dir / "ru.idx").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("日本"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("1 headwords left out"), std::string::npos) << r.output;
+  Index idx(dir / "ru.idx");
+  idx.use(1);
+  // дом, the dash and the euro sign exist in the code page; 日本 does not.
+  EXPECT_EQ(idx.texts("\xE4\xEE\xEC"),
+            std::vector<std::string>{"\xE4\xEE\xEC \x97 house, &#26085;&#26412; &amp; \x88"});
+  EXPECT_EQ(idx.texts("\xA8\xEB\xEA\xE0"), std::vector<std::string>{"fir"});
+  EXPECT_TRUE(idx.keys("J").empty());
+  idx.use(2);
+  EXPECT_EQ(idx.read("\xE4\xEE\xEC").size(), 1u);
+  EXPECT_EQ(idx.read("house").size(), 1u);
+  EXPECT_EQ(idx.metadata()["OPTIONS.LanguageFile"], "russian-1251.lang");
+}
+
+// Bad input stops the compiler with the file, the place and the cause, and leaves
+// nothing behind: no index, no temporary file.
+TEST(IdxcErrors, BadInputNamesFilePlaceAndCauseAndLeavesNoOutput) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* input;
+    std::vector<std::string> expected;  // parts of the message
+  };
+  const std::vector<Case> cases = {
+      {"truncated index line",
+       [](const fs::path& d) {
+         writeFile(d / "t.index", "apple\tA\tC\npear\tB");
+         writeFile(d / "t.dict", "apple pear");
+       },
+       "t.index",
+       {"t.index: line 2:", "expected a headword, an offset and a length"}},
+      {"offset past the data",
+       [](const fs::path& d) {
+         writeFile(d / "t.index", "apple\tA\tC\npear\tBA\tC\n");
+         writeFile(d / "t.dict", "apple pear");
+       },
+       "t.index",
+       {"t.index: line 2:", "offset 64", "passes the end"}},
+      {"bad base-64 digit",
+       [](const fs::path& d) {
+         writeFile(d / "t.index", "apple\tA*\tC\n");
+         writeFile(d / "t.dict", "apple pear");
+       },
+       "t.index",
+       {"t.index: line 1:", "bad offset"}},
+      {"cut dictzip data",
+       [](const fs::path& d) {
+         writeFile(d / "t.index", "apple\tA\tC\n");
+         std::string z = gzip(std::string(5000, 'a') + "apple pear");
+         writeFile(d / "t.dict.dz", z.substr(0, z.size() / 2));
+       },
+       "t.index",
+       {"t.dict.dz: offset", "cut short"}},
+      {"ifo without its first line",
+       [](const fs::path& d) {
+         writeFile(d / "s.ifo", "version=2.4.2\nwordcount=1\n");
+         writeFile(d / "s.idx", std::string("a\0", 2) + be32(0) + be32(1));
+         writeFile(d / "s.dict", "x");
+       },
+       "s.ifo",
+       {"s.ifo: line 1:", "not a StarDict .ifo file"}},
+      {"ifo with bad offset bits",
+       [](const fs::path& d) {
+         writeFile(d / "s.ifo",
+                   "StarDict's dict ifo file\nversion=3.0.0\nwordcount=1\nidxoffsetbits=48\n");
+         writeFile(d / "s.idx", std::string("a\0", 2) + be32(0) + be32(1));
+         writeFile(d / "s.dict", "x");
+       },
+       "s.ifo",
+       {"s.ifo:", "idxoffsetbits must be 32 or 64"}},
+      {"ifo word count wrong",
+       [](const fs::path& d) {
+         writeFile(d / "s.ifo", "StarDict's dict ifo file\nversion=2.4.2\nwordcount=2\n");
+         writeFile(d / "s.idx", std::string("a\0", 2) + be32(0) + be32(1));
+         writeFile(d / "s.dict", "x");
+       },
+       "s.ifo",
+       {"s.idx:", "holds 1 entries", "wordcount=2"}},
+      {"idx entry cut short",
+       [](const fs::path& d) {
+         writeFile(d / "s.ifo", "StarDict's dict ifo file\nversion=2.4.2\nwordcount=2\n");
+         writeFile(d / "s.idx",
+                   std::string("a\0", 2) + be32(0) + be32(1) + std::string("b\0", 2) + be32(0));
+         writeFile(d / "s.dict", "x");
+       },
+       "s.ifo",
+       {"s.idx: offset 10:", "entry cut short"}},
+      {"idx article past the data",
+       [](const fs::path& d) {
+         writeFile(d / "s.ifo", "StarDict's dict ifo file\nversion=2.4.2\nwordcount=1\n");
+         writeFile(d / "s.idx", std::string("a\0", 2) + be32(0) + be32(2));
+         writeFile(d / "s.dict", "x");
+       },
+       "s.ifo",
+       {"s.idx: offset 0:", "passes the end"}},
+      {"tab line without a tab",
+       [](const fs::path& d) { writeFile(d / "w.txt", "a\tb\nc\tdd\nno tab here\n"); },
+       "w.txt",
+       {"w.txt: line 3:", "no tab"}},
+      {"dsl article before a headword",
+       [](const fs::path& d) { writeFile(d / "x.dsl", "#NAME \"x\"\n\tstray text\n"); },
+       "x.dsl",
+       {"x.dsl: line 2:", "before any headword"}},
+      {"missing input", [](const fs::path&) {}, "nothing.txt", {"nothing.txt:", "No such file"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.make(dir.path());
+    std::vector<std::string> before;
+    for (auto& e : fs::directory_iterator(dir.path())) before.push_back(e.path().filename());
+    RunResult r = idxc({(dir / c.input).string(), "-o", (dir / "out.idx").string()});
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const auto& part : c.expected) {
+      EXPECT_NE(r.output.find(part), std::string::npos) << "want \"" << part << "\" in\n"
+                                                        << r.output;
+    }
+    std::vector<std::string> after;
+    for (auto& e : fs::directory_iterator(dir.path())) after.push_back(e.path().filename());
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before) << "the failed run left files behind";
+  }
+}
+
+TEST(IdxcErrors, AnOldIndexSurvivesAFailedRun) {
+  TempDir dir;
+  writeFile(dir / "good.txt", "a\tb\n");
+  writeFile(dir / "bad.txt", "a\tb\nbroken\n");
+  ASSERT_EQ(idxc({(dir / "good.txt").string(), "-o", (dir / "x.idx").string()}).status, 0);
+  const std::string before = readFile(dir / "x.idx");
+  EXPECT_EQ(idxc({(dir / "bad.txt").string(), "-o", (dir / "x.idx").string()}).status, 1);
+  EXPECT_EQ(readFile(dir / "x.idx"), before);
+}
+
+// The sample dictionary the build makes, checked against its source key by key.
+TEST(IdxcSample, EveryHeadwordOfTheSourceIsFoundWithItsArticle) {
+  const fs::path idxPath = binDir() / "dicts" / "sample.idx";
+  ASSERT_TRUE(fs::exists(idxPath));
+  std::multimap<std::string, std::string> source;
+  const std::string text = readFile(IDXC_SAMPLE_TXT);
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    const size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos);
+    source.emplace(line.substr(0, tab), line.substr(tab + 1));
+  }
+  for (bool mapped : {true, false}) {
+    Index idx(idxPath, mapped);
+    idx.use(1);
+    // "bank" and "Bank" are different keys here.
+    idx.caseSensitive();
+    for (auto it = source.begin(); it != source.end(); it = source.upper_bound(it->first)) {
+      const auto texts = idx.texts(it->first);
+      EXPECT_EQ(texts.size(), source.count(it->first)) << it->first;
+    }
+    const auto large = idx.texts("large");
+    ASSERT_EQ(large.size(), 1u);
+    EXPECT_GT(large[0].size(), 100000u);
+    EXPECT_EQ(idx.texts("colour"), idx.texts("colors"));
+    EXPECT_EQ(idx.texts("bank").size(), 2u);
+    EXPECT_EQ(idx.texts("escape")[0],
+              "Less &lt;than&gt; &amp; &quot;quoted&quot; text: &lt;b&gt;not bold&lt;/b&gt;, "
+              "a&amp;amp;b, 1 &lt; 2 &gt; 0.");
+    EXPECT_EQ(idx.texts("Ångström").size(), 1u);
+    EXPECT_EQ(idx.texts("домашний")[0], "домашний: domestic.<br>Пример: домашний адрес.");
+    EXPECT_EQ(idx.keys("internation").size(), 3u);
+  }
+}
+
+}  // namespace
