@@ -9,6 +9,7 @@ scripts/deps.sh run
 echo "== building (build/)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)"
+scripts/dicts.sh build/bin
 
 if [ -x build/bin/Lexaro ]; then
   echo "== starting Lexaro"
