@@ -216,5 +216,24 @@ TEST(TreeconfExports, BothFamiliesAgree) {
   EXPECT_NE(testsupport::readFile(one), "");
 }
 
+// The trees live as long as the library: unloaded and loaded again, it starts over.
+TEST(TreeconfExports, UnloadingTheLibraryDropsEveryTree) {
+  {
+    Api api;
+    ASSERT_TRUE(api.lib.loaded()) << api.lib.error();
+    ASSERT_EQ(api.tconf_AddIni(), 1);
+    ASSERT_EQ(api.tconf_AddIni(), 2);
+    ASSERT_EQ(api.tconf_id_SetStr(1, "S", "k", "v"), 1);
+    ASSERT_EQ(api.lib.unload(), 0);
+  }
+  std::string path = (testsupport::binDir() / "Treeconf.so").string();
+  EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "still mapped after dlclose";
+  Api again;
+  ASSERT_TRUE(again.lib.loaded()) << again.lib.error();
+  EXPECT_EQ(again.tconf_id_SectionCount(1), 0);
+  EXPECT_EQ(again.tconf_AddIni(), 1);
+  EXPECT_EQ(again.tconf_id_GetStr(1, "S", "k"), nullptr);
+}
+
 }  // namespace
 }  // namespace treeconf_test

@@ -2,6 +2,9 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
 
 namespace treeconf {
 
@@ -39,15 +42,43 @@ int digitValue(char c) {
   return 99;
 }
 
+// Appends occurrences to one list, finding names through a hash instead of a scan, so
+// that reading a file with many names takes linear time. Names are views into the
+// nodes, which do not move.
+class ListBuilder {
+ public:
+  explicit ListBuilder(NameList& list) : list_(list) {
+    for (size_t i = 0; i < list.size(); ++i) positions_.emplace(list[i].front()->name, i);
+  }
+
+  SettingsNode& append(std::string_view name) {
+    auto node = std::make_unique<SettingsNode>();
+    node->name.assign(name.data(), name.size());
+    SettingsNode& added = *node;
+    auto found = positions_.find(name);
+    if (found != positions_.end()) {
+      list_[found->second].push_back(std::move(node));
+    } else {
+      positions_.emplace(added.name, list_.size());
+      list_.emplace_back().push_back(std::move(node));
+    }
+    return added;
+  }
+
+ private:
+  NameList& list_;
+  std::unordered_map<std::string_view, size_t> positions_;
+};
+
 class Parser {
  public:
-  Parser(std::string_view text, SettingsTree& tree) : s_(text), tree_(tree) {}
+  Parser(std::string_view text, SettingsTree& tree) : s_(text), sections_(tree.sectionList()) {}
 
   void run() {
     pos_ = s_.find('[');
     while (pos_ < s_.size()) {
-      SettingsNode& section = readHeader();
-      while (pos_ < s_.size() && s_[pos_] != '[') readLine(section);
+      readHeader();
+      while (pos_ < s_.size() && s_[pos_] != '[') readLine();
     }
   }
 
@@ -69,22 +100,22 @@ class Parser {
     return taken;
   }
 
-  SettingsNode& readHeader() {
+  void readHeader() {
     ++pos_;  // '['
     std::string_view name = takeUntil("]");
-    SettingsNode& section = tree_.appendSection(name);
+    SettingsNode& section = sections_.append(name);
+    items_.emplace(section.items);
     if (!atEnd()) skipLine();
-    return section;
   }
 
-  void readLine(SettingsNode& section) {
+  void readLine() {
     if (s_[pos_] == kLf) {
       ++pos_;
       return;
     }
     bool data = s_[pos_] == kDataMark;
     std::string_view name = takeUntil("=\n");
-    SettingsNode& item = SettingsTree::appendItem(section, name);
+    SettingsNode& item = items_->append(name);
     if (atEnd()) return;
     if (s_[pos_] == kLf) {
       ++pos_;
@@ -160,7 +191,8 @@ class Parser {
   }
 
   std::string_view s_;
-  SettingsTree& tree_;
+  ListBuilder sections_;
+  std::optional<ListBuilder> items_;  // of the section being read
   size_t pos_ = 0;
 };
 

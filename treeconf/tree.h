@@ -96,12 +96,9 @@ class SettingsTree {
   int deleteItemSubSection(const char* section, const char* item, int n);
   int deleteItemSubItem(const char* section, const char* item, int n);
 
-  // Appends a new occurrence of a section, or of an item to a section, and returns it.
-  // The reader builds trees with these; names may hold any bytes, NUL included.
-  SettingsNode& appendSection(std::string_view name);
-  static SettingsNode& appendItem(SettingsNode& section, std::string_view name);
-
   const NameList& sections() const { return sections_; }
+  // For building a tree in bulk (the reader); the invariants above are the caller's.
+  NameList& sectionList() { return sections_; }
 
   // The file the tree was last loaded from; null when none.
   const char* fileName() const { return hasFileName_ ? fileName_.c_str() : nullptr; }
@@ -113,6 +110,9 @@ class SettingsTree {
   void replaceSections(SettingsTree&& other) { sections_ = std::move(other.sections_); }
 
  private:
+  // Appends a new occurrence of a section, or of an item to a section, and returns it.
+  SettingsNode& appendSection(std::string_view name);
+  static SettingsNode& appendItem(SettingsNode& section, std::string_view name);
   const SettingsNode* findSection(const char* section, int n) const;
   SettingsNode* findSection(const char* section, int n);
   const SettingsNode* findItem(const char* section, const char* item, Address at) const;
