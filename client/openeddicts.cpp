@@ -81,18 +81,40 @@ int TOpenedDicts::IncreasePriority(int id) {
   TDictWrapper* w = Find(id);
   if (!w) return 0;
   int i = Wrappers.IndexOf(w);
-  if (i > 0) Wrappers.Move(i, i - 1);
+  TDictWrapper* passed = i > 0 ? WrapperAt(i - 1) : nullptr;
+  if (passed) Wrappers.Move(i, i - 1);
   auto f = Callable(increaseDictPriority);
-  return f ? f(id) : 0;
+  if (!f) return 0;
+  int r = f(id);
+  KeepInStep(id, passed, true);
+  return r;
 }
 
 int TOpenedDicts::DecreasePriority(int id) {
   TDictWrapper* w = Find(id);
   if (!w) return 0;
   int i = Wrappers.IndexOf(w);
-  if (i < Wrappers.Count() - 1) Wrappers.Move(i, i + 1);
+  TDictWrapper* passed = i < Wrappers.Count() - 1 ? WrapperAt(i + 1) : nullptr;
+  if (passed) Wrappers.Move(i, i + 1);
   auto f = Callable(decreaseDictPriority);
-  return f ? f(id) : 0;
+  if (!f) return 0;
+  int r = f(id);
+  KeepInStep(id, passed, false);
+  return r;
+}
+
+// Reader's list also holds the dictionaries closed since it was initialised, at their
+// old places, so one step there may only pass a closed one and leave this dictionary
+// on the wrong side of the one it passed among the wrappers. More steps pass the
+// closed ones too, until both orders agree again.
+void TOpenedDicts::KeepInStep(int id, const TDictWrapper* passed, bool forward) {
+  auto position = Callable(getDictPriority);
+  auto step = Callable(forward ? increaseDictPriority : decreaseDictPriority);
+  if (!passed || !passed->Id || !position || !step) return;
+  int mine = position(id);
+  int theirs = position(passed->Id);
+  if (mine < 0 || theirs < 0) return;
+  for (int n = forward ? mine - theirs : theirs - mine; n > 0; --n) step(id);
 }
 
 int TOpenedDicts::AddSearchIndexAll(int n) {

@@ -1,7 +1,9 @@
 // TOpenedDicts: the programs' one gateway to Reader, and their list of opened
 // dictionaries in the program's order (opening order, changed only by
 // IncreasePriority and DecreasePriority, which move Reader's priority in the same
-// step).
+// step: Reader is asked once and answers for the move; when dictionaries closed
+// earlier stand between the two in Reader's list, Reader is asked again until it has
+// them in the same order).
 //
 // Every method that takes an id looks for its wrapper first; without one it returns
 // 0, an empty string or an empty TParams and does not call Reader. A Reader function
@@ -72,6 +74,7 @@ class TOpenedDicts : public Vellum::TReaderDll {
   F Callable(F slot) const {
     return Loaded ? slot : nullptr;
   }
+  void KeepInStep(int id, const TDictWrapper* passed, bool forward);
   const TParams* Table(Vellum::TReaderTable fn, int id);
   const TParams* TableAt(Vellum::TReaderTableAt fn, int id, int n);
 };

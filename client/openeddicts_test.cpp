@@ -125,6 +125,35 @@ TEST_F(OpenedDicts, PriorityMovesWrapperAndReaderTogether) {
   EXPECT_EQ(dicts.getDictPriority(b), 1);
 }
 
+// Reader keeps closed dictionaries at their places; moving past one must still move
+// the dictionary past the wrapper it passes, or searching and the program's list
+// would disagree.
+TEST_F(OpenedDicts, PriorityStaysInStepAcrossClosedDictionaries) {
+  int a = dicts.OpenDict((dir / "first.idx").c_str(), 1);
+  int x = dicts.OpenDict((dir / "first.idx").c_str(), 1);
+  int y = dicts.OpenDict((dir / "first.idx").c_str(), 1);
+  int b = dicts.OpenDict((dir / "second.idx").c_str(), 1);
+  dicts.CloseDict(x);
+  dicts.CloseDict(y);
+  auto firstReadBy = [&] {
+    TResult* r = dicts.Read("dom");
+    int id = r ? r->First()->DictId : -1;
+    dicts.FreeResult(r);
+    return id;
+  };
+  ASSERT_EQ(firstReadBy(), a);
+
+  EXPECT_EQ(dicts.IncreasePriority(b), 3);  // Reader's answer to the first step
+  EXPECT_EQ(wrapperIds(dicts), (std::vector<int>{b, a}));
+  EXPECT_LT(dicts.getDictPriority(b), dicts.getDictPriority(a));
+  EXPECT_EQ(firstReadBy(), b);
+
+  dicts.DecreasePriority(b);
+  EXPECT_EQ(wrapperIds(dicts), (std::vector<int>{a, b}));
+  EXPECT_LT(dicts.getDictPriority(a), dicts.getDictPriority(b));
+  EXPECT_EQ(firstReadBy(), a);
+}
+
 TEST_F(OpenedDicts, ActivityAndSearchIndexes) {
   int a = dicts.OpenDict((dir / "first.idx").c_str(), 0);
   int b = dicts.OpenDict((dir / "second.idx").c_str(), 1);
