@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 namespace idxw {
@@ -23,6 +24,11 @@ void put16(std::string& out, uint16_t v) {
   out.append(b, 2);
 }
 
+uint32_t le32(uint32_t raw) {
+  const auto* b = reinterpret_cast<const uint8_t*>(&raw);
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
 bool validKey(std::string_view key) {
   return !key.empty() && key.size() <= kMaxKeyLength && key.find('\0') == std::string_view::npos;
 }
@@ -33,14 +39,42 @@ void IndexWriter::addHeader(std::string_view name, std::string_view value) {
   header_.emplace_back(std::string(name), std::string(value));
 }
 
+std::string_view IndexWriter::bodyText(BodyId id) const {
+  const uint32_t off = bodyOffsets_[id];
+  uint32_t len;
+  std::memcpy(&len, bodies_.data() + off, 4);  // written little-endian, read back the same way
+  len = le32(len);
+  return std::string_view(bodies_).substr(off + 4, len);
+}
+
+void IndexWriter::growBodySlots() {
+  std::vector<BodySlot> old(bodySlots_.size() * 2);
+  old.swap(bodySlots_);
+  const size_t mask = bodySlots_.size() - 1;
+  for (const BodySlot& s : old) {
+    if (s.id == 0) continue;
+    size_t i = s.hash & mask;
+    while (bodySlots_[i].id != 0) i = (i + 1) & mask;
+    bodySlots_[i] = s;
+  }
+}
+
 IndexWriter::BodyId IndexWriter::addBody(std::string_view text) {
-  auto [it, inserted] = bodyIndex_.try_emplace(std::string(text), 0);
-  if (!inserted) return it->second;
-  it->second = static_cast<BodyId>(bodyOffsets_.size());
+  const uint64_t h = std::hash<std::string_view>()(text);
+  const size_t mask = bodySlots_.size() - 1;
+  size_t i = h & mask;
+  for (; bodySlots_[i].id != 0; i = (i + 1) & mask) {
+    if (bodySlots_[i].hash == h && bodyText(bodySlots_[i].id - 1) == text) {
+      return bodySlots_[i].id - 1;
+    }
+  }
+  const BodyId id = static_cast<BodyId>(bodyOffsets_.size());
   bodyOffsets_.push_back(static_cast<uint32_t>(bodies_.size()));
   put32(bodies_, static_cast<uint32_t>(text.size()));
   bodies_.append(text);
-  return it->second;
+  bodySlots_[i] = BodySlot{h, id + 1};
+  if (bodyOffsets_.size() * 2 > bodySlots_.size()) growBodySlots();
+  return id;
 }
 
 uint32_t IndexWriter::nodeFor(std::string_view key) {
@@ -110,6 +144,12 @@ std::vector<uint32_t> IndexWriter::childrenOf(const Node& n) const {
 }
 
 std::string IndexWriter::build() const {
+  std::string out = buildTrie();
+  out += bodies_;
+  return out;
+}
+
+std::string IndexWriter::buildTrie() const {
   std::string out;
   for (const auto& [name, value] : header_) {
     out += ';';
@@ -139,7 +179,7 @@ std::string IndexWriter::build() const {
   }
   const uint64_t bodyBase = pos;
   if (bodyBase + bodies_.size() > INT32_MAX) throw std::length_error("index larger than 2 GiB");
-  out.reserve(bodyBase + bodies_.size());
+  out.reserve(bodyBase);
 
   for (uint32_t n : order) {
     const Node& node = nodes_[n];
@@ -162,7 +202,6 @@ std::string IndexWriter::build() const {
       put32(out, offset[c]);
     }
   }
-  out += bodies_;
   return out;
 }
 
@@ -171,9 +210,9 @@ bool IndexWriter::writeFile(const std::string& path, std::string* error) const {
     if (error) *error = why;
     return false;
   };
-  std::string bytes;
+  std::string trie;
   try {
-    bytes = build();
+    trie = buildTrie();
   } catch (const std::exception& e) {
     return fail(path + ": " + e.what());
   }
@@ -181,17 +220,19 @@ bool IndexWriter::writeFile(const std::string& path, std::string* error) const {
   int fd = mkstemp(tmp.data());
   if (fd < 0) return fail(path + ": cannot create a temporary file: " + std::strerror(errno));
   fchmod(fd, 0644);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      std::string why = std::strerror(errno);
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return fail(path + ": write failed: " + why);
+  for (const std::string* part : {static_cast<const std::string*>(&trie), &bodies_}) {
+    size_t done = 0;
+    while (done < part->size()) {
+      ssize_t w = ::write(fd, part->data() + done, part->size() - done);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        std::string why = std::strerror(errno);
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return fail(path + ": write failed: " + why);
+      }
+      done += static_cast<size_t>(w);
     }
-    done += static_cast<size_t>(w);
   }
   if (fsync(fd) != 0 || ::close(fd) != 0) {
     std::string why = std::strerror(errno);

@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,7 +37,8 @@ class IndexWriter {
 
   void addHeader(std::string_view name, std::string_view value);
 
-  // Stores a body; identical texts are stored once and get the same id.
+  // Stores a body; identical texts are stored once and get the same id. Only the
+  // stored copy is kept: bodies are found again through a table of their hashes.
   BodyId addBody(std::string_view text);
 
   // Files a record under key. Keys must be 1 to 255 bytes without 0 bytes; false
@@ -65,8 +65,9 @@ class IndexWriter {
   // The whole file. Throws std::length_error when it would not fit in 2 GiB.
   std::string build() const;
 
-  // Writes the file through a temporary file in the same folder renamed into place.
-  // On failure no file is left at path and *error says why.
+  // Writes the file through a temporary file in the same folder renamed into place,
+  // without holding a second copy of the bodies. On failure no file is left at path
+  // and *error says why.
   bool writeFile(const std::string& path, std::string* error = nullptr) const;
 
  private:
@@ -89,8 +90,17 @@ class IndexWriter {
     uint32_t next;
   };
 
+  struct BodySlot {
+    uint64_t hash = 0;
+    uint32_t id = 0;  // body id + 1; 0: empty
+  };
+
   uint32_t nodeFor(std::string_view key);
   std::vector<uint32_t> childrenOf(const Node& n) const;
+  std::string_view bodyText(BodyId id) const;
+  void growBodySlots();
+  // The header and every node; the bodies follow at the offset this leaves out.
+  std::string buildTrie() const;
 
   ChildOrder order_;
   std::vector<std::pair<std::string, std::string>> header_;
@@ -98,7 +108,7 @@ class IndexWriter {
   std::vector<Record> records_;
   std::string bodies_;                 // length-prefixed bodies, back to back
   std::vector<uint32_t> bodyOffsets_;  // offset of each body within bodies_
-  std::unordered_map<std::string, BodyId> bodyIndex_;
+  std::vector<BodySlot> bodySlots_ = std::vector<BodySlot>(1024);
   size_t keyCount_ = 0;
 };
 
