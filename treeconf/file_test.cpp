@@ -64,6 +64,11 @@ TEST_F(TreeconfTest, FileNameFollowsLoadOnly) {
   ASSERT_EQ(api.tconf_id_SaveToFile(h, b.c_str()), 1);
   EXPECT_STREQ(api.tconf_id_GetFileName(h), a.c_str());
   EXPECT_EQ(testsupport::readFile(b), "[S]\r\nk=v\r\n\r\n");
+  // Loading again from the name the tree hands out.
+  testsupport::writeFile(a, "[S]\r\nk=changed\r\n");
+  ASSERT_EQ(api.tconf_id_LoadFromFile(h, api.tconf_id_GetFileName(h)), 1);
+  EXPECT_STREQ(api.tconf_id_GetStr(h, "S", "k"), "changed");
+  EXPECT_STREQ(api.tconf_id_GetFileName(h), a.c_str());
   EXPECT_EQ(api.tconf_id_Unload(h), 1);
   EXPECT_EQ(api.tconf_id_GetFileName(h), nullptr);
   EXPECT_EQ(api.tconf_id_SectionCount(h), 0);
