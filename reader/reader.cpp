@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/files.h"
@@ -244,63 +243,82 @@ int Reader::decreaseDictPriority(int id) {
 
 RecordSet* Reader::query(const char* prefix, int limit, bool limited) {
   if (!usable()) return nullptr;
-  RecordSetPtr set(newRecordSet(0));
-  std::unordered_set<std::string_view> seen;
-  for (const ItemListNode* node = dictionaries_.first(); node; node = node->next) {
-    const Vellum::Dictionary* d = Vellum::DictionaryList::at(node);
-    if (!d->openAndActive() || d->id == 0) continue;
-    RecordsPtr list(limited ? keyscan_->id_queryByPartialKeyLimited(d->id, prefix, limit)
-                            : keyscan_->id_queryByPartialKey(d->id, prefix));
-    if (!list || !list->key || !*list->key) continue;
-    if (seen.empty()) seen.reserve(64);
-    while (list) {
-      IndexRecord* r = list.release();
-      list.reset(r->next);
-      r->next = nullptr;
-      RecordsPtr record(r);
-      if (!r->key || !seen.insert(std::string_view(r->key)).second) continue;
-      listAppend(set->records, r);
-      record.release();
+  keys_.reset();
+  items_.clear();
+  try {
+    for (const ItemListNode* node = dictionaries_.first(); node; node = node->next) {
+      const Vellum::Dictionary* d = Vellum::DictionaryList::at(node);
+      if (!d->openAndActive() || d->id == 0) continue;
+      RecordsPtr rest(limited ? keyscan_->id_queryByPartialKeyLimited(d->id, prefix, limit)
+                              : keyscan_->id_queryByPartialKey(d->id, prefix));
+      if (!rest || !rest->key || !*rest->key) continue;
+      while (rest) {
+        RecordsPtr record(rest.release());
+        rest.reset(record->next);
+        record->next = nullptr;
+        if (record->key && keys_.insert(record->key)) {
+          items_.push_back(record.get());
+          record.release();
+        }
+      }
     }
+    if (items_.empty()) return nullptr;
+    RecordSet* set = buildRecordSet(0, items_);
+    items_.clear();
+    return set;
+  } catch (...) {
+    for (IndexRecord* r : items_) freeRecords(r);
+    items_.clear();
+    throw;
   }
-  if (set->records.count == 0) return nullptr;
-  return set.release();
 }
 
 ReadResult* Reader::read(const char* key) {
   if (!usable()) return nullptr;
-  ReadResultPtr result(newReadResult());
-  std::vector<IndexRecord*> tails;  // the last record of each group
-  for (const ItemListNode* node = dictionaries_.first(); node; node = node->next) {
-    const Vellum::Dictionary* d = Vellum::DictionaryList::at(node);
-    if (!d->openAndActive() || d->id == 0) continue;
-    RecordsPtr list(keyscan_->id_readByKey(d->id, key));
-    if (!list) continue;
-    RecordSetPtr set(newRecordSet(d->id));
-    tails.clear();
-    while (list) {
-      IndexRecord* r = list.release();
-      list.reset(r->next);
-      r->next = nullptr;
-      size_t g = 0;
-      ItemListNode* group = set->records.first;
-      for (; group; group = group->next, ++g)
-        if (static_cast<IndexRecord*>(group->item)->source == r->source) break;
-      if (group) {
-        tails[g]->next = r;
-        tails[g] = r;
-      } else {
-        RecordsPtr record(r);
-        tails.push_back(r);
-        listAppend(set->records, r);
-        record.release();
+  sets_.clear();
+  items_.clear();
+  try {
+    for (const ItemListNode* node = dictionaries_.first(); node; node = node->next) {
+      const Vellum::Dictionary* d = Vellum::DictionaryList::at(node);
+      if (!d->openAndActive() || d->id == 0) continue;
+      RecordsPtr rest(keyscan_->id_readByKey(d->id, key));
+      if (!rest) continue;
+      // items_ holds the first record of each source group, tails_ its last.
+      items_.clear();
+      tails_.clear();
+      while (rest) {
+        IndexRecord* r = rest.get();
+        size_t g = 0;
+        while (g < items_.size() && items_[g]->source != r->source) ++g;
+        if (g == items_.size()) {
+          // Room first, so that the record is never in both a group and rest.
+          items_.reserve(g + 1);
+          tails_.reserve(g + 1);
+          items_.push_back(r);
+          tails_.push_back(r);
+        } else {
+          tails_[g]->next = r;
+          tails_[g] = r;
+        }
+        rest.release();
+        rest.reset(r->next);
+        r->next = nullptr;
       }
+      sets_.push_back(nullptr);
+      sets_.back() = buildRecordSet(d->id, items_);
+      items_.clear();
     }
-    listAppend(result->sets, set.get());
-    set.release();
+    if (sets_.empty()) return nullptr;
+    ReadResult* result = buildReadResult(sets_);
+    sets_.clear();
+    return result;
+  } catch (...) {
+    for (IndexRecord* r : items_) freeRecords(r);
+    items_.clear();
+    for (RecordSet* set : sets_) destroyRecordSet(set);
+    sets_.clear();
+    throw;
   }
-  if (result->sets.count == 0) return nullptr;
-  return result.release();
 }
 
 // --- search indexes ---

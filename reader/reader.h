@@ -9,9 +9,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "reader/dictionary.h"
 #include "reader/keyscandll.h"
+#include "reader/keyset.h"
 #include "vellum/records.h"
 
 namespace reader {
@@ -64,6 +66,12 @@ class Reader {
 
   std::unique_ptr<Vellum::TKeyscanDll> keyscan_;
   Vellum::DictionaryList dictionaries_;
+  // Working space of query and read, kept between calls so that they need not
+  // allocate it each time.
+  KeySet keys_;
+  std::vector<IndexRecord*> items_;
+  std::vector<IndexRecord*> tails_;
+  std::vector<RecordSet*> sets_;
 };
 
 Reader& instance();

@@ -1,8 +1,13 @@
 // The record sets and results Reader hands out (vellum/records.h), and the release
 // of IndexRecord lists received from the index library.
+//
+// A set or result is one allocation: the structure followed by the nodes of its
+// list, linked in order. Nothing may insert into or remove from these lists; they
+// are read in place and given back whole.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "vellum/records.h"
 
@@ -12,24 +17,18 @@ namespace reader {
 // the record, with free() (the allocator the index library used).
 void freeRecords(IndexRecord* first);
 
-// An empty set for dictionary (0 for a query set), cursor 0.
-RecordSet* newRecordSet(int dictionary);
-// Frees every record chain in the set, its nodes and the set.
+// A set for dictionary (0 for a query set) whose items are the given records, cursor
+// 0. Throws std::bad_alloc; the records stay the caller's then.
+RecordSet* buildRecordSet(int dictionary, const std::vector<IndexRecord*>& items);
+// Frees every record chain in the set, then the set.
 void destroyRecordSet(RecordSet* set);
-ReadResult* newReadResult();
+// A result holding the given sets. Throws std::bad_alloc; the sets stay the caller's.
+ReadResult* buildReadResult(const std::vector<RecordSet*>& sets);
 void destroyReadResult(ReadResult* result);
 
 struct RecordsDeleter {
   void operator()(IndexRecord* r) const { freeRecords(r); }
 };
-struct RecordSetDeleter {
-  void operator()(RecordSet* s) const { destroyRecordSet(s); }
-};
-struct ReadResultDeleter {
-  void operator()(ReadResult* r) const { destroyReadResult(r); }
-};
 using RecordsPtr = std::unique_ptr<IndexRecord, RecordsDeleter>;
-using RecordSetPtr = std::unique_ptr<RecordSet, RecordSetDeleter>;
-using ReadResultPtr = std::unique_ptr<ReadResult, ReadResultDeleter>;
 
 }  // namespace reader
