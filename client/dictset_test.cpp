@@ -126,6 +126,7 @@ TEST_F(DictSet, ThreeSectionsOpenInFileOrderAndSaveInListOrder) {
 }
 
 TEST_F(DictSet, RelativeNamesAndBareSetNamesResolveAsEachProgramDoes) {
+  dir.enter();  // the old current directory comes back at the end
   const fs::path work = dir / "work";
   // A dictionary named relative to the current directory is written back absolute.
   testsupport::writeFile(work / "bare.ini",

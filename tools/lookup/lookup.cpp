@@ -364,18 +364,23 @@ class Lookup {
           b.append(num, end);
         }
         b += '\n';
-        bool firstRecord = true;
+        bool printed = false;
         for (const IndexRecord* r = group; r; r = r->next) {
-          if (!firstRecord && !o_.html) b += '\n';
-          firstRecord = false;
           found = true;
           std::string_view text(r->text ? r->text : "",
                                 r->text ? static_cast<size_t>(r->length) : 0);
           if (o_.html) {
             b += text;
             if (text.empty() || text.back() != '\n') b += '\n';
+            continue;
+          }
+          // An empty line between records; a record without text prints nothing.
+          size_t before = b.size();
+          if (printed) b += '\n';
+          if (appendPlainText(b, text, "  ") > 0) {
+            printed = true;
           } else {
-            appendPlainText(b, text, "  ");
+            b.resize(before);
           }
         }
         out_.flushIfFull();

@@ -68,6 +68,7 @@ class Lookup : public ::testing::Test {
     testdicts::Dict first = testdicts::simple("First", {"dog", "dom", "door"});
     first.sources = {"Main", "Extra"};
     first.records.push_back({"dom", "<p>Second <b>record</b></p><p>one &amp; two</p>", 1});
+    first.records.push_back({"dom", "<p> </p>", 0});  // no text: prints nothing
     first.records.push_back({"dom", "third", 0});
     first.records.push_back({"house", "<i>full</i> text", 0, 2});
     testdicts::write(dir / "first.idx", first);
@@ -125,7 +126,7 @@ TEST_F(Lookup, ReadGroupsByDictionaryAndSource) {
 
   r = run({"-d", d("first.idx"), "--read", "--html", "dom"});
   EXPECT_EQ(r.out,
-            "== First\n-- Main\ndom in First\nthird\n-- Extra\n"
+            "== First\n-- Main\ndom in First\n<p> </p>\nthird\n-- Extra\n"
             "<p>Second <b>record</b></p><p>one &amp; two</p>\n");
 
   // Prefixes of keys are no keys.
