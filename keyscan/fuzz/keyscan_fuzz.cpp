@@ -1,8 +1,10 @@
 // Opens the input bytes as an index, once with each reader, and runs every lookup on a
 // few fixed prefixes and on prefixes taken from the input itself.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -43,9 +45,11 @@ void writeInput(const uint8_t* data, size_t size) {
   std::fclose(f);
 }
 
+volatile unsigned g_sink;
+
 // Walks a result as a client would (every key and text byte), then frees it.
 void consume(IndexRecord* r) {
-  volatile unsigned sink = 0;
+  unsigned sink = 0;
   while (r) {
     IndexRecord* next = r->next;
     if (!r->key) std::abort();
@@ -60,6 +64,7 @@ void consume(IndexRecord* r) {
     std::free(r);
     r = next;
   }
+  g_sink = sink;
 }
 
 // Prefixes: a few fixed ones and the zero-free runs at the input's end.
@@ -81,6 +86,15 @@ std::vector<std::string> prefixes(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+// Every opening loads the language service and every closing unloads it; held here
+// once for the whole run, those become reference counts instead of a full load each.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (!dlopen(LEXARO_BIN_DIR "/Glossa.so", RTLD_NOW | RTLD_LOCAL)) {
+    std::fprintf(stderr, "language service not loaded: %s\n", dlerror());
+  }
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeInput(data, size);
