@@ -163,8 +163,10 @@ TEST(Bindings, ASecondLoadFreesTheFirstLibrary) {
   ASSERT_EQ(reader.Load("Glossa.dll"), 1);
   EXPECT_FALSE(isMapped("Reader.so"));
   EXPECT_STREQ(reader.FileName, "Glossa.dll");
-  // Glossa has none of Reader's names.
-  EXPECT_EQ(reader.init, nullptr);
+  // Glossa has none of Reader's names; what its dependencies export does not count
+  // (the C library has a "read").
+  EXPECT_EQ(countNull(readerSlots(reader)), 34);
+  EXPECT_EQ(reader.read, nullptr);
   EXPECT_EQ(reader.Close(), 1);
   EXPECT_EQ(reader.Loaded, 0);
   EXPECT_EQ(reader.FileName, nullptr);
