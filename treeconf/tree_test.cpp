@@ -431,6 +431,9 @@ TEST_F(TreeconfTest, DeleteItems) {
   EXPECT_EQ(api.tconf_id_DeleteItemSubItem(h, "S", "x", -1), 0);
   EXPECT_EQ(api.tconf_id_DeleteItemSubItem(h, "S", "q", 0), 0);
   EXPECT_EQ(api.tconf_id_DeleteItemSubItem(h, "X", "x", 0), 0);
+  EXPECT_EQ(api.tconf_id_DeleteItemSubItem(h, "S", "x", kMissing), 0);
+  EXPECT_EQ(api.tconf_id_DeleteItemSubSection(h, "S", "x", kMissing), 0);
+  EXPECT_EQ(api.tconf_id_DeleteItemSubSection(h, "X", "x", 0), 0);
   EXPECT_EQ(value("S", "x", 1), "2\0"s);
   // The first occurrence goes: the rest moves to the end of the item order.
   EXPECT_EQ(api.tconf_id_DeleteItemSubItem(h, "S", "x", 0), 1);
