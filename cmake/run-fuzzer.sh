@@ -5,10 +5,15 @@ set -eu
 fuzzer=$1 mode=$2 work=$3 extra=${4:-}
 mkdir -p "$work/corpus" "$work/artifacts"
 if [ "$mode" = regress ]; then
-  if [ -z "$extra" ] || [ -z "$(ls -A "$extra" 2>/dev/null)" ]; then
+  kept=()
+  if [ -n "$extra" ] && [ -d "$extra" ]; then
+    while IFS= read -r -d '' f; do kept+=("$f"); done \
+      < <(find "$extra" -maxdepth 1 -type f ! -name '.*' -print0 | sort -z)
+  fi
+  if [ ${#kept[@]} -eq 0 ]; then
     echo "no kept inputs to replay"; exit 0
   fi
-  exec "$fuzzer" "$extra"/*
+  exec "$fuzzer" "${kept[@]}"
 fi
 seeds=()
 [ -n "$extra" ] && [ -d "$extra" ] && seeds+=("$extra")
