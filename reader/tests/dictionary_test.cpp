@@ -33,6 +33,7 @@ TEST_F(ReaderDicts, LoadsSectionsAndNumberedDescriptions) {
             {{"INFO.DictionaryName", "Mini"},
              {"INFO.DictionaryInfo", ""},
              {"INFO.IconText", "Mi"},
+             {"INFO.IconText", "M2"},  // a second record of the same name replaces the first
              {"OPTIONS.CaseSensitive", "0"},
              {"OPTIONS.LanguageFile", "n/a"},
              {"STATISTICS.IndexCount", "2"},
@@ -50,7 +51,7 @@ TEST_F(ReaderDicts, LoadsSectionsAndNumberedDescriptions) {
 
   EXPECT_EQ(
       tableEntries(api.getDictInfo(id)),
-      (Entries{{"DictionaryName", "Mini"}, {"DictionaryInfo", "<null>"}, {"IconText", "Mi"}}));
+      (Entries{{"DictionaryName", "Mini"}, {"DictionaryInfo", "<null>"}, {"IconText", "M2"}}));
   EXPECT_EQ(tableEntries(api.getDictOptions(id)),
             (Entries{{"CaseSensitive", "0"}, {"LanguageFile", "n/a"}}));
   EXPECT_EQ(tableEntries(api.getDictStatistics(id)),

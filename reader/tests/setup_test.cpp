@@ -135,6 +135,19 @@ TEST_F(ReaderSetup, DeinitClosesEverythingAndReaderStartsOver) {
   EXPECT_EQ(api.getDictPriority(id), 1);
 }
 
+TEST_F(ReaderSetup, UnloadingReaderClosesItsIndexesAndUnloadsTheIndexLibrary) {
+  writeDict(dir / "a.idx", {{"dom"}});
+  testsupport::writeFile(dir / "broken.idx", "");
+  ASSERT_EQ(api.init(keyscanPath().c_str()), 1);
+  ASSERT_EQ(api.openDict((dir / "a.idx").c_str()), 1);
+  ASSERT_EQ(api.openDict((dir / "broken.idx").c_str()), 0);
+  ASSERT_EQ(api.lib.unload(), 0);
+  testsupport::Library keyscan(keyscanPath(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_FALSE(keyscan.loaded());
+  // The index library wrote the errors of the failed opening when it was unloaded.
+  EXPECT_NE(testsupport::readFile(dir / "errors.log").find("Code: (32)"), std::string::npos);
+}
+
 TEST_F(ReaderSetup, SecondInitClosesTheOldDictionariesSoNoOldIdReachesANewIndex) {
   writeDict(dir / "old.idx", {{"dom", 1, 0, "old"}}, {{"INFO.DictionaryName", "Old"}});
   writeDict(dir / "new.idx", {{"dom", 1, 0, "new"}}, {{"INFO.DictionaryName", "New"}});
