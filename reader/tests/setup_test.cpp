@@ -1,8 +1,10 @@
 // Loading Reader, its exports and parameters, init with good and bad index
 // libraries, a second init, and deinit.
 #include <dlfcn.h>
+#include <elf.h>
 
 #include <cstring>
+#include <set>
 #include <sstream>
 
 #include "reader_api.h"
@@ -23,8 +25,73 @@ std::string fake(const std::string& name) {
   return std::string(FAKE_KEYSCAN_DIR) + "/" + name + ".so";
 }
 
-TEST_F(ReaderSetup, ExportsExactlyTheInterfaceWithoutTheFourPrivateNames) {
-  // Every bound export is checked by ReaderApi; these four must not be found.
+// The names a shared object defines in its dynamic symbol table, read from the file.
+std::set<std::string> definedDynamicSymbols(const std::filesystem::path& path) {
+  const std::string file = testsupport::readFile(path);
+  std::set<std::string> names;
+  Elf64_Ehdr eh;
+  if (file.size() < sizeof eh) return names;
+  std::memcpy(&eh, file.data(), sizeof eh);
+  auto section = [&](size_t i) {
+    Elf64_Shdr sh{};
+    const size_t off = eh.e_shoff + i * sizeof sh;
+    if (off <= file.size() && sizeof sh <= file.size() - off)
+      std::memcpy(&sh, file.data() + off, sizeof sh);
+    return sh;
+  };
+  for (size_t i = 0; i < eh.e_shnum; ++i) {
+    const Elf64_Shdr sym = section(i);
+    if (sym.sh_type != SHT_DYNSYM) continue;
+    const Elf64_Shdr str = section(sym.sh_link);
+    for (size_t off = sym.sh_offset; off + sizeof(Elf64_Sym) <= sym.sh_offset + sym.sh_size;
+         off += sizeof(Elf64_Sym)) {
+      Elf64_Sym s;
+      std::memcpy(&s, file.data() + off, sizeof s);
+      if (s.st_shndx == SHN_UNDEF || s.st_name == 0) continue;
+      names.insert(file.data() + str.sh_offset + s.st_name);
+    }
+  }
+  return names;
+}
+
+TEST_F(ReaderSetup, ExportsExactlyTheInterface) {
+  const std::set<std::string> expected = {"init",
+                                          "deinit",
+                                          "openDict",
+                                          "closeDict",
+                                          "isActiveDict",
+                                          "activateDict",
+                                          "deactivateDict",
+                                          "getDictPriority",
+                                          "setDictPriority",
+                                          "increaseDictPriority",
+                                          "decreaseDictPriority",
+                                          "query",
+                                          "queryLimited",
+                                          "freeRecordSet",
+                                          "read",
+                                          "freeResult",
+                                          "getDictInfo",
+                                          "getDictOptions",
+                                          "getDictStatistics",
+                                          "getIndexCount",
+                                          "getIndexInfo",
+                                          "getSourceCount",
+                                          "getSourceInfo",
+                                          "addSearchIndex",
+                                          "addSearchIndexAll",
+                                          "removeSearchIndex",
+                                          "removeSearchIndexAll",
+                                          "isParam",
+                                          "getInt",
+                                          "getStr",
+                                          "getParam",
+                                          "setInt",
+                                          "setStr",
+                                          "setParam"};
+  ASSERT_EQ(expected.size(), 34u);
+  EXPECT_EQ(definedDynamicSymbols(testsupport::binDir() / "Reader.so"), expected);
+  // A client looking these up finds nothing.
   for (const char* name : {"addMetadataSearchIndex", "addPrimarySearchIndex",
                            "removeMetadataSearchIndex", "removePrimarySearchIndex"})
     EXPECT_EQ(api.lib.symbol(name), nullptr) << name;
