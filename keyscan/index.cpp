@@ -24,7 +24,12 @@ struct MemSource {
   uint64_t size;
   size_t read(uint64_t off, void* out, size_t n) const {
     if (off >= size) return 0;
-    if (n > size - off) n = static_cast<size_t>(size - off);
+    if (n <= size - off) {
+      // The usual case, kept apart so that a field read copies a constant size.
+      std::memcpy(out, data + off, n);
+      return n;
+    }
+    n = static_cast<size_t>(size - off);
     std::memcpy(out, data + off, n);
     return n;
   }
