@@ -20,40 +20,6 @@ ItemListNode* listAppend(ItemList& list, void* item) {
   return node;
 }
 
-ItemListNode* listInsert(ItemList& list, uint32_t position, void* item) {
-  if (position > list.count) return nullptr;
-  if (position == list.count) return listAppend(list, item);
-  ItemListNode* at = listNodeAt(list, position);
-  auto* node = new ItemListNode{item, static_cast<int32_t>(position), at, at->previous};
-  if (at->previous)
-    at->previous->next = node;
-  else
-    list.first = node;
-  at->previous = node;
-  ++list.count;
-  renumberFrom(at, static_cast<int32_t>(position) + 1);
-  return node;
-}
-
-void* listRemove(ItemList& list, uint32_t position) {
-  ItemListNode* node = listNodeAt(list, position);
-  if (!node) return nullptr;
-  if (node->previous)
-    node->previous->next = node->next;
-  else
-    list.first = node->next;
-  if (node->next)
-    node->next->previous = node->previous;
-  else
-    list.last = node->previous;
-  if (list.cursor == node) list.cursor = nullptr;
-  --list.count;
-  renumberFrom(node->next, static_cast<int32_t>(position));
-  void* item = node->item;
-  delete node;
-  return item;
-}
-
 bool listMove(ItemList& list, uint32_t from, uint32_t to) {
   if (from >= list.count || to >= list.count) return false;
   if (from == to) return true;
@@ -97,21 +63,6 @@ ItemListNode* listNodeAt(const ItemList& list, uint32_t position) {
     for (uint32_t i = list.count - 1; i > position; --i) node = node->previous;
   }
   return node;
-}
-
-void* listItemAt(const ItemList& list, uint32_t position) {
-  ItemListNode* node = listNodeAt(list, position);
-  return node ? node->item : nullptr;
-}
-
-void* listFirst(ItemList& list) {
-  list.cursor = list.first;
-  return list.cursor ? list.cursor->item : nullptr;
-}
-
-void* listNext(ItemList& list) {
-  if (list.cursor) list.cursor = list.cursor->next;
-  return list.cursor ? list.cursor->item : nullptr;
 }
 
 void listClear(ItemList& list) {
