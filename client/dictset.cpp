@@ -6,8 +6,18 @@
 
 namespace fs = std::filesystem;
 
-const TDictSetRules LexaroDictSet{"LexaroDicts.ini", "DICT SET", false, false, false, false};
-const TDictSetRules GlancerDictSet{"GlancerDicts.ini", "DICT", true, true, true, true};
+const TDictSetRules LexaroDictSet{.DefaultFile = "LexaroDicts.ini",
+                                  .SettingsSection = "DICT SET",
+                                  .TryNameAsGiven = false,
+                                  .MissingKeepsDicts = false,
+                                  .RecordResolvedName = false,
+                                  .SaveWrapperActive = false};
+const TDictSetRules GlancerDictSet{.DefaultFile = "GlancerDicts.ini",
+                                   .SettingsSection = "DICT",
+                                   .TryNameAsGiven = true,
+                                   .MissingKeepsDicts = true,
+                                   .RecordResolvedName = true,
+                                   .SaveWrapperActive = true};
 
 namespace {
 
