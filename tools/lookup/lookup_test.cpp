@@ -2,6 +2,7 @@
 // index writer; answers checked against the merge and read rules computed here.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,6 +158,47 @@ TEST_F(Lookup, StdinAnswersEveryLineInOneProcess) {
   r = run({"-d", d("second.idx"), "--stdin"}, how);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
+}
+
+// A script that writes one query and waits gets its answer before writing the next.
+TEST_F(Lookup, StdinAnswersBeforeTheNextLine) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[1]);
+    close(out[0]);
+    std::string exe = (testsupport::binDir() / "lookup").string();
+    std::string file = d("second.idx");
+    execl(exe.c_str(), exe.c_str(), "-d", file.c_str(), "--stdin", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  close(in[0]);
+  close(out[1]);
+  auto answer = [&](const std::string& query, const std::string& expected) {
+    ASSERT_EQ(write(in[1], query.data(), query.size()), static_cast<ssize_t>(query.size()));
+    std::string got;
+    while (got.size() < expected.size()) {
+      pollfd p{out[0], POLLIN, 0};
+      // A guard against hanging, not a speed check.
+      ASSERT_EQ(poll(&p, 1, 30000), 1) << "no answer to " << query << " so far: " << got;
+      char buf[256];
+      ssize_t n = read(out[0], buf, sizeof buf);
+      ASSERT_GT(n, 0);
+      got.append(buf, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(got, expected);
+  };
+  answer("do\n", "# do\ndom\ndot\n");
+  answer("Do\n", "# Do\nDom\n");
+  close(in[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(out[0]);
 }
 
 // Many dictionaries, keys and prefixes: the answers of one --stdin run against the
