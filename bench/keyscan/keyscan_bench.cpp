@@ -43,7 +43,7 @@ class WordGenerator {
     static const char* const endings[] = {"",   "",     "",  "s", "ed",   "ing", "er",
                                           "ly", "ness", "t", "n", "ment", "al",  "ous"};
     std::string w;
-    const int syllables = 1 + pick(4) + (pick(3) == 0 ? 1 : 0);
+    const int syllables = 1 + pick(3) + (pick(4) == 0 ? 1 : 0);
     for (int i = 0; i < syllables; ++i) {
       w += onsets[pick(std::size(onsets))];
       w += vowels[pick(std::size(vowels))];
@@ -52,10 +52,15 @@ class WordGenerator {
     return w;
   }
 
-  std::string text(const std::string& key, int n) {
-    std::string t = "<b>" + key + "</b> " + std::to_string(n) + ". ";
-    const int words = 2 + pick(9);
-    for (int i = 0; i < words; ++i) t += next() + (i + 1 < words ? " " : ".");
+  // A short article: the sense number and one to three words (about 20 bytes, so that
+  // the whole index comes to about 100 MB).
+  std::string text(int n) {
+    std::string t = std::to_string(n) + ".";
+    const int words = 1 + pick(3);
+    for (int i = 0; i < words; ++i) {
+      t += ' ';
+      t += next();
+    }
     return t;
   }
 
@@ -95,7 +100,7 @@ std::vector<std::string> generateKeys(size_t count) {
 Dictionary dictionary(size_t count) {
   Dictionary d;
   d.keys = generateKeys(count);
-  d.path = (cacheDir() / ("keyscan-" + std::to_string(count) + "-v1.idx")).string();
+  d.path = (cacheDir() / ("keyscan-" + std::to_string(count) + "-v3.idx")).string();
   std::error_code ec;
   if (!fs::exists(d.path, ec)) {
     std::fprintf(stderr, "writing %s ...\n", d.path.c_str());
@@ -104,7 +109,7 @@ Dictionary dictionary(size_t count) {
     for (const auto& k : d.keys) {
       const int records = 1 + texts.pick(3);
       for (int r = 0; r < records; ++r) {
-        w.addRecord(k, 1, static_cast<uint16_t>(r), texts.text(k, r + 1));
+        w.addRecord(k, 1, static_cast<uint16_t>(r), texts.text(r + 1));
       }
     }
     w.addMetadata("INFO.DictionaryName", "Generated");
@@ -126,6 +131,11 @@ const Dictionary& big() {
 
 const Dictionary& small() {
   static const Dictionary d = dictionary(1000);
+  return d;
+}
+
+const Dictionary& mid() {
+  static const Dictionary d = dictionary(250000);
   return d;
 }
 
@@ -332,11 +342,13 @@ long residentKiB() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Resident memory that one opening adds, for a small and the big file: it must not
-// follow the file's size. Measured over 16 indexes held open at once.
+// Resident memory that one opening adds, for files of about 0.1, 25 and 100 MB: it
+// must not follow the file's size. Measured over 16 indexes held open at once. With
+// the mapping reader the figure is the pages the opening touched (the root, the path
+// to the metadata and its bodies), each mapped as the kernel's page-cache unit.
 void BM_OpenMemory(benchmark::State& state) {
   const bool mapping = state.range(0);
-  const auto& d = state.range(1) ? big() : small();
+  const Dictionary& d = state.range(1) == 0 ? small() : state.range(1) == 1 ? mid() : big();
   keyscan().setInt("Keyscan.fileMappingReader", mapping ? 1 : 0);
   // Warm up the library and the language service once.
   keyscan().id_closeIndex(keyscan().open(d.path, mapping));
@@ -353,8 +365,8 @@ void BM_OpenMemory(benchmark::State& state) {
   state.counters["rss_KiB_per_open_index"] = perIndex;
 }
 BENCHMARK(BM_OpenMemory)
-    ->ArgNames({"mapping", "big"})
-    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->ArgNames({"mapping", "size"})
+    ->ArgsProduct({{1, 0}, {0, 1, 2}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -20,7 +20,11 @@ using Strings = std::vector<std::string>;
 
 class Damaged : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { ks.useMapping(GetParam()); }
+  // In the folder, so that the log written at unload stays out of the build tree.
+  void SetUp() override {
+    dir.enter();
+    ks.useMapping(GetParam());
+  }
 
   // Opens bytes as an index; 0 when it could not be opened.
   int open(const std::string& bytes) {

@@ -25,6 +25,7 @@ class Folding : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     ASSERT_TRUE(std::filesystem::exists(testsupport::binDir() / "Glossa.so"));
     testsupport::writeFile(dir / "fold.lang", kFoldTable);
+    dir.enter();  // the log written at unload stays out of the build tree
     ks.useMapping(GetParam());
   }
 

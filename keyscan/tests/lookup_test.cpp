@@ -17,7 +17,11 @@ using Strings = std::vector<std::string>;
 
 class Lookup : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { ks.useMapping(GetParam()); }
+  // In the folder, so that the log written at unload stays out of the build tree.
+  void SetUp() override {
+    dir.enter();
+    ks.useMapping(GetParam());
+  }
 
   int open(const idxw::IndexWriter& w, const char* name = "dict.idx") {
     return ks.openIndex(kstest::writeIndex(dir, name, w.build()).c_str());

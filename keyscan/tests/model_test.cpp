@@ -73,6 +73,7 @@ TEST_P(ModelCheck, LookupsAgreeWithAMap) {
   }
 
   testsupport::TempDir dir;
+  dir.enter();  // the log written at unload stays out of the build tree
   kstest::Keyscan ks;
   ks.useMapping(GetParam());
   const std::string path = kstest::writeIndex(dir, "model.idx", w.build());
