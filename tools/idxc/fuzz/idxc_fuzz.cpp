@@ -21,14 +21,29 @@
 
 namespace {
 
+const char* const kFiles[] = {"d.txt",     "d.dsl", "d.index", "d.dict",
+                              "d.dict.dz", "d.ifo", "d.idx",   "d.syn"};
+
+void removeFiles();
+
+// The working folder, removed at exit (the name outlives every static destructor).
 const std::string& dir() {
-  static const std::string d = [] {
+  static const std::string* d = [] {
     char tmpl[] = "/tmp/idxc-fuzz-XXXXXX";
     const char* made = mkdtemp(tmpl);
     if (!made) std::abort();
-    return std::string(made);
+    auto* name = new std::string(made);
+    std::atexit([] {
+      removeFiles();
+      rmdir(dir().c_str());
+    });
+    return name;
   }();
-  return d;
+  return *d;
+}
+
+void removeFiles() {
+  for (const char* f : kFiles) unlink((dir() + "/" + f).c_str());
 }
 
 void put(const std::string& name, std::string_view bytes) {
@@ -70,10 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parts.push_back(rest);
   while (parts.size() < 3) parts.emplace_back();
 
-  for (const char* f : {"d.txt", "d.dsl", "d.index", "d.dict", "d.dict.dz", "d.ifo", "d.idx",
-                        "d.syn"}) {
-    unlink((dir() + "/" + f).c_str());
-  }
+  removeFiles();
   Sink sink;
   idxc::ReadOptions opt;
   try {
