@@ -255,6 +255,12 @@ TEST_F(Module, ParameterRegistry) {
   EXPECT_EQ(ks->setParam("raw", "ab", 1), -1);
   EXPECT_EQ(ks->getInt("raw"), 'a');
 
+  // A value handed out stays where it is while other names come and go.
+  const char* held = ks->getStr("s");
+  for (int i = 0; i < 200; ++i) ks->setInt(("filler" + std::to_string(i)).c_str(), i);
+  EXPECT_EQ(ks->getStr("s"), held);
+  EXPECT_STREQ(held, "longer text");
+
   // Names compare byte for byte.
   EXPECT_EQ(ks->isParam("N"), false);
   EXPECT_EQ(ks->getInt("S"), 0);
