@@ -5,10 +5,21 @@
 namespace reader {
 namespace {
 
-uint32_t hashKey(const char* key) {
-  uint32_t h = 2166136261u;  // FNV-1a
-  for (auto* p = reinterpret_cast<const unsigned char*>(key); *p; ++p) h = (h ^ *p) * 16777619u;
-  return h;
+// Eight bytes at a time; keys are short and this runs for every key of a merge.
+uint32_t hashKey(const char* key, size_t length) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ length;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, key + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  uint64_t tail = 0;
+  std::memcpy(&tail, key + i, length - i);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 29;
+  return static_cast<uint32_t>(h);
 }
 
 }  // namespace
@@ -24,16 +35,17 @@ void KeySet::reset() {
 
 bool KeySet::insert(const char* key) {
   if ((used_ + 1) * 2 > slots_.size()) grow();
-  const uint32_t h = hashKey(key);
+  const size_t length = std::strlen(key);
+  const uint32_t h = hashKey(key, length);
   const size_t mask = slots_.size() - 1;
   for (size_t i = h & mask;; i = (i + 1) & mask) {
     Slot& s = slots_[i];
     if (s.generation != generation_) {
-      s = Slot{generation_, h, key};
+      s = Slot{generation_, h, length, key};
       ++used_;
       return true;
     }
-    if (s.hash == h && std::strcmp(s.key, key) == 0) return false;
+    if (s.hash == h && s.length == length && std::memcmp(s.key, key, length) == 0) return false;
   }
 }
 

@@ -21,6 +21,7 @@ class KeySet {
   struct Slot {
     uint32_t generation = 0;  // the slot is used when this equals generation_
     uint32_t hash = 0;
+    size_t length = 0;
     const char* key = nullptr;
   };
   void grow();
