@@ -38,14 +38,19 @@ struct MemSource {
 struct ReaderSource {
   TFileReader* reader;
   uint64_t size;
+  // Where the stream stands after the last complete read, else unknown. A stream
+  // drops its buffer on every seek, so a read that follows the last one skips it.
+  mutable uint64_t at = UINT64_MAX;
   size_t read(uint64_t off, void* out, size_t n) const {
     if (off >= size || n == 0) return 0;
     // Never ask for more than the file holds: a stream that hits its end stops reading.
     if (n > size - off) n = static_cast<size_t>(size - off);
-    reader->seek(static_cast<int>(off), 1);
+    if (off != at) reader->seek(static_cast<int>(off), 1);
     reader->readBytes(out, static_cast<int>(n));
     int c = reader->lastCount();
-    return c < 0 ? 0 : static_cast<size_t>(c);
+    const size_t got = c < 0 ? 0 : static_cast<size_t>(c);
+    at = got == n ? off + got : UINT64_MAX;
+    return got;
   }
 };
 
