@@ -129,6 +129,42 @@ TEST_F(ReaderQuery, QueriesMatchAModelOfThreeDictionaries) {
   }
 }
 
+TEST_F(ReaderQuery, LargeMergesKeepEveryKeyOnce) {
+  // Two dictionaries of 3,000 keys sharing 1,000: the merge grows well past its
+  // first table, and a following query must not see the keys of this one.
+  auto records = [](int from, int to) {
+    std::vector<Rec> out;
+    for (int i = from; i < to; ++i) out.push_back({"w" + std::to_string(i)});
+    return out;
+  };
+  ASSERT_EQ(openWith("a.idx", records(0, 3000)), 1);
+  ASSERT_EQ(openWith("b.idx", records(2000, 5000)), 2);
+  std::set<std::string> a, b;  // byte order, as the index writer lays out children
+  for (int i = 0; i < 3000; ++i) a.insert("w" + std::to_string(i));
+  for (int i = 2000; i < 5000; ++i) b.insert("w" + std::to_string(i));
+  // Up to limit keys of each dictionary (0: all), the new ones appended.
+  auto model = [&](const std::string& prefix, size_t limit) {
+    Keys out;
+    std::set<std::string> seen;
+    for (const auto* dict : {&a, &b}) {
+      size_t taken = 0;
+      for (const std::string& k : *dict) {
+        if (k.rfind(prefix, 0) != 0) continue;
+        if (limit && taken++ == limit) break;
+        if (seen.insert(k).second) out.push_back(k);
+      }
+    }
+    return out;
+  };
+  const Keys all = model("w", 0);
+  ASSERT_EQ(all.size(), 5000u);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(query("w"), all);
+    EXPECT_EQ(query("w4"), model("w4", 0));
+    EXPECT_EQ(queryLimited("w2", 700), model("w2", 700));
+  }
+}
+
 TEST_F(ReaderQuery, SearchIndexesSwitchKeysPerDictionaryAndForAll) {
   const int a = openWith("a.idx", {{"dom", 1}, {"dust", 2}});
   const int b = openWith("b.idx", {{"dig", 1}, {"dune", 2}});
