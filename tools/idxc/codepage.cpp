@@ -15,6 +15,14 @@ CodePage::CodePage(const std::string& name) : name_(name) {
   }
   cd_ = iconv_open(name.c_str(), "UTF-8");
   if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("unknown encoding " + name);
+  // Keys are byte strings without 0 bytes and markup is ASCII: only code pages that
+  // keep ASCII as it is will do (not UTF-16, not EBCDIC).
+  std::string probe;
+  if (!convert("Az<&;#09>", Missing::fail, &probe) || probe != "Az<&;#09>") {
+    iconv_close(cd_);
+    cd_ = reinterpret_cast<iconv_t>(-1);
+    throw std::runtime_error("encoding " + name + " does not keep ASCII as it is");
+  }
 }
 
 CodePage::~CodePage() {

@@ -540,6 +540,17 @@ TEST(IdxcEncoding, Windows1251KeysBodiesAndLeftOutHeadwords) {
   EXPECT_EQ(idx.metadata()["OPTIONS.LanguageFile"], "russian-1251.lang");
 }
 
+TEST(IdxcEncoding, RefusesUnknownCodePagesAndThoseThatChangeAscii) {
+  TempDir dir;
+  writeFile(dir / "a.txt", "a\tb\n");
+  for (const char* enc : {"UTF-16", "no-such-code-page"}) {
+    RunResult r = idxc({"-e", enc, (dir / "a.txt").string(), "-o", (dir / "a.idx").string()});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(enc), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "a.idx"));
+  }
+}
+
 // Bad input stops the compiler with the file, the place and the cause, and leaves
 // nothing behind: no index, no temporary file.
 TEST(IdxcErrors, BadInputNamesFilePlaceAndCauseAndLeavesNoOutput) {
