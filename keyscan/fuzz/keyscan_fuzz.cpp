@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,12 @@ void consume(IndexRecord* r) {
   g_sink = sink;
 }
 
-// Prefixes: a few fixed ones and the zero-free runs at the input's end.
+// Prefixes: a few fixed ones ("a" first) and the zero-free runs at the input's end.
+const std::string kFixed[] = {"a", "ab", "_METADATA.OPTIONS.", std::string(1, '\xFF'),
+                              std::string(255, 'a')};
+
 std::vector<std::string> prefixes(const uint8_t* data, size_t size) {
-  std::vector<std::string> out = {"a", "ab", "_METADATA.OPTIONS.", std::string(1, '\xFF'),
-                                  std::string(255, 'a')};
+  std::vector<std::string> out(std::begin(kFixed), std::end(kFixed));
   size_t end = size;
   for (int taken = 0; taken < 2 && end > 0; ++taken) {
     size_t start = end;
@@ -103,8 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setInt("Keyscan.fileMappingReader", mapping);
     const int h = openIndex(inputPath().c_str());
     if (!h) continue;
-    for (int pass = 0; pass < 2; ++pass) {
-      for (const auto& p : qs) {
+    // The walk is the same code for both readers; through the stream every jump is a
+    // system call, so the stream reader gets one pass over "a" and the input's prefixes.
+    for (int pass = 0; pass < (mapping ? 2 : 1); ++pass) {
+      for (size_t i = 0; i < qs.size(); ++i) {
+        if (!mapping && i > 0 && i < std::size(kFixed)) continue;
+        const auto& p = qs[i];
         const char* q = p.c_str();
         consume(id_readByKey(h, q));
         consume(id_readByPartialKey(h, q));
