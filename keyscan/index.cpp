@@ -1,5 +1,6 @@
 #include "keyscan/index.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -81,6 +82,25 @@ uint32_t u32(const Source& s, uint64_t off) {
          (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
+// The mapped file's fields, read straight from memory when they lie inside it.
+[[gnu::always_inline]] inline uint8_t u8(const MemSource& s, uint64_t off) {
+  return off < s.size ? s.data[off] : 0;
+}
+
+[[gnu::always_inline]] inline uint16_t u16(const MemSource& s, uint64_t off) {
+  if (off >= s.size || s.size - off < 2) return u16<MemSource>(s, off);
+  const uint8_t* p = s.data + off;
+  return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+[[gnu::always_inline]] inline uint32_t u32(const MemSource& s, uint64_t off) {
+  if (off >= s.size || s.size - off < 4) return u32<MemSource>(s, off);
+  uint32_t v;
+  std::memcpy(&v, s.data + off, 4);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  return v;
+}
+
 // Node layout offsets.
 constexpr uint64_t kRecordsAt = 5;  // flags u8, recordCount u32
 constexpr uint64_t kRecordSize = 8;
@@ -117,8 +137,9 @@ struct ResultList {
 
   // Appends an entry with a copy of the key; the caller fills in the rest.
   IndexRecord* append(const uint8_t* key, int keyLength) {
-    auto* r = static_cast<IndexRecord*>(std::calloc(1, sizeof(IndexRecord)));
+    auto* r = static_cast<IndexRecord*>(std::malloc(sizeof(IndexRecord)));
     if (!r) throw std::bad_alloc();
+    *r = IndexRecord{};
     r->key = static_cast<char*>(std::malloc(static_cast<size_t>(keyLength) + 1));
     if (!r->key) {
       std::free(r);
@@ -432,9 +453,25 @@ void TKeyscanS::enumerate(const Source& src, uint32_t node, uint8_t* key, int ke
     if (!has(src, offset, 1)) return;
     const uint8_t flags = u8(src, offset);
     if (!(flags & 5)) return;
-    n += readRecords(src, static_cast<uint32_t>(offset), flags, key, length, n, limit, mode, out,
-                     budget);
     const uint64_t records = u32(src, offset + 1);
+    if (flags & 1) {
+      if (mode == Mode::query && (limit == 0 || n < limit)) {
+        // The common case of typing: one key-only entry when any record is active.
+        uint64_t pos = offset + kRecordsAt;
+        for (uint64_t i = 0; i < records && has(src, pos, kRecordSize) && budget > 0;
+             ++i, pos += kRecordSize) {
+          --budget;
+          if (active(u16(src, pos))) {
+            out.append(key, length);
+            ++n;
+            break;
+          }
+        }
+      } else if (mode == Mode::read) {
+        n += readRecords(src, static_cast<uint32_t>(offset), flags, key, length, n, limit, mode,
+                         out, budget);
+      }
+    }
     const uint64_t childAt = offset + kRecordsAt + records * kRecordSize;
     const unsigned children = u8(src, childAt);
     if (children > 0 && length < kMaxKey) {
