@@ -18,7 +18,9 @@ and prints, for each: start-up time, time per read, time per prefix query, peak 
 set (which counts the pages of mapped files a program touched: lookup reads its index
 through a file mapping), peak private (anonymous) memory, and our ratios. Times per query are (all queries - start-up) / count,
 the best of --runs runs, each run sending the 1,000 queries --passes times (default
-10) so that the noise of the start-up time stays small. Only 127.0.0.1 is used.
+10; sdcv's pattern queries, which take milliseconds each, go through once) so that the
+noise of the start-up time stays small. Timed runs are left alone; one more run of each
+kind samples the private memory. Only 127.0.0.1 is used.
 
 Usage: sidebyside.py [--bin build/bin] [--work DIR] [--runs 3] [--passes 10]
                      [--dicts gcide,mueller7]
@@ -96,12 +98,12 @@ def proc_kb(pid, field):
     return 0
 
 
-def timed(cmd, stdin_path=None):
+def timed(cmd, stdin_path=None, sample=False):
     """Runs cmd once: (wall seconds, (peak resident KB, peak private KB)).
 
     The peak resident set comes from time(1) and counts the pages of mapped files the
-    program touched; the private (anonymous) memory is sampled from /proc about every
-    millisecond."""
+    program touched. With sample, the private (anonymous) memory is sampled from /proc
+    every 2 ms (the sampling costs CPU, so timed runs do without it)."""
     tfile = "/tmp/sidebyside-time.%d" % os.getpid()
     full = ["/usr/bin/time", "-f", "%M", "-o", tfile] + cmd
     stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
@@ -110,10 +112,12 @@ def timed(cmd, stdin_path=None):
         t0 = time.perf_counter()
         p = subprocess.Popen(full, stdin=stdin, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
-        while p.poll() is None:
-            for pid in process_tree(p.pid)[1:]:
-                anon = max(anon, proc_kb(pid, "RssAnon"))
-            time.sleep(0.001)
+        if sample:
+            while p.poll() is None:
+                for pid in process_tree(p.pid)[1:]:
+                    anon = max(anon, proc_kb(pid, "RssAnon"))
+                time.sleep(0.002)
+        p.wait()
         wall = time.perf_counter() - t0
     finally:
         if stdin_path:
@@ -125,9 +129,10 @@ def timed(cmd, stdin_path=None):
 
 
 def best(runs, fn):
-    """The best time of runs runs, and the largest memory figures seen."""
-    results = [fn() for _ in range(runs)]
-    return (min(r[0] for r in results),
+    """The best time of runs runs, and the largest memory figures seen; fn(sample) runs
+    once more, sampling the private memory, after the timed runs."""
+    results = [fn(False) for _ in range(runs)] + [fn(True)]
+    return (min(r[0] for r in results[:-1]),
             (max(r[1][0] for r in results), max(r[1][1] for r in results)))
 
 
@@ -143,9 +148,9 @@ def measure_lookup(bin_dir, idx, heads_file, prefixes_file, runs):
     f = Figures("lookup")
     exe = os.path.join(bin_dir, "lookup")
     base = [exe, "-d", idx, "--stdin"]
-    f.startup, kb0 = best(runs + 2, lambda: timed(base, "/dev/null"))
-    reads, kb1 = best(runs, lambda: timed(base + ["--read"], heads_file))
-    prefixes, kb2 = best(runs, lambda: timed(base + ["--limit", "0"], prefixes_file))
+    f.startup, kb0 = best(runs + 2, lambda s: timed(base, "/dev/null", s))
+    reads, kb1 = best(runs, lambda s: timed(base + ["--read"], heads_file, s))
+    prefixes, kb2 = best(runs, lambda s: timed(base + ["--limit", "0"], prefixes_file, s))
     f.read = max(reads - f.startup, 0) / (COUNT * PASSES)
     f.prefix = max(prefixes - f.startup, 0) / (COUNT * PASSES)
     f.peak_kb = max(kb0[0], kb1[0], kb2[0])
@@ -158,11 +163,12 @@ def measure_sdcv(data_dir, heads, prefixes, runs):
     base = ["sdcv", "-n", "-x", "-e", "--data-dir", data_dir]
     # The first run writes sdcv's cache files beside the dictionary: not timed.
     timed(base + ["warmup"])
-    f.startup, kb0 = best(runs + 2, lambda: timed(base + ["zzzzqqqq"]))
-    reads, kb1 = best(runs, lambda: timed(base + heads * PASSES))
-    prefixes_t, kb2 = best(runs, lambda: timed(base + [p + "*" for p in prefixes] * PASSES))
+    f.startup, kb0 = best(runs + 2, lambda s: timed(base + ["zzzzqqqq"], None, s))
+    reads, kb1 = best(runs, lambda s: timed(base + heads * PASSES, None, s))
+    # A pattern query takes milliseconds here: one pass is long enough.
+    prefixes_t, kb2 = best(runs, lambda s: timed(base + [p + "*" for p in prefixes], None, s))
     f.read = max(reads - f.startup, 0) / (COUNT * PASSES)
-    f.prefix = max(prefixes_t - f.startup, 0) / (COUNT * PASSES)
+    f.prefix = max(prefixes_t - f.startup, 0) / COUNT
     f.peak_kb = max(kb0[0], kb1[0], kb2[0])
     f.anon_kb = max(kb0[1], kb1[1], kb2[1])
     return f
