@@ -32,9 +32,13 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  install() {
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y \
+      --no-install-recommends "${missing[@]}"
+  }
   echo "dicts: installing ${missing[*]}"
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y \
-    --no-install-recommends "${missing[@]}" ||
+  # A machine that never fetched the package lists needs them first.
+  install || { "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update && install; } ||
     echo "dicts: could not install ${missing[*]}; going on with what is there" >&2
 fi
 
