@@ -265,6 +265,6 @@ TEST_P(Damaged, ChainDeeperThanAKey) {
   everyLookup(h, s.size(), {"d", std::string(254, 'd')});
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, Damaged, ::testing::Values(false, true), kstest::readerName);
+INSTANTIATE_TEST_SUITE_P(Keyscan, Damaged, ::testing::Values(false, true), kstest::readerName);
 
 }  // namespace

@@ -140,6 +140,6 @@ TEST_P(Folding, ShippedLanguageData) {
   EXPECT_EQ(ks.readByKey("\xA8\xC6"), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, Folding, ::testing::Values(false, true), kstest::readerName);
+INSTANTIATE_TEST_SUITE_P(Keyscan, Folding, ::testing::Values(false, true), kstest::readerName);
 
 }  // namespace

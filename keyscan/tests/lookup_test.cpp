@@ -279,6 +279,6 @@ TEST_P(Lookup, RepeatedAndInterleavedPrefixesAgreeWithFreshLookups) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, Lookup, ::testing::Values(false, true), kstest::readerName);
+INSTANTIATE_TEST_SUITE_P(Keyscan, Lookup, ::testing::Values(false, true), kstest::readerName);
 
 }  // namespace

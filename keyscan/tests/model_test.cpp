@@ -124,6 +124,6 @@ TEST_P(ModelCheck, LookupsAgreeWithAMap) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, ModelCheck, ::testing::Values(false, true), kstest::readerName);
+INSTANTIATE_TEST_SUITE_P(Keyscan, ModelCheck, ::testing::Values(false, true), kstest::readerName);
 
 }  // namespace

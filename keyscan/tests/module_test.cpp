@@ -23,7 +23,7 @@ std::string oneKeyIndex(const char* key) {
   return w.build();
 }
 
-class Module : public ::testing::Test {
+class KeyscanModule : public ::testing::Test {
  protected:
   void SetUp() override {
     dir.enter();
@@ -44,7 +44,7 @@ class Module : public ::testing::Test {
   std::unique_ptr<kstest::Keyscan> ks = std::make_unique<kstest::Keyscan>();
 };
 
-TEST_F(Module, HandlesCountUpAndAreNeverReused) {
+TEST_F(KeyscanModule, HandlesCountUpAndAreNeverReused) {
   testsupport::writeFile("a.idx", oneKeyIndex("alpha"));
   testsupport::writeFile("b.idx", oneKeyIndex("beta"));
   EXPECT_EQ(ks->openIndex("a.idx"), 1);
@@ -65,7 +65,7 @@ TEST_F(Module, HandlesCountUpAndAreNeverReused) {
   EXPECT_EQ(unloadAndReadLog(), Codes{});
 }
 
-TEST_F(Module, FailedOpenMakesTheCurrentHandleZero) {
+TEST_F(KeyscanModule, FailedOpenMakesTheCurrentHandleZero) {
   testsupport::writeFile("a.idx", oneKeyIndex("alpha"));
   idxw::IndexWriter w;
   w.addRecord("full", 2, 0, "x");
@@ -94,7 +94,7 @@ TEST_F(Module, FailedOpenMakesTheCurrentHandleZero) {
   EXPECT_EQ(unloadAndReadLog(), (Codes{32, 28, 6, 6}));
 }
 
-TEST_F(Module, HandleAboveTheLastIssuedIsLoggedOthersAreNot) {
+TEST_F(KeyscanModule, HandleAboveTheLastIssuedIsLoggedOthersAreNot) {
   testsupport::writeFile("a.idx", oneKeyIndex("alpha"));
   ASSERT_EQ(ks->openIndex("a.idx"), 1);
   ASSERT_EQ(ks->openIndex("a.idx"), 2);
@@ -124,7 +124,7 @@ struct OpenCase {
   Codes codes;
 };
 
-class OpenNames : public Module, public ::testing::WithParamInterface<OpenCase> {};
+class OpenNames : public KeyscanModule, public ::testing::WithParamInterface<OpenCase> {};
 
 TEST_P(OpenNames, CandidatesAndCodes) {
   const OpenCase& c = GetParam();
@@ -141,7 +141,7 @@ TEST_P(OpenNames, CandidatesAndCodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, OpenNames,
+    Keyscan, OpenNames,
     ::testing::Values(
         OpenCase{"asGivenStream", false, {{"words", "w"}, {"words.idx", "x"}}, "words", 1, "w", {}},
         OpenCase{"asGivenMapping", true, {{"words", "w"}, {"words.idx", "x"}}, "words", 1, "w", {}},
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"emptyName", false, {}, "", 0, "", {32, 28, 6, 6}}),
     [](const ::testing::TestParamInfo<OpenCase>& p) { return std::string(p.param.label); });
 
-TEST_F(Module, ReaderParameterNameIsCaseSensitive) {
+TEST_F(KeyscanModule, ReaderParameterNameIsCaseSensitive) {
   testsupport::writeFile("empty.idx", "");
   // Another parameter: the stream reader stays selected and opens the empty file.
   EXPECT_EQ(ks->setInt("keyscan.fileMappingReader", 1), -1);
@@ -184,7 +184,7 @@ TEST_F(Module, ReaderParameterNameIsCaseSensitive) {
   EXPECT_EQ(unloadAndReadLog(), (Codes{32, 28, 8, 7, 8}));
 }
 
-TEST_F(Module, EmptyLogLeavesAnExistingFileAlone) {
+TEST_F(KeyscanModule, EmptyLogLeavesAnExistingFileAlone) {
   testsupport::writeFile("errors.log", "earlier run\n");
   testsupport::writeFile("a.idx", oneKeyIndex("alpha"));
   ASSERT_EQ(ks->openIndex("a.idx"), 1);
@@ -193,7 +193,7 @@ TEST_F(Module, EmptyLogLeavesAnExistingFileAlone) {
   EXPECT_EQ(testsupport::readFile("errors.log"), "earlier run\n");
 }
 
-TEST_F(Module, LogReplacesAnExistingFileWithItsLines) {
+TEST_F(KeyscanModule, LogReplacesAnExistingFileWithItsLines) {
   testsupport::writeFile("errors.log",
                          "earlier run\nwith two lines that are longer than the new\n");
   EXPECT_EQ(ks->id_readByKey(1, "a"), nullptr);  // no handle issued yet
@@ -206,7 +206,7 @@ TEST_F(Module, LogReplacesAnExistingFileWithItsLines) {
   EXPECT_EQ(log, expected);
 }
 
-TEST_F(Module, ReloadStartsFromAFreshLibrary) {
+TEST_F(KeyscanModule, ReloadStartsFromAFreshLibrary) {
   testsupport::writeFile("a.idx", oneKeyIndex("alpha"));
   const auto path = testsupport::binDir() / "Keyscan.so";
   ASSERT_EQ(ks->openIndex("a.idx"), 1);
@@ -229,7 +229,7 @@ TEST_F(Module, ReloadStartsFromAFreshLibrary) {
   EXPECT_FALSE(std::filesystem::exists("errors.log"));
 }
 
-TEST_F(Module, ParameterRegistry) {
+TEST_F(KeyscanModule, ParameterRegistry) {
   // Absent.
   EXPECT_EQ(ks->isParam("nothing"), false);
   EXPECT_EQ(ks->getInt("nothing"), 0);

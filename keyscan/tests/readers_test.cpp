@@ -149,14 +149,14 @@ TEST_P(Readers, ZeroLengthFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, Readers, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Keyscan, Readers, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) {
                            return p.param ? "mapping" : "stream";
                          });
 
 // Line ends: the mapping reader opens in text mode, where CR and the byte after it
 // come back as one LF; binary mode returns the bytes as they are.
-TEST(MappingReader, CrLfInTextAndBinaryMode) {
+TEST(KeyscanMappingReader, CrLfInTextAndBinaryMode) {
   testsupport::TempDir dir;
   const auto path = dir / "lines.txt";
   testsupport::writeFile(path, "a\r\nb\r\n");
