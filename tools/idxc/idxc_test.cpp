@@ -416,6 +416,17 @@ TEST(IdxcTab, EscapesLineBreaksRepeatsAndMetadataOptions) {
   EXPECT_EQ(idx.metadata(), expected);
 }
 
+TEST(IdxcTab, StrayLegacyBytesAreReadAsWindows1252) {
+  TempDir dir;
+  writeFile(dir / "mixed.txt", "caf\xE9\tit\x92s \xE2\x80\x9C" "fine\xE2\x80\x9D\n");
+  RunResult r = idxc({(dir / "mixed.txt").string(), "-o", (dir / "m.idx").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("2 bytes were not UTF-8"), std::string::npos) << r.output;
+  Index idx(dir / "m.idx");
+  idx.use(1);
+  EXPECT_EQ(idx.texts("café"), std::vector<std::string>{"it’s “fine”"});
+}
+
 // The defaults a user gets without options, as Reader hands them to the programs.
 TEST(IdxcMetadata, ReaderSeesDefaultsIndexesAndSources) {
   TempDir dir;
