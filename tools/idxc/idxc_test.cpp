@@ -418,7 +418,9 @@ TEST(IdxcTab, EscapesLineBreaksRepeatsAndMetadataOptions) {
 
 TEST(IdxcTab, StrayLegacyBytesAreReadAsWindows1252) {
   TempDir dir;
-  writeFile(dir / "mixed.txt", "caf\xE9\tit\x92s \xE2\x80\x9C" "fine\xE2\x80\x9D\n");
+  writeFile(dir / "mixed.txt",
+            "caf\xE9\tit\x92s \xE2\x80\x9C"
+            "fine\xE2\x80\x9D\n");
   RunResult r = idxc({(dir / "mixed.txt").string(), "-o", (dir / "m.idx").string()});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("2 bytes were not UTF-8"), std::string::npos) << r.output;
