@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Real dictionaries by default: installs Debian's dictd dictionaries, compiles each
-# into BIN/dicts/ with idxc (only when the index is missing or older than its source),
+# into BIN/dicts/ with idxc (only when the index is missing or older than its source or
+# than idxc),
 # and writes the default dictionary set files BIN/LexaroDicts.ini and
 # BIN/GlancerDicts.ini listing them.
 #
@@ -54,7 +55,8 @@ for d in "${dicts[@]}"; do
     echo "dicts: $name is not installed; left out" >&2
     continue
   fi
-  if [ ! -f "$out" ] || [ "$out" -ot "$index" ] || [ "$out" -ot "$data" ]; then
+  # idxc itself counts as a source: a new compiler may write a different index.
+  if [ ! -f "$out" ] || [ "$out" -ot "$index" ] || [ "$out" -ot "$data" ] || [ "$out" -ot "$idxc" ]; then
     echo "dicts: compiling $name"
     if ! "$idxc" "$index" -o "$out"; then
       echo "dicts: $name failed to compile; left out" >&2

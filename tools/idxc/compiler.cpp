@@ -41,10 +41,56 @@ std::string iconTextFor(const std::string& output) {
   return out;
 }
 
+// Keys of a case-insensitive index are stored in one letter case. Keyscan folds the
+// letters its language data knows and follows the first child that matches, without
+// going back: two children of one node that differ only in case would leave every key
+// below the second one out of reach ("apple" behind "APPLE"). The letters folded are
+// those of the language data named for the code page: ASCII, and Cyrillic in
+// windows-1251. Keys beginning with '_' go to upper case, where they meet the metadata
+// keys ("_METADATA.") without a second child of another case.
+class KeyCase {
+ public:
+  KeyCase(const std::string& encoding, bool sensitive) : sensitive_(sensitive) {
+    for (int b = 0; b < 256; ++b) lower_[b] = upper_[b] = static_cast<uint8_t>(b);
+    auto pair = [&](int lo, int up) {
+      lower_[up] = static_cast<uint8_t>(lo);
+      upper_[lo] = static_cast<uint8_t>(up);
+    };
+    for (int c = 'a'; c <= 'z'; ++c) pair(c, c - 'a' + 'A');
+    const std::string e = asciiLower(encoding);
+    if (e == "windows-1251" || e == "cp1251") {
+      for (int c = 0xE0; c <= 0xFF; ++c) pair(c, c - 0x20);
+      pair(0xB8, 0xA8);  // ё Ё
+    }
+  }
+  void apply(std::string& key) const {
+    if (sensitive_ || key.empty()) return;
+    const uint8_t* table = key[0] == '_' ? upper_ : lower_;
+    for (char& c : key) c = static_cast<char>(table[static_cast<uint8_t>(c)]);
+  }
+
+ private:
+  bool sensitive_;
+  uint8_t lower_[256];
+  uint8_t upper_[256];
+};
+
+bool caseSensitive(const Options& o) {
+  bool on = false;
+  for (const auto& [k, v] : o.metadata) {
+    if (k == "OPTIONS.CaseSensitive") on = v == "1";
+  }
+  return on;
+}
+
 class Compiler : public ArticleSink {
  public:
   Compiler(const Options& o, const Reporter& r)
-      : opt_(o), rep_(r), cp_(o.encoding), words_(o.fulltextLimit) {}
+      : opt_(o),
+        rep_(r),
+        cp_(o.encoding),
+        keyCase_(cp_.name(), caseSensitive(o)),
+        words_(o.fulltextLimit) {}
 
   Summary run();
 
@@ -70,6 +116,7 @@ class Compiler : public ArticleSink {
   const Options& opt_;
   const Reporter& rep_;
   CodePage cp_;
+  KeyCase keyCase_;
   idxw::IndexWriter writer_;
   std::string stage_;
   uint16_t source_ = 0;
@@ -105,6 +152,7 @@ void Compiler::article(const std::vector<std::string>& headwords, std::string_vi
       ++skipped_;
       continue;
     }
+    keyCase_.apply(key);
     if (key.size() > idxw::kMaxKeyLength) {
       warn(file_ + ": headword \"" + clean.substr(0, 40) +
            "...\" is longer than 255 bytes; left out");
@@ -141,6 +189,7 @@ void Compiler::addFulltext() {
     const auto& bodies = words_.bodies(id);
     if (bodies.empty()) continue;
     if (!cp_.key(words_.word(id), &key) || key.size() > idxw::kMaxKeyLength) continue;
+    keyCase_.apply(key);
     for (uint32_t body : bodies) writer_.addRecord(key, kFulltextIndex, bodySource_[body], body);
     ++fulltextWords_;
   }

@@ -9,7 +9,8 @@
 //                   .SourceFormat, .SourceURL, .SourceInfo, .KeyCount, .ArticleCount
 //                   (j = 0..SourceCount-1; empty values are left out)
 //   search index 1  every headword, one record per article filed under it, source j
-//                   for the j-th input
+//                   for the j-th input; unless OPTIONS.CaseSensitive is "1", in one
+//                   letter case (see KeyCase in compiler.cpp)
 //   search index 2  every word of every article, lower-cased, with a record for each
 //                   article holding it (at most fulltextLimit, the first ones in input
 //                   order), pointing at the same bodies

@@ -122,11 +122,6 @@ class Index {
   }
 
   // Only the ordinary entries (1), only the full-text entries (2), or the metadata (0).
-  // Keys compared byte for byte, whatever the dictionary asks for.
-  void caseSensitive() {
-    lib_.fn<int (*)(const char*, int)>("setInt")("Keyscan.caseSensitiveSearch", 1);
-  }
-
   void use(int searchIndex) {
     for (int i : {1, 2}) remove_(handle_, i);
     if (searchIndex) add_(handle_, searchIndex);
@@ -429,6 +424,42 @@ TEST(IdxcTab, StrayLegacyBytesAreReadAsWindows1252) {
   EXPECT_EQ(idx.texts("café"), std::vector<std::string>{"it’s “fine”"});
 }
 
+// Keyscan follows the first child that matches a folded byte and never goes back, so
+// a case-insensitive index must not hold two children that differ only in case.
+TEST(IdxcCase, EveryKeyOfACaseInsensitiveIndexIsReachable) {
+  TempDir dir;
+  writeFile(dir / "c.txt",
+            "ABB\tabbreviation\n"
+            "abbacy\tan abbot's office\n"
+            "-N3\tazide\n"
+            "-ness\ta suffix\n"
+            "_m.\tmasculine\n"
+            "Apple\tthe fruit\n"
+            "apple\tthe tree\n");
+  RunResult r = idxc({(dir / "c.txt").string(), "-o", (dir / "ci.idx").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  r = idxc({"--case-sensitive", (dir / "c.txt").string(), "-o", (dir / "cs.idx").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<std::pair<std::string, std::vector<std::string>>> reads = {
+      {"abbacy", {"an abbot's office"}},
+      {"-ness", {"a suffix"}},
+      {"-n3", {"azide"}},
+      {"_m.", {"masculine"}},
+      {"APPLE", {"the fruit", "the tree"}},
+  };
+  {
+    Index idx(dir / "ci.idx");
+    idx.use(1);
+    for (const auto& [key, texts] : reads) EXPECT_EQ(idx.texts(key), texts) << key;
+    EXPECT_EQ(idx.keys("ab"), (std::vector<std::string>{"abb", "abbacy"}));
+    EXPECT_EQ(idx.metadata()["INFO.DictionaryName"], "c");
+  }
+  Index idx(dir / "cs.idx");
+  idx.use(1);
+  EXPECT_EQ(idx.keys("A"), (std::vector<std::string>{"ABB", "Apple"}));
+  EXPECT_EQ(idx.texts("apple"), std::vector<std::string>{"the tree"});
+}
+
 // The defaults a user gets without options, as Reader hands them to the programs.
 TEST(IdxcMetadata, ReaderSeesDefaultsIndexesAndSources) {
   TempDir dir;
@@ -685,11 +716,19 @@ TEST(IdxcErrors, AnOldIndexSurvivesAFailedRun) {
   EXPECT_EQ(readFile(dir / "x.idx"), before);
 }
 
-// The sample dictionary the build makes, checked against its source key by key.
+// The sample dictionary the build makes, checked against its source key by key. It
+// is case-insensitive: keys differing only in ASCII letter case are one key.
 TEST(IdxcSample, EveryHeadwordOfTheSourceIsFoundWithItsArticle) {
   const fs::path idxPath = binDir() / "dicts" / "sample.idx";
   ASSERT_TRUE(fs::exists(idxPath));
-  std::multimap<std::string, std::string> source;
+  auto fold = [](std::string k) {
+    for (char& c : k) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return k;
+  };
+  std::vector<std::string> keys;
+  std::map<std::string, std::vector<std::string>> articles;  // folded key -> articles
   const std::string text = readFile(IDXC_SAMPLE_TXT);
   for (size_t pos = 0; pos < text.size();) {
     size_t end = text.find('\n', pos);
@@ -697,22 +736,29 @@ TEST(IdxcSample, EveryHeadwordOfTheSourceIsFoundWithItsArticle) {
     pos = end + 1;
     const size_t tab = line.find('\t');
     ASSERT_NE(tab, std::string::npos);
-    source.emplace(line.substr(0, tab), line.substr(tab + 1));
+    keys.push_back(line.substr(0, tab));
+    articles[fold(keys.back())].push_back(line.substr(tab + 1));
   }
   for (bool mapped : {true, false}) {
     Index idx(idxPath, mapped);
     idx.use(1);
-    // "bank" and "Bank" are different keys here.
-    idx.caseSensitive();
-    for (auto it = source.begin(); it != source.end(); it = source.upper_bound(it->first)) {
-      const auto texts = idx.texts(it->first);
-      EXPECT_EQ(texts.size(), source.count(it->first)) << it->first;
+    for (const auto& k : keys) {
+      const auto texts = idx.texts(k);
+      const auto& want = articles[fold(k)];
+      ASSERT_EQ(texts.size(), want.size()) << k;
+      // The article's first words, as stored (escaped, line breaks as <br>).
+      for (size_t i = 0; i < want.size(); ++i) {
+        const std::string head = want[i].substr(0, want[i].find_first_of("\\<&\"")).substr(0, 20);
+        EXPECT_EQ(texts[i].substr(0, head.size()), head) << k;
+      }
     }
     const auto large = idx.texts("large");
     ASSERT_EQ(large.size(), 1u);
     EXPECT_GT(large[0].size(), 100000u);
     EXPECT_EQ(idx.texts("colour"), idx.texts("colors"));
-    EXPECT_EQ(idx.texts("bank").size(), 2u);
+    // "bank" twice and "Bank" once: one key, in file order.
+    EXPECT_EQ(idx.texts("Bank").size(), 3u);
+    EXPECT_EQ(idx.keys("ban"), std::vector<std::string>{"bank"});
     EXPECT_EQ(idx.texts("escape")[0],
               "Less &lt;than&gt; &amp; &quot;quoted&quot; text: &lt;b&gt;not bold&lt;/b&gt;, "
               "a&amp;amp;b, 1 &lt; 2 &gt; 0.");
