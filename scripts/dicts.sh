@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Real dictionaries by default: installs Debian's dictd dictionaries, compiles each
 # into BIN/dicts/ with idxc (only when the index is missing or older than its source or
-# than idxc),
-# and writes the default dictionary set files BIN/LexaroDicts.ini and
+# than idxc), and writes the default dictionary set files BIN/LexaroDicts.ini and
 # BIN/GlancerDicts.ini listing them.
 #
 # A set file is (re)written only while it is missing or still exactly what this script
