@@ -10,12 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "tools/common/utf8.h"
+
 namespace idxc {
 
 // Decodes one UTF-8 character at s[pos]; on success stores the code point and its
 // byte length and returns true. An invalid or cut sequence returns false.
 bool decodeUtf8(std::string_view s, size_t pos, char32_t* cp, size_t* len);
-void appendUtf8(std::string& out, char32_t cp);
+using tools::appendUtf8;
 
 // UTF-8 input that may hold stray bytes of a legacy code page: valid sequences pass
 // unchanged, every byte that starts no valid sequence is read as a windows-1252

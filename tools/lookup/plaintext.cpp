@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "tools/common/utf8.h"
+
 namespace lookup {
 namespace {
 
@@ -25,24 +27,6 @@ bool breaksLine(std::string_view tag) {
     if (equalsNoCase(tag, b)) return true;
   }
   return false;
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 class LineWriter {
@@ -110,7 +94,7 @@ size_t decodeEntity(std::string_view html, size_t i, LineWriter& w) {
     if (cp == 0xA0 || cp == ' ' || cp == '\t' || cp == '\n' || cp == '\r') {
       w.space();
     } else {
-      appendUtf8(w.text(), cp);
+      tools::appendUtf8(w.text(), static_cast<char32_t>(cp));
     }
     return end - i + 1;
   }
