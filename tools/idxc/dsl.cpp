@@ -234,14 +234,10 @@ SourceMeta readDsl(const std::string& path, ArticleSink& sink, const ReadOptions
   };
 
   size_t line = 0;
-  for (size_t pos = 0; pos < text.size();) {
-    ++line;
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string_view l(text.data() + pos, end - pos);
-    if ((line & 4095) == 0) sink.progress(pos, text.size());
-    pos = end + 1;
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+  std::string_view l;
+  for (LineReader lines(text); lines.next(&l);) {
+    line = lines.number();
+    if ((line & 4095) == 0) sink.progress(lines.start(), text.size());
     if (header && !l.empty() && l[0] == '#') {
       const size_t sp = l.find_first_of(" \t");
       const std::string_view name = l.substr(1, sp == std::string_view::npos ? l.npos : sp - 1);

@@ -28,14 +28,10 @@ SourceMeta readTabText(const std::string& path, ArticleSink& sink, const ReadOpt
   std::vector<std::string> key(1);
   std::string article;
   size_t line = 0;
-  for (size_t pos = 0; pos < text.size();) {
-    ++line;
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string_view l(text.data() + pos, end - pos);
-    if ((line & 4095) == 0) sink.progress(pos, text.size());
-    pos = end + 1;
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+  std::string_view l;
+  for (LineReader lines(text); lines.next(&l);) {
+    line = lines.number();
+    if ((line & 4095) == 0) sink.progress(lines.start(), text.size());
     if (l.empty()) continue;
     const size_t tab = l.find('\t');
     if (tab == std::string_view::npos) {
