@@ -62,18 +62,22 @@ bool writeAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// The file a save replaces: the target of a symbolic link, else path itself.
+// The file a save replaces: the end of a chain of symbolic links (whose target may not
+// exist yet; a relative target counts from the link's folder), else path itself.
 std::string resolveTarget(const char* path) {
-  struct stat st;
-  if (::lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-    char* real = ::realpath(path, nullptr);
-    if (real != nullptr) {
-      std::string target(real);
-      std::free(real);
-      return target;
-    }
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string link(PATH_MAX, '\0');
+    ssize_t n = ::readlink(p.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) break;
+    link.resize(static_cast<size_t>(n));
+    size_t slash = p.rfind('/');
+    if (link[0] != '/' && slash != std::string::npos) link = p.substr(0, slash + 1) + link;
+    p = std::move(link);
   }
-  return path;
+  return p;
 }
 
 // The mode a newly created file would get: 0666 less the process's umask.

@@ -119,6 +119,15 @@ TEST_F(TreeconfTest, SaveThroughASymbolicLinkReplacesItsTarget) {
   ASSERT_EQ(api.tconf_id_SaveToFile(h, link.c_str()), 1);
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(testsupport::readFile(target), "[S]\r\nk=v\r\n\r\n");
+
+  // A link whose target does not exist yet, given relative to the link's folder:
+  // the save creates the target and the link stays a link.
+  fs::create_directory(dir / "sub");
+  std::string dangling = (dir / "sub" / "new.ini").string();
+  fs::create_symlink("../fresh.ini", dangling);
+  ASSERT_EQ(api.tconf_id_SaveToFile(h, dangling.c_str()), 1);
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_EQ(testsupport::readFile(dir / "fresh.ini"), "[S]\r\nk=v\r\n\r\n");
 }
 
 TEST_F(TreeconfTest, SaveThatCannotWriteChangesNothing) {
