@@ -15,9 +15,16 @@
 namespace platform {
 
 std::vector<std::string> findFiles(const std::string& pattern) {
+  // Names may hold '[' and '\\'; only '*' and '?' are wildcards.
+  std::string escaped;
+  escaped.reserve(pattern.size());
+  for (char c : pattern) {
+    if (c == '[' || c == '\\') escaped += '\\';
+    escaped += c;
+  }
   std::vector<std::string> out;
   glob_t g{};
-  if (glob(pattern.c_str(), 0, nullptr, &g) == 0) {
+  if (glob(escaped.c_str(), 0, nullptr, &g) == 0) {
     for (size_t i = 0; i < g.gl_pathc; ++i) out.emplace_back(g.gl_pathv[i]);
   }
   globfree(&g);

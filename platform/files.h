@@ -7,7 +7,8 @@
 
 namespace platform {
 
-// Paths matching a glob(3) pattern, sorted; empty when nothing matches.
+// Paths matching a pattern in which only '*' and '?' are wildcards (glob(3) with every
+// other byte literal), sorted; empty when nothing matches.
 std::vector<std::string> findFiles(const std::string& pattern);
 
 std::string currentDir();

@@ -223,6 +223,11 @@ TEST(FindFiles, MatchesThePatternSorted) {
   EXPECT_TRUE(platform::findFiles(d + "*.lng").empty());
   EXPECT_TRUE(platform::findFiles(d + "none/*").empty());
   EXPECT_TRUE(platform::findFiles("").empty());
+  // Only '*' and '?' are wildcards: brackets and backslashes are parts of names.
+  for (const char* n : {"b[1].idx", "c\\d.idx"}) writeFile(dir / n, "");
+  EXPECT_EQ(platform::findFiles(d + "b[1].idx"), (V{d + "b[1].idx"}));
+  EXPECT_EQ(platform::findFiles(d + "c\\d.idx"), (V{d + "c\\d.idx"}));
+  EXPECT_TRUE(platform::findFiles(d + "[ab].idx").empty());
 
   dir.enter();
   EXPECT_EQ(platform::findFiles("*.txt"), (V{"c.txt"}));
