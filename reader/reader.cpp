@@ -97,8 +97,11 @@ void Reader::loadMetadata(Vellum::Dictionary& d) {
     for (IndexRecord* r = records.get(); r; r = r->next) {
       if (!r->key || std::strncmp(r->key, prefix.data(), prefix.size()) != 0) continue;
       const std::string_view name(r->key + prefix.size());
+      // Values are zero-terminated text: a record holding a zero byte ends there.
       const std::string_view text =
-          r->text ? std::string_view(r->text, r->length > 0 ? size_t(r->length) : 0) : "";
+          r->text
+              ? std::string_view(r->text, strnlen(r->text, r->length > 0 ? size_t(r->length) : 0))
+              : "";
       table.set(name, text);
     }
   };

@@ -32,6 +32,7 @@ TEST_F(ReaderDicts, LoadsSectionsAndNumberedDescriptions) {
   writeDict(dir / "m.idx", {{"dom"}},
             {{"INFO.DictionaryName", "Mini"},
              {"INFO.DictionaryInfo", ""},
+             {"INFO.Copyright", std::string("\0after a zero byte", 18)},  // read as text: empty
              {"INFO.IconText", "Mi"},
              {"INFO.IconText", "M2"},  // a second record of the same name replaces the first
              {"OPTIONS.CaseSensitive", "0"},
@@ -49,9 +50,10 @@ TEST_F(ReaderDicts, LoadsSectionsAndNumberedDescriptions) {
   const int id = open("m.idx");
   ASSERT_EQ(id, 1);
 
-  EXPECT_EQ(
-      tableEntries(api.getDictInfo(id)),
-      (Entries{{"DictionaryName", "Mini"}, {"DictionaryInfo", "<null>"}, {"IconText", "M2"}}));
+  EXPECT_EQ(tableEntries(api.getDictInfo(id)), (Entries{{"DictionaryName", "Mini"},
+                                                        {"DictionaryInfo", "<null>"},
+                                                        {"Copyright", "<null>"},
+                                                        {"IconText", "M2"}}));
   EXPECT_EQ(tableEntries(api.getDictOptions(id)),
             (Entries{{"CaseSensitive", "0"}, {"LanguageFile", "n/a"}}));
   EXPECT_EQ(tableEntries(api.getDictStatistics(id)),
