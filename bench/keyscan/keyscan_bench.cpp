@@ -257,12 +257,8 @@ BENCHMARK(BM_ReadByKey)->ArgName("mapping")->Arg(1)->Arg(0);
 
 // A limited query of 50 keys for prefixes of a given length, cycling through 1024
 // different prefixes (the path cache helps only where they share leading bytes).
-void BM_QueryLimited50(benchmark::State& state) {
-  const bool mapping = state.range(0);
-  const size_t length = static_cast<size_t>(state.range(1));
-  const int h = bigHandle(mapping);
-  std::vector<std::string> prefixes;
-  for (const auto& k : sampleKeys(1024)) prefixes.push_back(k.substr(0, length));
+// Limited queries of 50 keys, one per iteration, going round the prefixes in order.
+void runQueries(benchmark::State& state, int h, const std::vector<std::string>& prefixes) {
   size_t i = 0, keys = 0;
   Latencies lat;
   for (auto _ : state) {
@@ -274,6 +270,15 @@ void BM_QueryLimited50(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kAvgIterations);
   lat.report(state);
 }
+
+void BM_QueryLimited50(benchmark::State& state) {
+  const bool mapping = state.range(0);
+  const size_t length = static_cast<size_t>(state.range(1));
+  const int h = bigHandle(mapping);
+  std::vector<std::string> prefixes;
+  for (const auto& k : sampleKeys(1024)) prefixes.push_back(k.substr(0, length));
+  runQueries(state, h, prefixes);
+}
 BENCHMARK(BM_QueryLimited50)
     ->ArgNames({"mapping", "prefix"})
     ->ArgsProduct({{1, 0}, {1, 2, 3, 4, 5, 6}});
@@ -282,16 +287,7 @@ BENCHMARK(BM_QueryLimited50)
 void BM_QueryLimited50Warm(benchmark::State& state) {
   const bool mapping = state.range(0);
   const int h = bigHandle(mapping);
-  const std::string prefix = sampleKeys(1)[0].substr(0, 2);
-  size_t keys = 0;
-  Latencies lat;
-  for (auto _ : state) {
-    lat.ns.push_back(timed(
-        [&] { keys += release(keyscan().id_queryByPartialKeyLimited(h, prefix.c_str(), 50)); }));
-  }
-  state.counters["keys_per_query"] =
-      benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kAvgIterations);
-  lat.report(state);
+  runQueries(state, h, {sampleKeys(1)[0].substr(0, 2)});
 }
 BENCHMARK(BM_QueryLimited50Warm)->ArgName("mapping")->Arg(1)->Arg(0);
 
@@ -303,16 +299,7 @@ void BM_Typing(benchmark::State& state) {
   for (const auto& k : sampleKeys(256)) {
     for (size_t n = 1; n <= k.size(); ++n) prefixes.push_back(k.substr(0, n));
   }
-  size_t i = 0, keys = 0;
-  Latencies lat;
-  for (auto _ : state) {
-    const char* p = prefixes[i++ % prefixes.size()].c_str();
-    lat.ns.push_back(
-        timed([&] { keys += release(keyscan().id_queryByPartialKeyLimited(h, p, 50)); }));
-  }
-  state.counters["keys_per_query"] =
-      benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kAvgIterations);
-  lat.report(state);
+  runQueries(state, h, prefixes);
 }
 BENCHMARK(BM_Typing)->ArgName("mapping")->Arg(1)->Arg(0);
 
