@@ -106,17 +106,6 @@ constexpr uint64_t kRecordsAt = 5;  // flags u8, recordCount u32
 constexpr uint64_t kRecordSize = 8;
 constexpr uint64_t kChildSize = 5;
 
-void freeRecords(IndexRecord* r) {
-  while (r) {
-    IndexRecord* next = r->next;
-    std::free(r->key);
-    std::free(r->text);
-    std::free(r->reserved);
-    std::free(r);
-    r = next;
-  }
-}
-
 }  // namespace
 
 // The list being built for one result; frees what it holds unless released.
@@ -127,7 +116,7 @@ struct ResultList {
   ResultList() = default;
   ResultList(const ResultList&) = delete;
   ResultList& operator=(const ResultList&) = delete;
-  ~ResultList() { freeRecords(head); }
+  ~ResultList() { freeIndexRecords(head); }
 
   IndexRecord* release() {
     IndexRecord* h = head;
@@ -234,7 +223,7 @@ std::string TKeyscanS::metadata(const char* name) {
   IndexRecord* r = readByKey(key.c_str());
   if (!r) return "n/a";
   std::string value(r->text ? r->text : "", r->text ? static_cast<size_t>(r->length) : 0);
-  freeRecords(r);
+  freeIndexRecords(r);
   return value;
 }
 

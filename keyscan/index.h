@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "bindings/glossadll.h"
 #include "keyscan/readers.h"
-#include "modframe/glossadll.h"
 #include "vellum/records.h"
 
 namespace keyscan {

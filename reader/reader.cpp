@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bindings/keyscandll.h"
 #include "platform/files.h"
 #include "reader/itemlist.h"
 #include "reader/results.h"
@@ -26,6 +27,8 @@ Reader& instance() {
   static Reader reader;
   return reader;
 }
+
+bool Reader::usable() const { return keyscan_ && keyscan_->IsValid(); }
 
 Reader::~Reader() {
   try {
@@ -270,7 +273,7 @@ RecordSet* Reader::query(const char* prefix, int limit, bool limited) {
     items_.clear();
     return set;
   } catch (...) {
-    for (IndexRecord* r : items_) freeRecords(r);
+    for (IndexRecord* r : items_) freeIndexRecords(r);
     items_.clear();
     throw;
   }
@@ -316,7 +319,7 @@ ReadResult* Reader::read(const char* key) {
     sets_.clear();
     return result;
   } catch (...) {
-    for (IndexRecord* r : items_) freeRecords(r);
+    for (IndexRecord* r : items_) freeIndexRecords(r);
     items_.clear();
     for (RecordSet* set : sets_) destroyRecordSet(set);
     sets_.clear();

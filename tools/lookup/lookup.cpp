@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "bindings/treeconfdll.h"
 #include "client/dictset.h"
 #include "client/openeddicts.h"
-#include "client/treeconfdll.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
 #include "tools/lookup/indexcheck.h"
