@@ -1,5 +1,5 @@
 // An open index: a byte trie of keys with record lists, read in place through a file
-// reader. The file format is written up in keyscan/writer/idxwriter.h.
+// reader. The file format is written up in keyscan/format.h.
 //
 // Lookups return singly linked IndexRecord lists (include/vellum/records.h) whose
 // ownership passes to the caller, or null when nothing was found.
@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "bindings/glossadll.h"
+#include "keyscan/format.h"
 #include "keyscan/readers.h"
 #include "vellum/records.h"
 
 namespace keyscan {
 
-inline constexpr int kMaxKey = 255;
+inline constexpr int kMaxKey = static_cast<int>(format::kMaxKeyLength);
 
 // The module-wide case rule: 0 searches case-insensitively where language data allows.
 int& caseSensitiveFlag();

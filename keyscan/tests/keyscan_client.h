@@ -46,13 +46,7 @@ struct Keyscan {
   TESTSUPPORT_BIND(removeSearchIndexAll);
   TESTSUPPORT_BIND(isSearchIndex);
   TESTSUPPORT_BIND(id_isSearchIndex);
-  TESTSUPPORT_BIND(isParam);
-  TESTSUPPORT_BIND(getInt);
-  TESTSUPPORT_BIND(getStr);
-  TESTSUPPORT_BIND(getParam);
-  TESTSUPPORT_BIND(setInt);
-  TESTSUPPORT_BIND(setStr);
-  TESTSUPPORT_BIND(setParam);
+  TESTSUPPORT_BIND_PARAMS();
 };
 
 // One result entry as values. text is empty for a key-only entry (hasText false).

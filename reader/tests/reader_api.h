@@ -45,13 +45,7 @@ struct ReaderApi {
   TESTSUPPORT_BIND(addSearchIndexAll);
   TESTSUPPORT_BIND_AS(ReaderRemoveSearchIndex, removeSearchIndex);
   TESTSUPPORT_BIND(removeSearchIndexAll);
-  TESTSUPPORT_BIND(isParam);
-  TESTSUPPORT_BIND(getInt);
-  TESTSUPPORT_BIND(getStr);
-  TESTSUPPORT_BIND(getParam);
-  TESTSUPPORT_BIND(setInt);
-  TESTSUPPORT_BIND(setStr);
-  TESTSUPPORT_BIND(setParam);
+  TESTSUPPORT_BIND_PARAMS();
 };
 
 // The real index library of this build.

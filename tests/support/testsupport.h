@@ -47,6 +47,15 @@ class Library {
 // the header gives only a typedef).
 #define TESTSUPPORT_BIND(name) decltype(&::name) name = lib.fn<decltype(&::name)>(#name)
 #define TESTSUPPORT_BIND_AS(type, name) type name = lib.fn<type>(#name)
+// The parameter functions of vellum/params.h.
+#define TESTSUPPORT_BIND_PARAMS() \
+  TESTSUPPORT_BIND(isParam);      \
+  TESTSUPPORT_BIND(getInt);       \
+  TESTSUPPORT_BIND(getStr);       \
+  TESTSUPPORT_BIND(getParam);     \
+  TESTSUPPORT_BIND(setInt);       \
+  TESTSUPPORT_BIND(setStr);       \
+  TESTSUPPORT_BIND(setParam)
 
 // A fresh empty folder, removed with everything in it at the end of the test. While
 // it is alive it can also be the current directory (enter()); the old one comes back

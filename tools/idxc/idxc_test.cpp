@@ -573,6 +573,36 @@ TEST(IdxcEncoding, Windows1251KeysBodiesAndLeftOutHeadwords) {
   EXPECT_EQ(idx.metadata()["OPTIONS.LanguageFile"], "russian-1251.lang");
 }
 
+// The keys fold as the language data file the index names folds them, so that a
+// letter that data adds cannot leave a case twin out of reach.
+TEST(IdxcEncoding, KeysFoldByTheLanguageFileTheIndexNames) {
+  TempDir dir;
+  // The ASCII letters, and windows-1252's e acute (E9) with its capital (C9).
+  std::string lang;
+  for (int c = 0x61; c <= 0x7A; ++c) {
+    char line[16];
+    std::snprintf(line, sizeof line, "%X %X\n", c, c - 0x20);
+    lang += line;
+  }
+  lang += "E9 C9\n";
+  writeFile(dir / "e.lang", lang);
+  writeFile(dir / "a.txt",
+            "\xC3\x89"
+            "cole\tcapital\n\xC3\xA9"
+            "cole\tsmall\n");
+  RunResult r = idxc({"-e", "windows-1252", "--language-file", (dir / "e.lang").string(),
+                      (dir / "a.txt").string(), "-o", (dir / "a.idx").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  Index idx(dir / "a.idx");
+  idx.use(1);
+  EXPECT_EQ(idx.keys("\xE9"), std::vector<std::string>{"\xE9"
+                                                       "cole"});
+  EXPECT_EQ(idx.texts("\xC9"
+                      "COLE")
+                .size(),
+            2u);
+}
+
 TEST(IdxcEncoding, RefusesUnknownCodePagesAndThoseThatChangeAscii) {
   TempDir dir;
   writeFile(dir / "a.txt", "a\tb\n");
