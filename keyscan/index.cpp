@@ -262,38 +262,38 @@ bool TKeyscanS::folding() const { return hasFold_ && caseSensitiveFlag() == 0; }
 
 // ---- lookups ----------------------------------------------------------------
 
-IndexRecord* TKeyscanS::readByKey(const char* key) {
-  return lookup(key, Mode::read, false, KeyFrom::matched, 0);
-}
+IndexRecord* TKeyscanS::readByKey(const char* key) { return lookup(key, Mode::read, false, 0); }
 
 IndexRecord* TKeyscanS::readByPartialKey(const char* prefix) {
-  return lookup(prefix, Mode::read, true, KeyFrom::caller, 0);
+  return lookup(prefix, Mode::read, true, 0);
 }
 
 IndexRecord* TKeyscanS::queryByPartialKey(const char* prefix) {
-  return lookup(prefix, Mode::query, true, KeyFrom::caller, 0);
+  return lookup(prefix, Mode::query, true, 0);
 }
 
 IndexRecord* TKeyscanS::readByPartialKeyLimited(const char* prefix, int limit) {
-  return lookup(prefix, Mode::read, true, KeyFrom::matched, limit);
+  return lookup(prefix, Mode::read, true, limit);
 }
 
 IndexRecord* TKeyscanS::queryByPartialKeyLimited(const char* prefix, int limit) {
-  return lookup(prefix, Mode::query, true, KeyFrom::matched, limit);
+  return lookup(prefix, Mode::query, true, limit);
 }
 
-IndexRecord* TKeyscanS::lookup(const char* q, Mode mode, bool subtree, KeyFrom keyFrom, int limit) {
+IndexRecord* TKeyscanS::lookup(const char* q, Mode mode, bool subtree, int limit) {
   if (!reader_) return nullptr;
   const auto size = static_cast<uint64_t>(reader_->dataSize());
   if (const uint8_t* view = reader_->view()) {
-    return lookupIn(MemSource{view, size}, q, mode, subtree, keyFrom, limit);
+    return lookupIn(MemSource{view, size}, q, mode, subtree, limit);
   }
-  return lookupIn(ReaderSource{reader_.get(), size}, q, mode, subtree, keyFrom, limit);
+  return lookupIn(ReaderSource{reader_.get(), size}, q, mode, subtree, limit);
 }
 
+// Every key of a result is a key of the index: its leading part is the path as the
+// file stores it (matched_), whatever letter case the caller typed.
 template <class Source>
 IndexRecord* TKeyscanS::lookupIn(const Source& src, const char* q, Mode mode, bool subtree,
-                                 KeyFrom keyFrom, int limit) {
+                                 int limit) {
   if (!q) return nullptr;
   const int length = static_cast<int>(strnlen(q, kMaxKey + 1));
   if (length == 0 || length > kMaxKey) return nullptr;
@@ -308,14 +308,15 @@ IndexRecord* TKeyscanS::lookupIn(const Source& src, const char* q, Mode mode, bo
     readRecords(src, node, u8(src, node), matched_, length, 0, 0, Mode::read, out, budget);
   } else {
     uint8_t key[kMaxKey + 1];
-    std::memcpy(key, keyFrom == KeyFrom::caller ? query : matched_, static_cast<size_t>(length));
+    std::memcpy(key, matched_, static_cast<size_t>(length));
     enumerate(src, node, key, length, mode, limit, out);
   }
   return out.release();
 }
 
-// Walks from the root (or the longest cached path) to the node of q. Fills the
-// matched key and the node offsets along the path; remembers the walk in the cache.
+// Walks from the root (or the longest cached path) to the node of q, comparing folded
+// bytes. Fills the matched key with the bytes of the path as stored and the node
+// offsets along the path; remembers the walk in the cache.
 template <class Source>
 bool TKeyscanS::findNode(const Source& src, const uint8_t* q, int length, uint32_t* node) {
   const bool fold = folding();
@@ -334,7 +335,7 @@ bool TKeyscanS::findNode(const Source& src, const uint8_t* q, int length, uint32
     }
   }
   if (winner) {
-    for (int d = 0; d < best; ++d) matched_[d] = f(winner->key[d]);
+    std::memcpy(matched_, winner->key, static_cast<size_t>(best));
     std::memcpy(nodeAt_ + 1, winner->nodes + 1, sizeof(uint32_t) * static_cast<size_t>(best));
   }
   cachedLength_ = best;
@@ -350,8 +351,8 @@ bool TKeyscanS::findNode(const Source& src, const uint8_t* q, int length, uint32
       pos += 1;
       bool found = false;
       for (unsigned i = 0; i < children && has(src, pos, kChildSize); ++i, pos += kChildSize) {
-        const uint8_t c = f(u8(src, pos));
-        if (c == t) {
+        const uint8_t c = u8(src, pos);
+        if (f(c) == t) {
           cur = u32(src, pos + 1);
           matched_[d] = c;
           nodeAt_[d + 1] = static_cast<uint32_t>(cur);

@@ -59,7 +59,6 @@ class TKeyscanS final : public TRecordReader {
 
  private:
   enum class Mode { read, query };
-  enum class KeyFrom { caller, matched };
 
   struct CacheEntry {
     int length = 0;
@@ -72,10 +71,9 @@ class TKeyscanS final : public TRecordReader {
   uint8_t fold(uint8_t b) const { return folding() ? fold_[b] : b; }
   bool active(uint16_t number) const;
 
-  IndexRecord* lookup(const char* q, Mode mode, bool subtree, KeyFrom keyFrom, int limit);
+  IndexRecord* lookup(const char* q, Mode mode, bool subtree, int limit);
   template <class Source>
-  IndexRecord* lookupIn(const Source& src, const char* q, Mode mode, bool subtree, KeyFrom keyFrom,
-                        int limit);
+  IndexRecord* lookupIn(const Source& src, const char* q, Mode mode, bool subtree, int limit);
   template <class Source>
   bool findNode(const Source& src, const uint8_t* q, int length, uint32_t* node);
   template <class Source>

@@ -1,5 +1,5 @@
-// Case folding through the language service: which bytes a lookup compares, which
-// bytes the keys of a result begin with, and what decides the case rule.
+// Case folding through the language service: which bytes a lookup compares, that the
+// keys of a result are the keys as stored, and what decides the case rule.
 #include <string>
 #include <vector>
 
@@ -47,24 +47,45 @@ class Folding : public ::testing::TestWithParam<bool> {
   kstest::Keyscan ks;
 };
 
-TEST_P(Folding, FoldedLookupsAndTheBytesKeysBeginWith) {
+TEST_P(Folding, FoldedLookupsGiveTheKeysAsStored) {
   ASSERT_EQ(open(table().c_str(), nullptr), 1);
   EXPECT_EQ(take(ks.readByKey("cHeRrY")),
-            (std::vector<Entry>{rec(1, 0, "CHERRY", "text of cherry")}));
+            (std::vector<Entry>{rec(1, 0, "cherry", "text of cherry")}));
   EXPECT_EQ(take(ks.readByKey("\xC9T\xC9")),
-            (std::vector<Entry>{rec(1, 0, "\xC9T\xC9", "text of \xE9t\xE9")}));
-  // The limited forms and readByKey give the matched bytes as folded; the unlimited
-  // forms give the caller's bytes; the rest of each key is as stored.
-  EXPECT_EQ(keys(ks.queryByPartialKeyLimited("ch", 10)), (Strings{"CHeese", "CHerry"}));
-  EXPECT_EQ(keys(ks.queryByPartialKey("ch")), (Strings{"cheese", "cherry"}));
-  EXPECT_EQ(keys(ks.readByPartialKeyLimited("cH", 1)), (Strings{"CHeese"}));
-  EXPECT_EQ(keys(ks.readByPartialKey("cH")), (Strings{"cHeese", "cHerry"}));
-  EXPECT_EQ(keys(ks.id_queryByPartialKeyLimited(1, "CHE", 0)), (Strings{"CHEese", "CHErry"}));
+            (std::vector<Entry>{rec(1, 0, "\xE9t\xE9", "text of \xE9t\xE9")}));
+  EXPECT_EQ(keys(ks.queryByPartialKeyLimited("ch", 10)), (Strings{"cheese", "cherry"}));
+  EXPECT_EQ(keys(ks.queryByPartialKey("CH")), (Strings{"cheese", "cherry"}));
+  EXPECT_EQ(keys(ks.readByPartialKeyLimited("cH", 1)), (Strings{"cheese"}));
+  EXPECT_EQ(keys(ks.readByPartialKey("cH")), (Strings{"cheese", "cherry"}));
+  EXPECT_EQ(keys(ks.id_queryByPartialKeyLimited(1, "CHE", 0)), (Strings{"cheese", "cherry"}));
   // The first child that folds to the byte is the only one followed.
-  EXPECT_EQ(keys(ks.queryByPartialKey("ap")), (Strings{"apple"}));
-  EXPECT_EQ(keys(ks.readByKey("APPLE")), (Strings{"APPLE"}));
+  EXPECT_EQ(keys(ks.queryByPartialKey("ap")), (Strings{"Apple"}));
+  EXPECT_EQ(keys(ks.readByKey("APPLE")), (Strings{"Apple"}));
   EXPECT_EQ(ks.readByKey("apricot"), nullptr);
   EXPECT_EQ(ks.readByKey("Apricot"), nullptr);
+}
+
+// Typing in a case-insensitive dictionary, whatever the letter case typed and whichever
+// lookup serves it (the path cache included): the keys listed are the dictionary's.
+TEST_P(Folding, TypedTextNeverShowsInTheKeys) {
+  idxw::IndexWriter w;
+  for (const char* k : {"house", "house allowance", "household", "hover"}) w.addRecord(k, 1, 0, k);
+  w.addMetadata("OPTIONS.LanguageFile", table());
+  ASSERT_EQ(ks.openIndex(kstest::writeIndex(dir, "h.idx", w.build()).c_str()), 1);
+  const Strings hous{"house", "house allowance", "household"};
+  const Strings ho{"house", "house allowance", "household", "hover"};
+  const std::vector<std::pair<const char*, Strings>> cases = {
+      {"h", ho},      {"HO", ho},     {"hOu", hous},
+      {"HOUS", hous}, {"hous", hous}, {"HOUSE A", {"house allowance"}}};
+  for (const auto& [typed, expected] : cases) {
+    SCOPED_TRACE(typed);
+    EXPECT_EQ(keys(ks.queryByPartialKeyLimited(typed, 50)), expected);
+    EXPECT_EQ(keys(ks.queryByPartialKey(typed)), expected);
+    EXPECT_EQ(keys(ks.readByPartialKeyLimited(typed, 50)), expected);
+    EXPECT_EQ(keys(ks.readByPartialKey(typed)), expected);
+  }
+  EXPECT_EQ(keys(ks.readByKey("HOUSE")), (Strings{"house"}));
+  EXPECT_EQ(keys(ks.readByKey("House Allowance")), (Strings{"house allowance"}));
 }
 
 // Without language data, case-insensitive searching still compares bytes exactly.
@@ -89,8 +110,8 @@ TEST_P(Folding, OnlyTheValueOneMakesSearchingCaseSensitive) {
     const int h = open(table().c_str(), value, "cs.idx");
     ASSERT_GT(h, 0);
     EXPECT_EQ(ks.getInt("Keyscan.caseSensitiveSearch"), 0);  // opening sets no parameter
-    EXPECT_EQ(keys(ks.readByKey("CHEESE")), sensitive ? Strings{} : Strings{"CHEESE"});
-    EXPECT_EQ(keys(ks.readByKey("cheese")), (Strings{sensitive ? "cheese" : "CHEESE"}));
+    EXPECT_EQ(keys(ks.readByKey("CHEESE")), sensitive ? Strings{} : Strings{"cheese"});
+    EXPECT_EQ(keys(ks.readByKey("cheese")), (Strings{"cheese"}));
     EXPECT_EQ(ks.id_closeIndex(h), 1);
   }
 }
@@ -101,8 +122,8 @@ TEST_P(Folding, TheLastOpenedIndexDecidesForAll) {
   EXPECT_EQ(ks.id_readByKey(a, "CHERRY"), nullptr);
   const int b = open(table().c_str(), nullptr, "b.idx");
   ASSERT_EQ(b, 2);
-  EXPECT_EQ(keys(ks.id_readByKey(a, "CHEESE")), (Strings{"CHEESE"}));
-  EXPECT_EQ(keys(ks.id_readByKey(b, "CHEESE")), (Strings{"CHEESE"}));
+  EXPECT_EQ(keys(ks.id_readByKey(a, "CHEESE")), (Strings{"cheese"}));
+  EXPECT_EQ(keys(ks.id_readByKey(b, "CHEESE")), (Strings{"cheese"}));
   const int c = open(table().c_str(), "1", "c.idx");
   ASSERT_EQ(c, 3);
   EXPECT_EQ(ks.id_readByKey(b, "\xC9T\xC9"), nullptr);
@@ -115,10 +136,10 @@ TEST_P(Folding, TheParameterSwitchesTheRuleUntilTheNextOpening) {
   EXPECT_EQ(ks.readByKey("CHEESE"), nullptr);
   EXPECT_EQ(keys(ks.queryByPartialKeyLimited("ch", 0)), (Strings{"cheese", "cherry"}));
   EXPECT_EQ(ks.setInt("Keyscan.caseSensitiveSearch", 0), 0);
-  EXPECT_EQ(keys(ks.readByKey("\xC9T\xC9")), (Strings{"\xC9T\xC9"}));
+  EXPECT_EQ(keys(ks.readByKey("\xC9T\xC9")), (Strings{"\xE9t\xE9"}));
   EXPECT_EQ(ks.setInt("Keyscan.caseSensitiveSearch", 1), 1);
   ASSERT_EQ(open(table().c_str(), nullptr, "e.idx"), 2);  // the metadata decides again
-  EXPECT_EQ(keys(ks.readByKey("APPLE")), (Strings{"APPLE"}));
+  EXPECT_EQ(keys(ks.readByKey("APPLE")), (Strings{"Apple"}));
 }
 
 // The language data files shipped beside Glossa.so, named without a folder.
@@ -128,15 +149,15 @@ TEST_P(Folding, ShippedLanguageData) {
   w.addRecord("\xB8\xE6", 1, 0, "yo-zhe");  // cp1251 lower-case yo, zhe
   w.addMetadata("OPTIONS.LanguageFile", "russian-1251.lang");
   ASSERT_EQ(ks.openIndex(kstest::writeIndex(dir, "ru.idx", w.build()).c_str()), 1);
-  EXPECT_EQ(keys(ks.readByKey("\xA8\xC6")), (Strings{"\xA8\xC6"}));
-  EXPECT_EQ(keys(ks.readByKey("APPLE")), (Strings{"APPLE"}));
+  EXPECT_EQ(keys(ks.readByKey("\xA8\xC6")), (Strings{"\xB8\xE6"}));
+  EXPECT_EQ(keys(ks.readByKey("APPLE")), (Strings{"apple"}));
 
   idxw::IndexWriter e;
   e.addRecord("apple", 1, 0, "a");
   e.addRecord("\xB8\xE6", 1, 0, "yo-zhe");
   e.addMetadata("OPTIONS.LanguageFile", "english.lang");
   ASSERT_EQ(ks.openIndex(kstest::writeIndex(dir, "en.idx", e.build()).c_str()), 2);
-  EXPECT_EQ(keys(ks.readByKey("APPLE")), (Strings{"APPLE"}));
+  EXPECT_EQ(keys(ks.readByKey("APPLE")), (Strings{"apple"}));
   EXPECT_EQ(ks.readByKey("\xA8\xC6"), nullptr);
 }
 
