@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/files.h"
 #include "treeconf/format.h"
 
 namespace treeconf {
@@ -96,7 +97,8 @@ void syncFolder(const std::string& folder) {
 
 int loadFromFile(SettingsTree& tree, const char* path) {
   if (path == nullptr || *path == '\0') return 0;
-  Fd fd(::open(path, O_RDONLY | O_CLOEXEC));
+  // Never waits on a FIFO or a device: only a regular file is a settings file.
+  Fd fd(platform::openRegularFile(path));
   if (fd.get() < 0) return 0;
   std::string bytes;
   if (!readAll(fd.get(), bytes)) return 0;

@@ -7,6 +7,7 @@
 
 namespace idxc {
 
+// Whether path names something other than a folder.
 bool fileExists(const std::string& path);
 
 // The file's bytes; throws InputError naming the file when it cannot be read.

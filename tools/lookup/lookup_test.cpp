@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -364,6 +365,7 @@ TEST_F(Lookup, DefaultSetIsBesideTheProgram) {
 }
 
 TEST_F(Lookup, ErrorsNameTheFileAndTheCause) {
+  ASSERT_EQ(mkfifo(d("fifo.idx").c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
     std::string err;  // the message after "lookup: "
@@ -371,6 +373,7 @@ TEST_F(Lookup, ErrorsNameTheFileAndTheCause) {
       {{"-d", d("missing.idx"), "do"}, d("missing.idx") + ": no such dictionary file"},
       {{"-d", d("first.idx"), "-d", d("notes.txt"), "do"}, d("notes.txt") + ": not an index file"},
       {{"-d", d("."), "do"}, d(".") + ": Is a directory"},
+      {{"-d", d("fifo.idx"), "do"}, d("fifo.idx") + ": not an index file"},
       {{"--set", d("none.ini"), "do"}, d("none.ini") + ": dictionary set file doesn't exist"},
       {{"-d", d("first.idx")}, "no PREFIX given (see lookup --help)"},
       {{"-d", d("first.idx"), "--read"}, "--read needs a KEY (see lookup --help)"},
