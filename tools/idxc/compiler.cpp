@@ -10,6 +10,7 @@
 
 #include "keyscan/writer/idxwriter.h"
 #include "tools/idxc/codepage.h"
+#include "tools/idxc/files.h"
 #include "tools/idxc/text.h"
 #include "tools/idxc/wordtable.h"
 
@@ -287,6 +288,7 @@ Summary Compiler::run() {
   if (opt_.inputs.empty()) throw std::runtime_error("no input");
   if (opt_.output.empty()) throw std::runtime_error("no output file (-o)");
   if (opt_.inputs.size() > 65535) throw std::runtime_error("too many inputs");
+  refuseInputAsOutput(opt_.output, opt_.inputs);
   for (const std::string& in : opt_.inputs) {
     file_ = in;
     stage_ = "reading " + baseName(in);
@@ -314,6 +316,8 @@ Summary Compiler::run() {
 
   stage_ = "writing";
   progress(0, 1);
+  // Also the files the inputs led to (a dictionary's data, a StarDict .syn).
+  refuseInputAsOutput(opt_.output, opt_.inputs);
   std::string error;
   if (!writer_.writeFile(opt_.output, &error)) throw std::runtime_error(error);
   progress(1, 1);

@@ -20,6 +20,19 @@ namespace {
 // Decompressed inputs beyond this cannot make an index (at most 2 GiB) and would only
 // exhaust the memory.
 constexpr size_t kMaxDecompressed = size_t{4} << 30;
+
+struct ReadFile {
+  dev_t device;
+  ino_t inode;
+  std::string path;
+};
+
+// Every file readFileBytes has opened in this process.
+std::vector<ReadFile>& filesRead() {
+  static std::vector<ReadFile> files;
+  return files;
+}
+
 }  // namespace
 
 bool fileExists(const std::string& path) {
@@ -41,7 +54,10 @@ std::string readFileBytes(const std::string& path) {
   }
   std::string out;
   struct stat st;
-  if (::fstat(fd, &st) == 0) out.reserve(static_cast<size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0) {
+    filesRead().push_back({st.st_dev, st.st_ino, path});
+    out.reserve(static_cast<size_t>(st.st_size));
+  }
   char buf[1 << 16];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) out.append(buf, n);
@@ -111,6 +127,23 @@ std::string readInputFile(const std::string& path) {
   const std::string lower = asciiLower(path);
   if (endsWith(lower, ".dz") || endsWith(lower, ".gz")) return gunzip(bytes, path);
   return bytes;
+}
+
+void refuseInputAsOutput(const std::string& output, const std::vector<std::string>& inputs) {
+  struct stat out;
+  if (::stat(output.c_str(), &out) != 0) return;  // nothing there yet
+  auto refuse = [&](const std::string& input) {
+    throw std::runtime_error(output + ": is the input " + input + "; give another output file");
+  };
+  for (const std::string& in : inputs) {
+    struct stat st;
+    if (::stat(in.c_str(), &st) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino) {
+      refuse(in);
+    }
+  }
+  for (const ReadFile& f : filesRead()) {
+    if (f.device == out.st_dev && f.inode == out.st_ino) refuse(f.path);
+  }
 }
 
 std::string firstExisting(const std::string& base, std::initializer_list<const char*> suffixes) {

@@ -283,9 +283,9 @@ TEST(IdxcStarDict, OffsetsTypesAndSynonyms) {
     s.synonym("ALPHA", 0);
     s.synonym("αλφα", 0);
     s.write(dir / "st", bits == 64);
-    RunResult r = idxc({(dir / "st.ifo").string(), "-o", (dir / "st.idx").string()});
+    RunResult r = idxc({(dir / "st.ifo").string(), "-o", (dir / "st-out.idx").string()});
     ASSERT_EQ(r.status, 0) << r.output;
-    Index idx(dir / "st.idx");
+    Index idx(dir / "st-out.idx");
     idx.use(1);
     const std::string alpha = "first &amp; &lt;letter&gt;<br>of the alphabet";
     EXPECT_EQ(idx.texts("alpha"), std::vector<std::string>{alpha});
@@ -294,7 +294,7 @@ TEST(IdxcStarDict, OffsetsTypesAndSynonyms) {
     auto m = idx.metadata();
     EXPECT_EQ(m["INFO.DictionaryName"], "Star Test");
     EXPECT_EQ(m["INFO.DictionaryInfo"], "A test dictionary");
-    EXPECT_EQ(count(readFile(dir / "st.idx"), "of the alphabet"), 1);
+    EXPECT_EQ(count(readFile(dir / "st-out.idx"), "of the alphabet"), 1);
   }
 }
 
@@ -304,9 +304,9 @@ TEST(IdxcStarDict, TypedFieldsWithoutSameTypeSequence) {
   s.add("word", std::string("tw3:d\0", 6) + std::string("h<b>bold</b>\0", 13) +
                     std::string("mplain <text>\0", 14) + "W" + be32(3) + "xyz");
   s.write(dir / "ty", false);
-  RunResult r = idxc({(dir / "ty.ifo").string(), "-o", (dir / "ty.idx").string()});
+  RunResult r = idxc({(dir / "ty.ifo").string(), "-o", (dir / "ty-out.idx").string()});
   ASSERT_EQ(r.status, 0) << r.output;
-  Index idx(dir / "ty.idx");
+  Index idx(dir / "ty-out.idx");
   EXPECT_EQ(idx.texts("word"),
             std::vector<std::string>{"[w3:d]<br><b>bold</b><br>plain &lt;text&gt;"});
 }
@@ -824,6 +824,68 @@ TEST(IdxcErrors, BadInputNamesFilePlaceAndCauseAndLeavesNoOutput) {
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before) << "the failed run left files behind";
+  }
+}
+
+// An output that is one of the inputs, however it is named, is refused before anything
+// is written: the sources stay as they were.
+TEST(IdxcErrors, OutputThatIsAnInputIsRefused) {
+  TempDir dir;
+  writeFile(dir / "words.txt", "a\tb\n");
+  writeFile(dir / "d.dsl", "w\n\tx\n");
+  writeFile(dir / "t.index", "apple\tA\tC\n");
+  writeFile(dir / "t.dict", "apple pear");
+  fs::create_symlink("words.txt", dir / "link.txt");
+  fs::create_hard_link(dir / "d.dsl", dir / "hard.dsl");
+  const std::string w = (dir / "words.txt").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;  // named in the message
+  } cases[] = {
+      {{w, "-o", w}, "words.txt"},
+      {{w, "-o", (dir / "link.txt").string()}, "words.txt"},
+      {{(dir / "d.dsl").string(), "-o", (dir / "." / "d.dsl").string()}, "d.dsl"},
+      {{(dir / "d.dsl").string(), "-o", (dir / "hard.dsl").string()}, "d.dsl"},
+      {{(dir / "t.index").string(), "-o", (dir / "t.dict").string()}, "t.dict"},
+      {{w, (dir / "t.index").string(), "-o", (dir / "t.index").string()}, "t.index"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::map<std::string, std::string> before;
+    for (auto& e : fs::directory_iterator(dir.path())) before[e.path().filename()] = readFile(e);
+    RunResult r = idxc(c.args);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(": is the input "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(c.input), std::string::npos) << r.output;
+    std::map<std::string, std::string> after;
+    for (auto& e : fs::directory_iterator(dir.path())) after[e.path().filename()] = readFile(e);
+    EXPECT_EQ(after, before);
+  }
+}
+
+// Help and the summary to a full disk: the loss is reported and the status says so.
+TEST(IdxcErrors, OutputToAFullDiskIsAFailure) {
+  TempDir dir;
+  writeFile(dir / "w.txt", "a\tb\n");
+  const std::string exe = quote((binDir() / "idxc").string());
+  struct Case {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"--help", 2},
+      {quote((dir / "w.txt").string()) + " -o " + quote((dir / "w.idx").string()), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    FILE* p = popen((exe + " " + c.args + " 2>&1 >/dev/full").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string err;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) err.append(buf, n);
+    const int st = pclose(p);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == c.status) << st;
+    EXPECT_EQ(err, "idxc: standard output: No space left on device\n");
   }
 }
 
