@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
+#include "bindings/treeconfdll.h"
 #include "client/openeddicts.h"
-#include "client/treeconfdll.h"
 
 // How Lexaro and Glancer differ in handling their set files.
 struct TDictSetRules {

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "client/readerdll.h"
+#include "bindings/readerdll.h"
 #include "client/views.h"
 #include "client/wlist.h"
 

@@ -31,6 +31,39 @@ function(lexaro_module name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/include)
 endfunction()
 
+# An engine library: <Name>.so built from its sources as lexaro_module builds it,
+# linked with LIBS (static libraries and the module frame's objects, of which each
+# library gets its own copy), only the names of EXPORTS_MAP leaving it when one is given.
+# With CORE, the same compiled objects also make a static library of that name (its
+# objects target is <core>_objs) for in-process tests and fuzzers.
+# lexaro_engine(Name SOURCES a.cpp ... [LIBS ...] [EXPORTS_MAP file] [CORE name])
+function(lexaro_engine name)
+  cmake_parse_arguments(E "" "CORE;EXPORTS_MAP" "SOURCES;LIBS" ${ARGN})
+  if(E_CORE)
+    set(objs ${E_CORE}_objs)
+    add_library(${objs} OBJECT ${E_SOURCES})
+    set_target_properties(${objs} PROPERTIES
+      CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${objs} PRIVATE -fno-gnu-unique)
+    endif()
+    target_include_directories(${objs} PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${objs} PRIVATE lexaro_warnings PUBLIC ${E_LIBS})
+    lexaro_module(${name} $<TARGET_OBJECTS:${objs}>)
+    add_library(${E_CORE} STATIC $<TARGET_OBJECTS:${objs}>)
+    target_link_libraries(${E_CORE} PUBLIC ${E_LIBS})
+    target_include_directories(${E_CORE} PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
+  else()
+    lexaro_module(${name} ${E_SOURCES})
+  endif()
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${E_LIBS})
+  if(E_EXPORTS_MAP)
+    target_link_options(${name} PRIVATE -Wl,--version-script=${E_EXPORTS_MAP})
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${E_EXPORTS_MAP})
+  endif()
+endfunction()
+
 # A static library linked into modules and programs; each module gets its own copy
 # of its state.
 function(lexaro_static name)

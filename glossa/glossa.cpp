@@ -9,25 +9,18 @@
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 
 #include "glossa/langdata.h"
 #include "vellum/export.h"
+
+using Vellum::guarded;
 
 namespace {
 
 using Glossa::TLangData;
 
 constexpr off_t maxLangFileSize = 64 * 1024;
-
-// Runs an export body; nothing is thrown across the library boundary.
-template <typename R, typename F>
-R guarded(R failure, F&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
 
 const TLangData& table(void* langData) {
   return langData ? *static_cast<const TLangData*>(langData) : TLangData::ascii();
@@ -118,7 +111,7 @@ VELLUM_EXPORT int isEmpty(int byte) {
 }
 
 VELLUM_EXPORT void* getLangData(const char* file) {
-  return guarded<void*>(nullptr, [&] { return loadLangData(file); });
+  return guarded(nullptr, [&] { return loadLangData(file); });
 }
 
 VELLUM_EXPORT void freeLangData(void* langData) {
@@ -157,11 +150,11 @@ VELLUM_EXPORT int invertCase(void* langData, int byte) {
 }
 
 VELLUM_EXPORT char* toLowerStr(void* langData, char* text) {
-  return guarded<char*>(nullptr, [&] { return mapString(text, langData, &TLangData::lower); });
+  return guarded(nullptr, [&] { return mapString(text, langData, &TLangData::lower); });
 }
 
 VELLUM_EXPORT char* toUpperStr(void* langData, char* text) {
-  return guarded<char*>(nullptr, [&] { return mapString(text, langData, &TLangData::upper); });
+  return guarded(nullptr, [&] { return mapString(text, langData, &TLangData::upper); });
 }
 
 VELLUM_EXPORT int compareSymbols(void* langData, int a, int b) {
@@ -188,3 +181,24 @@ VELLUM_EXPORT int indexOf(const char* text, int byte) {
 VELLUM_EXPORT const char* normalizeKey(const char* /*text*/) { return nullptr; }
 
 VELLUM_EXPORT const char* normalizeStr(const char* /*text*/) { return nullptr; }
+
+// Every export has the type its callers bind it by.
+#define GLOSSA_CHECK(name, type) static_assert(std::is_same_v<decltype(&::name), type>);
+GLOSSA_CHECK(isEmptyStr, GlossaIsEmptyStr)
+GLOSSA_CHECK(isBlank, GlossaIsBlank)
+GLOSSA_CHECK(isEmpty, GlossaIsEmpty)
+GLOSSA_CHECK(getLangData, GlossaGetLangData)
+GLOSSA_CHECK(freeLangData, GlossaFreeLangData)
+GLOSSA_CHECK(isAlpha, GlossaIsAlpha)
+GLOSSA_CHECK(isUpper, GlossaIsUpper)
+GLOSSA_CHECK(isLower, GlossaIsLower)
+GLOSSA_CHECK(toUpper, GlossaToUpper)
+GLOSSA_CHECK(invertCase, GlossaInvertCase)
+GLOSSA_CHECK(toLowerStr, GlossaToLowerStr)
+GLOSSA_CHECK(toUpperStr, GlossaToUpperStr)
+GLOSSA_CHECK(toLower, GlossaToLower)
+GLOSSA_CHECK(indexOf, GlossaIndexOf)
+GLOSSA_CHECK(compareSymbols, GlossaCompareSymbols)
+GLOSSA_CHECK(normalizeKey, GlossaNormalizeKey)
+GLOSSA_CHECK(normalizeStr, GlossaNormalizeStr)
+#undef GLOSSA_CHECK

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <new>
 
+#include "keyscan/format.h"
+#include "modframe/errorcodes.h"
 #include "modframe/errorlog.h"
 #include "modframe/params.h"
+#include "vellum/metadata.h"
 
 namespace keyscan {
 
@@ -101,21 +104,9 @@ uint32_t u32(const Source& s, uint64_t off) {
   return v;
 }
 
-// Node layout offsets.
-constexpr uint64_t kRecordsAt = 5;  // flags u8, recordCount u32
-constexpr uint64_t kRecordSize = 8;
-constexpr uint64_t kChildSize = 5;
-
-void freeRecords(IndexRecord* r) {
-  while (r) {
-    IndexRecord* next = r->next;
-    std::free(r->key);
-    std::free(r->text);
-    std::free(r->reserved);
-    std::free(r);
-    r = next;
-  }
-}
+using format::kChildSize;
+using format::kRecordsAt;
+using format::kRecordSize;
 
 }  // namespace
 
@@ -127,7 +118,7 @@ struct ResultList {
   ResultList() = default;
   ResultList(const ResultList&) = delete;
   ResultList& operator=(const ResultList&) = delete;
-  ~ResultList() { freeRecords(head); }
+  ~ResultList() { freeIndexRecords(head); }
 
   IndexRecord* release() {
     IndexRecord* h = head;
@@ -181,20 +172,20 @@ std::unique_ptr<TKeyscanS> TKeyscanS::open(const char* name) {
     }
   }
   if (!opened) {
-    modframe::errorLog().record(28);
+    modframe::errorLog().record(modframe::kErrNoFile);
     return nullptr;
   }
   reader->setMode(2);
 
-  // Header lines: ';' name '=' value LF, up to the first byte that is not ';'.
+  // Header lines up to the first byte that does not start one.
   if (!reader->isOpen()) {
-    modframe::errorLog().record(10);
+    modframe::errorLog().record(modframe::kErrNotOpen);
   } else {
     char name_[256];
     char value[256];
-    while (reader->peekByte() == ';') {
+    while (reader->peekByte() == format::kHeaderLineStart) {
       reader->getByte();
-      reader->readUntil(name_, sizeof name_, '=');
+      reader->readUntil(name_, sizeof name_, format::kHeaderSeparator);
       reader->readUntil(value, sizeof value, '\n');
       index->header_.emplace_back(name_, value);
     }
@@ -204,7 +195,9 @@ std::unique_ptr<TKeyscanS> TKeyscanS::open(const char* name) {
   index->reader_ = std::move(reader);
 
   index->glossa_ = std::make_unique<Vellum::TGlossaDll>("Glossa.dll");
-  std::string languageFile = index->metadata("OPTIONS.LanguageFile");
+  namespace meta = Vellum::Metadata;
+  std::string languageFile =
+      index->metadata(meta::name(meta::kOptions, meta::kLanguageFile).c_str());
   auto& g = *index->glossa_;
   if (languageFile != "n/a" && g.Loaded && g.getLangData) {
     index->langData_ = g.getLangData(languageFile.c_str());
@@ -215,7 +208,8 @@ std::unique_ptr<TKeyscanS> TKeyscanS::open(const char* name) {
       index->hasFold_ = true;
     }
   }
-  caseSensitiveFlag() = index->metadata("OPTIONS.CaseSensitive") == "1" ? 1 : 0;
+  caseSensitiveFlag() =
+      index->metadata(meta::name(meta::kOptions, meta::kCaseSensitive).c_str()) == "1" ? 1 : 0;
   return index;
 }
 
@@ -229,12 +223,12 @@ TKeyscanS::~TKeyscanS() {
 }
 
 std::string TKeyscanS::metadata(const char* name) {
-  std::string key = "_METADATA.";
+  std::string key(Vellum::Metadata::kPrefix);
   key += name;
   IndexRecord* r = readByKey(key.c_str());
   if (!r) return "n/a";
   std::string value(r->text ? r->text : "", r->text ? static_cast<size_t>(r->length) : 0);
-  freeRecords(r);
+  freeIndexRecords(r);
   return value;
 }
 
@@ -268,7 +262,8 @@ void TKeyscanS::noteDamage(const std::string& what) {
   if (damageNoted_) return;
   damageNoted_ = true;
   modframe::errorLog().record(
-      kDamagedIndex, "damaged index " + (reader_ ? reader_->fileName() : "") + ": " + what);
+      modframe::kErrDamagedIndex,
+      "damaged index " + (reader_ ? reader_->fileName() : "") + ": " + what);
 }
 
 bool TKeyscanS::folding() const { return hasFold_ && caseSensitiveFlag() == 0; }
@@ -405,7 +400,7 @@ template <class Source>
 int64_t TKeyscanS::readRecords(const Source& src, uint32_t node, uint8_t flags, const uint8_t* key,
                                int keyLength, int64_t produced, int64_t limit, Mode mode,
                                ResultList& out, uint64_t& budget) {
-  if (!(flags & 1)) return 0;
+  if (!(flags & format::kHasRecords)) return 0;
   const uint32_t count = u32(src, uint64_t{node} + 1);
   uint64_t pos = uint64_t{node} + kRecordsAt;
   int64_t n = produced;
@@ -478,9 +473,9 @@ void TKeyscanS::enumerate(const Source& src, uint32_t node, uint8_t* key, int ke
     --budget;
     if (!has(src, offset, 1)) return;
     const uint8_t flags = u8(src, offset);
-    if (!(flags & 5)) return;
+    if (!(flags & format::kVisited)) return;
     const uint64_t records = u32(src, offset + 1);
-    if (flags & 1) {
+    if (flags & format::kHasRecords) {
       if (mode == Mode::query && (limit == 0 || n < limit)) {
         // The common case of typing: one key-only entry when any record is active.
         uint64_t pos = offset + kRecordsAt;

@@ -1,5 +1,5 @@
 // An open index: a byte trie of keys with record lists, read in place through a file
-// reader. The file format is written up in keyscan/writer/idxwriter.h.
+// reader. The file format is written up in keyscan/format.h.
 //
 // Lookups return singly linked IndexRecord lists (include/vellum/records.h) whose
 // ownership passes to the caller, or null when nothing was found.
@@ -11,17 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "bindings/glossadll.h"
+#include "keyscan/format.h"
 #include "keyscan/readers.h"
-#include "modframe/glossadll.h"
 #include "vellum/records.h"
 
 namespace keyscan {
 
-inline constexpr int kMaxKey = 255;
-
-// Error code of an index found damaged while reading it (logged once per open index,
-// with a description naming the file and what was wrong).
-inline constexpr int kDamagedIndex = 40;
+inline constexpr int kMaxKey = static_cast<int>(format::kMaxKeyLength);
 
 // One read hands out at most this many times the file's size in text bytes, plus
 // kTextSlack: bodies are shared between keys, so a result may hold one body more than

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "modframe/errorcodes.h"
 #include "modframe/errorlog.h"
 
 namespace keyscan {
@@ -160,12 +161,12 @@ int TFileStreamReader::open(const char* name) {
   close();
   struct stat st;
   if (!name || stat(name, &st) != 0 || !S_ISREG(st.st_mode)) {
-    modframe::errorLog().record(6);
+    modframe::errorLog().record(modframe::kErrStreamOpen);
     return 0;
   }
   auto in = std::make_unique<std::ifstream>(name, std::ios::in);
   if (!in->good()) {
-    modframe::errorLog().record(6);
+    modframe::errorLog().record(modframe::kErrStreamOpen);
     return 0;
   }
   in_ = std::move(in);

@@ -1,5 +1,6 @@
 #include "keyscan/registry.h"
 
+#include "modframe/errorcodes.h"
 #include "modframe/errorlog.h"
 
 namespace keyscan {
@@ -13,7 +14,7 @@ TKeyscansList::~TKeyscansList() {
 int TKeyscansList::open(const char* name) {
   auto index = TKeyscanS::open(name);
   if (!index) {
-    modframe::errorLog().record(32);
+    modframe::errorLog().record(modframe::kErrOpenIndex);
     return 0;
   }
   list_.emplace_back(++lastHandle_, std::move(index));
@@ -33,7 +34,7 @@ int TKeyscansList::close(int handle) {
 
 TKeyscanS* TKeyscansList::find(int handle) {
   if (handle > lastHandle_) {
-    modframe::errorLog().record(25);
+    modframe::errorLog().record(modframe::kErrBadHandle);
     return nullptr;
   }
   if (handle <= 0) return nullptr;

@@ -1,61 +1,38 @@
 // The seven exported parameter functions every engine library carries.
+// clang-format off: the interface first, so each definition below is checked against it
+#include "vellum/params.h"
+// clang-format on
+
 #include "modframe/params.h"
 #include "vellum/export.h"
 
 using modframe::params;
+using Vellum::guarded;
 
 VELLUM_EXPORT bool isParam(const char* name) {
-  try {
-    return params().isParam(name);
-  } catch (...) {
-    return false;
-  }
+  return guarded(false, [&] { return params().isParam(name); });
 }
 
 VELLUM_EXPORT int getInt(const char* name) {
-  try {
-    return params().getInt(name);
-  } catch (...) {
-    return 0;
-  }
+  return guarded(0, [&] { return int(params().getInt(name)); });
 }
 
 VELLUM_EXPORT const char* getStr(const char* name) {
-  try {
-    return params().getStr(name);
-  } catch (...) {
-    return nullptr;
-  }
+  return guarded(nullptr, [&] { return params().getStr(name); });
 }
 
 VELLUM_EXPORT const void* getParam(const char* name) {
-  try {
-    return params().getParam(name);
-  } catch (...) {
-    return nullptr;
-  }
+  return guarded(nullptr, [&] { return params().getParam(name); });
 }
 
 VELLUM_EXPORT int setParam(const char* name, const void* bytes, int length) {
-  try {
-    return params().setParam(name, bytes, length);
-  } catch (...) {
-    return -1;
-  }
+  return guarded(-1, [&] { return params().setParam(name, bytes, length); });
 }
 
 VELLUM_EXPORT int setInt(const char* name, int value) {
-  try {
-    return params().setInt(name, value);
-  } catch (...) {
-    return -1;
-  }
+  return guarded(-1, [&] { return params().setInt(name, value); });
 }
 
 VELLUM_EXPORT int setStr(const char* name, const char* text) {
-  try {
-    return params().setStr(name, text);
-  } catch (...) {
-    return -1;
-  }
+  return guarded(-1, [&] { return params().setStr(name, text); });
 }

@@ -15,6 +15,7 @@
 #include "platform/dynlib.h"
 #include "platform/filemap.h"
 #include "platform/files.h"
+#include "platform/replacefile.h"
 #include "testsupport.h"
 
 namespace {
@@ -310,6 +311,28 @@ TEST(UniqueTempFile, NeverAnExistingFile) {
   size_t count = 0;
   for (auto it = fs::directory_iterator(dir.path()); it != fs::directory_iterator(); ++it) ++count;
   EXPECT_EQ(count, 0x10000u);
+}
+
+// The parts make the new file in order, through a link to a file that does not exist
+// yet; a target that is no regular file stays, with the cause said and no temporary
+// file left in its folder.
+TEST(ReplaceFile, WritesThePartsThroughLinksAndLeavesOtherTargetsAlone) {
+  testsupport::TempDir dir;
+  std::filesystem::create_symlink("real.txt", dir / "link.txt");
+  ASSERT_TRUE(platform::replaceFile((dir / "link.txt").string(), {"one ", "", "two"}));
+  EXPECT_EQ(testsupport::readFile(dir / "real.txt"), "one two");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt"));
+
+  std::filesystem::create_directory(dir / "folder");
+  std::string error;
+  EXPECT_FALSE(platform::replaceFile((dir / "folder").string(), {"x"}, &error));
+  EXPECT_EQ(error, "not a regular file");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+  EXPECT_FALSE(platform::replaceFile((dir / "no-folder" / "a").string(), {"x"}, &error));
+  EXPECT_NE(error.find("cannot create a temporary file"), std::string::npos) << error;
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 3u);  // link.txt, real.txt, folder
 }
 
 }  // namespace

@@ -53,6 +53,23 @@ class DictionaryList {
   static Dictionary* at(const ItemListNode* node) { return static_cast<Dictionary*>(node->item); }
   void clear();
 
+  // The dictionaries in priority order, for a range-for.
+  class Iterator {
+   public:
+    explicit Iterator(const ItemListNode* node) : node_(node) {}
+    Dictionary* operator*() const { return at(node_); }
+    Iterator& operator++() {
+      node_ = node_->next;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return node_ != other.node_; }
+
+   private:
+    const ItemListNode* node_;
+  };
+  Iterator begin() const { return Iterator(list_.first); }
+  Iterator end() const { return Iterator(nullptr); }
+
  private:
   ItemList list_;
 };

@@ -1,22 +1,20 @@
 // Reader's exported functions (the seven parameter functions come from the module
 // frame). Each returns its failure value when anything throws. The export named
 // "read" lives in read_export.cpp.
+// clang-format off: the interface first, so each definition below is checked against it
+#include "vellum/reader.h"
+// clang-format on
+
+#include <type_traits>
+
 #include "reader/read_export.h"
 #include "reader/reader.h"
 #include "reader/results.h"
 #include "vellum/export.h"
-#include "vellum/records.h"
+
+using Vellum::guarded;
 
 namespace {
-
-template <typename R, typename F>
-R guarded(R failure, F&& body) {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
-}
 
 reader::Reader& r() { return reader::instance(); }
 
@@ -67,11 +65,11 @@ VELLUM_EXPORT int decreaseDictPriority(int id) {
 }
 
 VELLUM_EXPORT RecordSet* query(const char* prefix) {
-  return guarded<RecordSet*>(nullptr, [&] { return r().query(prefix, 0, false); });
+  return guarded(nullptr, [&] { return r().query(prefix, 0, false); });
 }
 
 VELLUM_EXPORT RecordSet* queryLimited(const char* prefix, int limit) {
-  return guarded<RecordSet*>(nullptr, [&] { return r().query(prefix, limit, true); });
+  return guarded(nullptr, [&] { return r().query(prefix, limit, true); });
 }
 
 VELLUM_EXPORT int freeRecordSet(RecordSet* set) {
@@ -81,7 +79,7 @@ VELLUM_EXPORT int freeRecordSet(RecordSet* set) {
 }
 
 ReadResult* readerRead(const char* key) {
-  return guarded<ReadResult*>(nullptr, [&] { return r().read(key); });
+  return guarded(nullptr, [&] { return r().read(key); });
 }
 
 VELLUM_EXPORT int freeResult(ReadResult* result) {
@@ -91,15 +89,15 @@ VELLUM_EXPORT int freeResult(ReadResult* result) {
 }
 
 VELLUM_EXPORT const NameValueTable* getDictInfo(int id) {
-  return guarded<const NameValueTable*>(nullptr, [&] { return r().getDictInfo(id); });
+  return guarded(nullptr, [&] { return r().getDictInfo(id); });
 }
 
 VELLUM_EXPORT const NameValueTable* getDictOptions(int id) {
-  return guarded<const NameValueTable*>(nullptr, [&] { return r().getDictOptions(id); });
+  return guarded(nullptr, [&] { return r().getDictOptions(id); });
 }
 
 VELLUM_EXPORT const NameValueTable* getDictStatistics(int id) {
-  return guarded<const NameValueTable*>(nullptr, [&] { return r().getDictStatistics(id); });
+  return guarded(nullptr, [&] { return r().getDictStatistics(id); });
 }
 
 VELLUM_EXPORT int getIndexCount(int id) {
@@ -107,7 +105,7 @@ VELLUM_EXPORT int getIndexCount(int id) {
 }
 
 VELLUM_EXPORT const NameValueTable* getIndexInfo(int id, int number) {
-  return guarded<const NameValueTable*>(nullptr, [&] { return r().getIndexInfo(id, number); });
+  return guarded(nullptr, [&] { return r().getIndexInfo(id, number); });
 }
 
 VELLUM_EXPORT int getSourceCount(int id) {
@@ -115,12 +113,13 @@ VELLUM_EXPORT int getSourceCount(int id) {
 }
 
 VELLUM_EXPORT const NameValueTable* getSourceInfo(int id, int number) {
-  return guarded<const NameValueTable*>(nullptr, [&] { return r().getSourceInfo(id, number); });
+  return guarded(nullptr, [&] { return r().getSourceInfo(id, number); });
 }
 
 VELLUM_EXPORT int addSearchIndex(int id, int number) {
   return guarded(0, [&] { return r().addSearchIndex(id, number); });
 }
+static_assert(std::is_same_v<decltype(&::addSearchIndex), ReaderAddSearchIndex>);
 
 VELLUM_EXPORT int addSearchIndexAll(int number) {
   return guarded(0, [&] { return r().addSearchIndexAll(number); });
@@ -129,6 +128,7 @@ VELLUM_EXPORT int addSearchIndexAll(int number) {
 VELLUM_EXPORT int removeSearchIndex(int id, int number) {
   return guarded(0, [&] { return r().removeSearchIndex(id, number); });
 }
+static_assert(std::is_same_v<decltype(&::removeSearchIndex), ReaderRemoveSearchIndex>);
 
 VELLUM_EXPORT int removeSearchIndexAll(int number) {
   return guarded(0, [&] { return r().removeSearchIndexAll(number); });

@@ -5,16 +5,17 @@
 #include <string_view>
 #include <vector>
 
+#include "bindings/keyscandll.h"
 #include "platform/files.h"
 #include "reader/itemlist.h"
+#include "reader/merge.h"
 #include "reader/results.h"
+#include "vellum/metadata.h"
 
 namespace reader {
 namespace {
 
-constexpr std::string_view kMetadata = "_METADATA.";
-constexpr const char* kIndexCountKey = "_METADATA.STATISTICS.IndexCount";
-constexpr const char* kSourceCountKey = "_METADATA.STATISTICS.SourceCount";
+namespace meta = Vellum::Metadata;
 // Records carry 16-bit search index and source numbers, so no description past
 // these counts can ever be selected; a larger count in a damaged file is cut here
 // instead of building billions of tables.
@@ -27,6 +28,8 @@ Reader& instance() {
   return reader;
 }
 
+bool Reader::usable() const { return keyscan_ && keyscan_->IsValid(); }
+
 Reader::~Reader() {
   try {
     deinit();
@@ -36,8 +39,7 @@ Reader::~Reader() {
 
 void Reader::closeAll() {
   const bool canClose = usable();
-  for (const ItemListNode* node = dictionaries_.first(); node; node = node->next) {
-    Vellum::Dictionary* d = Vellum::DictionaryList::at(node);
+  for (Vellum::Dictionary* d : dictionaries_) {
     if (d->id != 0 && canClose) keyscan_->id_closeIndex(d->id);
     d->markClosed();
   }
@@ -105,25 +107,25 @@ void Reader::loadMetadata(Vellum::Dictionary& d) {
       table.set(name, text);
     }
   };
-  const std::string metadata(kMetadata);
-  readSection(metadata + "INFO.", d.info);
-  readSection(metadata + "OPTIONS.", d.options);
-  readSection(metadata + "STATISTICS.", d.statistics);
+  readSection(meta::key(meta::kInfo, {}), d.info);
+  readSection(meta::key(meta::kOptions, {}), d.options);
+  readSection(meta::key(meta::kStatistics, {}), d.statistics);
 
-  auto readDescriptions = [&](const char* countKey, const char* section, const char* idName,
+  auto readDescriptions = [&](std::string_view count, std::string_view section,
+                              std::string_view idName,
                               std::vector<std::unique_ptr<Vellum::NameValueTable>>& out) {
-    int n = readCount(id, countKey);
+    int n = readCount(id, meta::key(meta::kStatistics, count).c_str());
     if (n > kMaxDescriptions) n = kMaxDescriptions;
     for (int i = 0; i < n; ++i) {
       auto table = std::make_unique<Vellum::NameValueTable>();
       const std::string number = std::to_string(i);
       table->set(idName, number);
-      readSection(metadata + section + number + ".", *table);
+      readSection(meta::key(section, number + "."), *table);
       out.push_back(std::move(table));
     }
   };
-  readDescriptions(kIndexCountKey, "INDEXES.", "IndexID", d.indexes);
-  readDescriptions(kSourceCountKey, "SOURCES.", "SourceID", d.sources);
+  readDescriptions(meta::kIndexCount, meta::kIndexes, meta::kIndexId, d.indexes);
+  readDescriptions(meta::kSourceCount, meta::kSources, meta::kSourceId, d.sources);
 }
 
 int Reader::readCount(int id, const char* key) const {
@@ -157,19 +159,19 @@ const ::NameValueTable* Reader::getDictStatistics(int id) const {
 int Reader::getIndexCount(int id) const {
   Vellum::Dictionary* d = dictionaries_.find(id);
   if (!d || !d->openAndActive() || !usable()) return 0;
-  return readCount(d->id, kIndexCountKey);
+  return readCount(d->id, meta::key(meta::kStatistics, meta::kIndexCount).c_str());
 }
 
 int Reader::getSourceCount(int id) const {
   Vellum::Dictionary* d = dictionaries_.find(id);
   if (!d || !d->openAndActive() || !usable()) return 0;
-  return readCount(d->id, kSourceCountKey);
+  return readCount(d->id, meta::key(meta::kStatistics, meta::kSourceCount).c_str());
 }
 
 namespace {
 
 const ::NameValueTable* findDescription(
-    const std::vector<std::unique_ptr<Vellum::NameValueTable>>& list, const char* idName,
+    const std::vector<std::unique_ptr<Vellum::NameValueTable>>& list, std::string_view idName,
     int number) {
   for (const auto& table : list)
     if (table->getInt(idName) == number) return table.get();
@@ -180,12 +182,12 @@ const ::NameValueTable* findDescription(
 
 const ::NameValueTable* Reader::getIndexInfo(int id, int number) const {
   Vellum::Dictionary* d = dictionaries_.find(id);
-  return d ? findDescription(d->indexes, "IndexID", number) : nullptr;
+  return d ? findDescription(d->indexes, meta::kIndexId, number) : nullptr;
 }
 
 const ::NameValueTable* Reader::getSourceInfo(int id, int number) const {
   Vellum::Dictionary* d = dictionaries_.find(id);
-  return d ? findDescription(d->sources, "SourceID", number) : nullptr;
+  return d ? findDescription(d->sources, meta::kSourceId, number) : nullptr;
 }
 
 // --- activity and priority ---
@@ -249,28 +251,18 @@ RecordSet* Reader::query(const char* prefix, int limit, bool limited) {
   keys_.reset();
   items_.clear();
   try {
-    for (const ItemListNode* node = dictionaries_.first(); node; node = node->next) {
-      const Vellum::Dictionary* d = Vellum::DictionaryList::at(node);
+    for (const Vellum::Dictionary* d : dictionaries_) {
       if (!d->openAndActive() || d->id == 0) continue;
-      RecordsPtr rest(limited ? keyscan_->id_queryByPartialKeyLimited(d->id, prefix, limit)
-                              : keyscan_->id_queryByPartialKey(d->id, prefix));
-      if (!rest || !rest->key || !*rest->key) continue;
-      while (rest) {
-        RecordsPtr record(rest.release());
-        rest.reset(record->next);
-        record->next = nullptr;
-        if (record->key && keys_.insert(record->key)) {
-          items_.push_back(record.get());
-          record.release();
-        }
-      }
+      mergeKeys(limited ? keyscan_->id_queryByPartialKeyLimited(d->id, prefix, limit)
+                        : keyscan_->id_queryByPartialKey(d->id, prefix),
+                keys_, items_);
     }
     if (items_.empty()) return nullptr;
     RecordSet* set = buildRecordSet(0, items_);
     items_.clear();
     return set;
   } catch (...) {
-    for (IndexRecord* r : items_) freeRecords(r);
+    for (IndexRecord* r : items_) freeIndexRecords(r);
     items_.clear();
     throw;
   }
@@ -281,32 +273,11 @@ ReadResult* Reader::read(const char* key) {
   sets_.clear();
   items_.clear();
   try {
-    for (const ItemListNode* node = dictionaries_.first(); node; node = node->next) {
-      const Vellum::Dictionary* d = Vellum::DictionaryList::at(node);
+    for (const Vellum::Dictionary* d : dictionaries_) {
       if (!d->openAndActive() || d->id == 0) continue;
-      RecordsPtr rest(keyscan_->id_readByKey(d->id, key));
-      if (!rest) continue;
-      // items_ holds the first record of each source group, tails_ its last.
-      items_.clear();
-      tails_.clear();
-      while (rest) {
-        IndexRecord* r = rest.get();
-        size_t g = 0;
-        while (g < items_.size() && items_[g]->source != r->source) ++g;
-        if (g == items_.size()) {
-          // Room first, so that the record is never in both a group and rest.
-          items_.reserve(g + 1);
-          tails_.reserve(g + 1);
-          items_.push_back(r);
-          tails_.push_back(r);
-        } else {
-          tails_[g]->next = r;
-          tails_[g] = r;
-        }
-        rest.release();
-        rest.reset(r->next);
-        r->next = nullptr;
-      }
+      RecordsPtr records(keyscan_->id_readByKey(d->id, key));
+      if (!records) continue;
+      groupBySource(std::move(records), items_, tails_);
       sets_.push_back(nullptr);
       sets_.back() = buildRecordSet(d->id, items_);
       items_.clear();
@@ -316,7 +287,7 @@ ReadResult* Reader::read(const char* key) {
     sets_.clear();
     return result;
   } catch (...) {
-    for (IndexRecord* r : items_) freeRecords(r);
+    for (IndexRecord* r : items_) freeIndexRecords(r);
     items_.clear();
     for (RecordSet* set : sets_) destroyRecordSet(set);
     sets_.clear();
@@ -344,8 +315,7 @@ int Reader::removeSearchIndex(int id, int number) {
 
 int Reader::addSearchIndexAll(int number) {
   if (!usable()) return 0;
-  for (const ItemListNode* node = dictionaries_.first(); node; node = node->next) {
-    const Vellum::Dictionary* d = Vellum::DictionaryList::at(node);
+  for (const Vellum::Dictionary* d : dictionaries_) {
     if ((d->state & Vellum::kDictOpen) && d->id != 0) keyscan_->id_addSearchIndex(d->id, number);
   }
   return 0;
@@ -353,8 +323,7 @@ int Reader::addSearchIndexAll(int number) {
 
 int Reader::removeSearchIndexAll(int number) {
   if (!usable()) return 0;
-  for (const ItemListNode* node = dictionaries_.first(); node; node = node->next) {
-    const Vellum::Dictionary* d = Vellum::DictionaryList::at(node);
+  for (const Vellum::Dictionary* d : dictionaries_) {
     if ((d->state & Vellum::kDictOpen) && d->id != 0) keyscan_->id_removeSearchIndex(d->id, number);
   }
   return 0;

@@ -12,9 +12,14 @@
 #include <vector>
 
 #include "reader/dictionary.h"
-#include "reader/keyscandll.h"
 #include "reader/keyset.h"
 #include "vellum/records.h"
+
+// The index library's binding stays out of this header: its declarations of the index
+// library's exports would clash with Reader's own exports of the same names.
+namespace Vellum {
+class TKeyscanDll;
+}
 
 namespace reader {
 
@@ -56,7 +61,7 @@ class Reader {
   int removeSearchIndexAll(int number);
 
  private:
-  bool usable() const { return keyscan_ && keyscan_->IsValid(); }
+  bool usable() const;
   void loadMetadata(Vellum::Dictionary& dictionary);
   // The decimal value of the first record of an exact key, 0 when there is none.
   int readCount(int id, const char* key) const;

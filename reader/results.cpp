@@ -32,17 +32,6 @@ Header* buildWithList(const std::vector<Item*>& items, ItemList Header::*list) {
 
 }  // namespace
 
-void freeRecords(IndexRecord* first) {
-  while (first) {
-    IndexRecord* next = first->next;
-    std::free(first->key);
-    std::free(first->text);
-    std::free(first->reserved);
-    std::free(first);
-    first = next;
-  }
-}
-
 RecordSet* buildRecordSet(int dictionary, const std::vector<IndexRecord*>& items) {
   RecordSet* set = buildWithList(items, &RecordSet::records);
   set->dictionary = dictionary;
@@ -53,7 +42,7 @@ RecordSet* buildRecordSet(int dictionary, const std::vector<IndexRecord*>& items
 void destroyRecordSet(RecordSet* set) {
   if (!set) return;
   for (ItemListNode* node = set->records.first; node; node = node->next)
-    freeRecords(static_cast<IndexRecord*>(node->item));
+    freeIndexRecords(static_cast<IndexRecord*>(node->item));
   std::free(set);
 }
 

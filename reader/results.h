@@ -13,10 +13,6 @@
 
 namespace reader {
 
-// Frees every record of a next-chained list: key, text and reserved string, then
-// the record, with free() (the allocator the index library used).
-void freeRecords(IndexRecord* first);
-
 // A set for dictionary (0 for a query set) whose items are the given records, cursor
 // 0. Throws std::bad_alloc; the records stay the caller's then.
 RecordSet* buildRecordSet(int dictionary, const std::vector<IndexRecord*>& items);
@@ -27,7 +23,7 @@ ReadResult* buildReadResult(const std::vector<RecordSet*>& sets);
 void destroyReadResult(ReadResult* result);
 
 struct RecordsDeleter {
-  void operator()(IndexRecord* r) const { freeRecords(r); }
+  void operator()(IndexRecord* r) const { freeIndexRecords(r); }
 };
 using RecordsPtr = std::unique_ptr<IndexRecord, RecordsDeleter>;
 

@@ -1,9 +1,12 @@
 // The exported functions: each operation once for the current tree and once for a tree
 // by handle. No exception leaves the library; a failure is the call's 0 or null.
+// clang-format off: the interface first, so each definition below is checked against it
+#include "vellum/treeconf.h"
+// clang-format on
+
 #include "treeconf/file.h"
 #include "treeconf/registry.h"
 #include "treeconf/tree.h"
-#include "treeconf/treeconf.h"
 #include "vellum/export.h"
 
 namespace {
@@ -14,12 +17,10 @@ using treeconf::ValueBytes;
 
 template <typename Result, typename Op>
 Result onTree(SettingsTree* (*pick)(int), int handle, Op op) {
-  try {
+  return Vellum::guarded(Result{}, [&]() -> Result {
     SettingsTree* tree = pick(handle);
     return tree ? op(*tree) : Result{};
-  } catch (...) {
-    return Result{};
-  }
+  });
 }
 
 SettingsTree* byHandle(int handle) { return treeconf::registry().find(handle); }
@@ -41,11 +42,7 @@ Address subItem(int n) { return {0, n}; }
   }
 
 VELLUM_EXPORT int tconf_AddIni(void) {
-  try {
-    return treeconf::registry().addTree();
-  } catch (...) {
-    return 0;
-  }
+  return Vellum::guarded(0, [] { return treeconf::registry().addTree(); });
 }
 
 // clang-format off

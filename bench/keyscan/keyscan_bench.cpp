@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "keyscan/writer/idxwriter.h"
-#include "vellum/records.h"
+#include "vellum/keyscan.h"
 
 namespace {
 
@@ -143,11 +143,11 @@ const Dictionary& mid() {
 
 struct Keyscan {
   void* lib = nullptr;
-  int (*openIndex)(const char*) = nullptr;
-  int (*id_closeIndex)(int) = nullptr;
-  IndexRecord* (*id_readByKey)(int, const char*) = nullptr;
-  IndexRecord* (*id_queryByPartialKeyLimited)(int, const char*, int) = nullptr;
-  int (*setInt)(const char*, int) = nullptr;
+  decltype(&::openIndex) openIndex = nullptr;
+  decltype(&::id_closeIndex) id_closeIndex = nullptr;
+  decltype(&::id_readByKey) id_readByKey = nullptr;
+  decltype(&::id_queryByPartialKeyLimited) id_queryByPartialKeyLimited = nullptr;
+  decltype(&::setInt) setInt = nullptr;
 
   Keyscan() {
     // The language service and its data are found in the current folder.
@@ -190,19 +190,7 @@ Keyscan& keyscan() {
 }
 
 // Frees a result as a client does; returns the number of entries.
-size_t release(IndexRecord* r) {
-  size_t n = 0;
-  while (r) {
-    IndexRecord* next = r->next;
-    std::free(r->key);
-    std::free(r->text);
-    std::free(r->reserved);
-    std::free(r);
-    r = next;
-    ++n;
-  }
-  return n;
-}
+size_t release(IndexRecord* r) { return size_t(freeIndexRecords(r)); }
 
 // One open index of the big dictionary per reader, kept for the whole run.
 int bigHandle(bool mapping) {

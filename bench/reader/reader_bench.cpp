@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "keyscan/writer/idxwriter.h"
-#include "vellum/records.h"
+#include "vellum/keyscan.h"
+#include "vellum/reader.h"
 
 namespace {
 
@@ -115,12 +116,12 @@ std::string dictionaryPath(int d) {
 
 struct Reader {
   void* lib = nullptr;
-  int (*init)(const char*) = nullptr;
-  int (*openDict)(const char*) = nullptr;
-  RecordSet* (*queryLimited)(const char*, int) = nullptr;
-  int (*freeRecordSet)(RecordSet*) = nullptr;
-  ReadResult* (*read)(const char*) = nullptr;
-  int (*freeResult)(ReadResult*) = nullptr;
+  decltype(&::init) init = nullptr;
+  decltype(&::openDict) openDict = nullptr;
+  decltype(&::queryLimited) queryLimited = nullptr;
+  decltype(&::freeRecordSet) freeRecordSet = nullptr;
+  ReaderRead read = nullptr;
+  decltype(&::freeResult) freeResult = nullptr;
 
   Reader() {
     lib = dlopen(LEXARO_BIN_DIR "/Reader.so", RTLD_NOW | RTLD_LOCAL);
@@ -195,7 +196,7 @@ void BM_IndexLibraryOnlyWarm(benchmark::State& state) {
   reader();
   void* keyscan = dlopen(LEXARO_BIN_DIR "/Keyscan.so", RTLD_NOW | RTLD_NOLOAD);
   if (!keyscan) Reader::fail("the index library is not loaded");
-  auto query = reinterpret_cast<IndexRecord* (*)(int, const char*, int)>(
+  auto query = reinterpret_cast<decltype(&::id_queryByPartialKeyLimited)>(
       dlsym(keyscan, "id_queryByPartialKeyLimited"));
   const std::string prefix = sharedKeys(1)[0].substr(0, size_t(state.range(0)));
   size_t keys = 0;
@@ -203,13 +204,7 @@ void BM_IndexLibraryOnlyWarm(benchmark::State& state) {
   for (auto _ : state) {
     lat.time([&] {
       for (int h = 1; h <= kDictionaries; ++h) {
-        for (IndexRecord* r = query(h, prefix.c_str(), 50); r;) {
-          IndexRecord* next = r->next;
-          std::free(r->key);
-          std::free(r);
-          r = next;
-          ++keys;
-        }
+        keys += size_t(freeIndexRecords(query(h, prefix.c_str(), 50)));
       }
     });
   }

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "treeconf/treeconf.h"
+#include "vellum/treeconf.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
  * place. Fields in this order, natural alignment, 32-bit integers.
  *
  * Every IndexRecord comes from the process-wide malloc; whoever frees a list frees
- * each entry's key, text and reserved string, then the entry, with free().
+ * each entry's key, text and reserved string, then the entry, with free(), as
+ * freeIndexRecords does.
  * RecordSet and ReadResult belong to the caller of Reader's query, queryLimited or
  * read until given back to freeRecordSet or freeResult, which free everything in
  * them; the caller neither frees their parts nor changes their links. */
@@ -11,6 +12,7 @@
 #define VELLUM_RECORDS_H
 
 #include <stdint.h>
+#include <stdlib.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -26,6 +28,21 @@ typedef struct IndexRecord {
   char* reserved;           /* always null from Keyscan; freed with the entry if set */
   struct IndexRecord* next; /* null at the end */
 } IndexRecord;
+
+/* Frees a whole list the way its owner must; returns the number of entries freed. */
+static inline int freeIndexRecords(IndexRecord* list) {
+  int count = 0;
+  while (list) {
+    IndexRecord* next = list->next;
+    free(list->key);
+    free(list->text);
+    free(list->reserved);
+    free(list);
+    list = next;
+    ++count;
+  }
+  return count;
+}
 
 /* One node of an ItemList. */
 typedef struct ItemListNode {

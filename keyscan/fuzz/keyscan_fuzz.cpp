@@ -92,22 +92,17 @@ void writeInput(const uint8_t* data, size_t size) {
 volatile unsigned g_sink;
 
 // Walks a result as a client would (every key and text byte), then frees it.
-void consume(IndexRecord* r) {
+void consume(IndexRecord* list) {
   unsigned sink = 0;
-  while (r) {
-    IndexRecord* next = r->next;
+  for (const IndexRecord* r = list; r; r = r->next) {
     if (!r->key) std::abort();
     sink += static_cast<unsigned>(std::strlen(r->key));
     if (r->text) {
       if (r->length < 0 || r->text[r->length] != 0) std::abort();
       for (int32_t i = 0; i < r->length; ++i) sink += static_cast<uint8_t>(r->text[i]);
     }
-    std::free(r->key);
-    std::free(r->text);
-    std::free(r->reserved);
-    std::free(r);
-    r = next;
   }
+  freeIndexRecords(list);
   g_sink = sink;
 }
 

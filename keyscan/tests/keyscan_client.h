@@ -14,96 +14,39 @@
 
 #include "keyscan/writer/idxwriter.h"
 #include "testsupport.h"
-#include "vellum/records.h"
+#include "vellum/keyscan.h"
 
 namespace kstest {
 
 struct Keyscan {
-  using OpenIndex = int (*)(const char*);
-  using CloseIndex = int (*)();
-  using IdCloseIndex = int (*)(int);
-  using Read = IndexRecord* (*)(const char*);
-  using IdRead = IndexRecord* (*)(int, const char*);
-  using ReadLimited = IndexRecord* (*)(const char*, int);
-  using IdReadLimited = IndexRecord* (*)(int, const char*, int);
-  using SearchIndex = int (*)(int);
-  using IdSearchIndex = int (*)(int, int);
-  using IsParam = bool (*)(const char*);
-  using GetInt = int (*)(const char*);
-  using GetStr = const char* (*)(const char*);
-  using GetParam = const void* (*)(const char*);
-  using SetInt = int (*)(const char*, int);
-  using SetStr = int (*)(const char*, const char*);
-  using SetParam = int (*)(const char*, const void*, int);
-
-  Keyscan() : lib(testsupport::binDir() / "Keyscan.so") {
-    EXPECT_TRUE(lib.loaded()) << lib.error();
-    if (lib.loaded()) bind();
-  }
-
-  void bind() {
-    openIndex = lib.fn<OpenIndex>("openIndex");
-    closeIndex = lib.fn<CloseIndex>("closeIndex");
-    id_closeIndex = lib.fn<IdCloseIndex>("id_closeIndex");
-    readByKey = lib.fn<Read>("readByKey");
-    id_readByKey = lib.fn<IdRead>("id_readByKey");
-    readByPartialKey = lib.fn<Read>("readByPartialKey");
-    id_readByPartialKey = lib.fn<IdRead>("id_readByPartialKey");
-    queryByPartialKey = lib.fn<Read>("queryByPartialKey");
-    id_queryByPartialKey = lib.fn<IdRead>("id_queryByPartialKey");
-    readByPartialKeyLimited = lib.fn<ReadLimited>("readByPartialKeyLimited");
-    id_readByPartialKeyLimited = lib.fn<IdReadLimited>("id_readByPartialKeyLimited");
-    queryByPartialKeyLimited = lib.fn<ReadLimited>("queryByPartialKeyLimited");
-    id_queryByPartialKeyLimited = lib.fn<IdReadLimited>("id_queryByPartialKeyLimited");
-    addSearchIndex = lib.fn<SearchIndex>("addSearchIndex");
-    id_addSearchIndex = lib.fn<IdSearchIndex>("id_addSearchIndex");
-    addSearchIndexAll = lib.fn<SearchIndex>("addSearchIndexAll");
-    removeSearchIndex = lib.fn<SearchIndex>("removeSearchIndex");
-    id_removeSearchIndex = lib.fn<IdSearchIndex>("id_removeSearchIndex");
-    removeSearchIndexAll = lib.fn<SearchIndex>("removeSearchIndexAll");
-    isSearchIndex = lib.fn<SearchIndex>("isSearchIndex");
-    id_isSearchIndex = lib.fn<IdSearchIndex>("id_isSearchIndex");
-    isParam = lib.fn<IsParam>("isParam");
-    getInt = lib.fn<GetInt>("getInt");
-    getStr = lib.fn<GetStr>("getStr");
-    getParam = lib.fn<GetParam>("getParam");
-    setInt = lib.fn<SetInt>("setInt");
-    setStr = lib.fn<SetStr>("setStr");
-    setParam = lib.fn<SetParam>("setParam");
-  }
+  Keyscan() { EXPECT_TRUE(lib.loaded()) << lib.error(); }
 
   // Selects the reader for the following openings.
   void useMapping(bool on) { setInt("Keyscan.fileMappingReader", on ? 1 : 0); }
 
-  testsupport::Library lib;
-  OpenIndex openIndex = nullptr;
-  CloseIndex closeIndex = nullptr;
-  IdCloseIndex id_closeIndex = nullptr;
-  Read readByKey = nullptr;
-  IdRead id_readByKey = nullptr;
-  Read readByPartialKey = nullptr;
-  IdRead id_readByPartialKey = nullptr;
-  Read queryByPartialKey = nullptr;
-  IdRead id_queryByPartialKey = nullptr;
-  ReadLimited readByPartialKeyLimited = nullptr;
-  IdReadLimited id_readByPartialKeyLimited = nullptr;
-  ReadLimited queryByPartialKeyLimited = nullptr;
-  IdReadLimited id_queryByPartialKeyLimited = nullptr;
-  SearchIndex addSearchIndex = nullptr;
-  IdSearchIndex id_addSearchIndex = nullptr;
-  SearchIndex addSearchIndexAll = nullptr;
-  SearchIndex removeSearchIndex = nullptr;
-  IdSearchIndex id_removeSearchIndex = nullptr;
-  SearchIndex removeSearchIndexAll = nullptr;
-  SearchIndex isSearchIndex = nullptr;
-  IdSearchIndex id_isSearchIndex = nullptr;
-  IsParam isParam = nullptr;
-  GetInt getInt = nullptr;
-  GetStr getStr = nullptr;
-  GetParam getParam = nullptr;
-  SetInt setInt = nullptr;
-  SetStr setStr = nullptr;
-  SetParam setParam = nullptr;
+  testsupport::Library lib{testsupport::binDir() / "Keyscan.so"};
+  TESTSUPPORT_BIND(openIndex);
+  TESTSUPPORT_BIND(closeIndex);
+  TESTSUPPORT_BIND(id_closeIndex);
+  TESTSUPPORT_BIND(readByKey);
+  TESTSUPPORT_BIND(id_readByKey);
+  TESTSUPPORT_BIND(readByPartialKey);
+  TESTSUPPORT_BIND(id_readByPartialKey);
+  TESTSUPPORT_BIND(queryByPartialKey);
+  TESTSUPPORT_BIND(id_queryByPartialKey);
+  TESTSUPPORT_BIND(readByPartialKeyLimited);
+  TESTSUPPORT_BIND(id_readByPartialKeyLimited);
+  TESTSUPPORT_BIND(queryByPartialKeyLimited);
+  TESTSUPPORT_BIND(id_queryByPartialKeyLimited);
+  TESTSUPPORT_BIND(addSearchIndex);
+  TESTSUPPORT_BIND(id_addSearchIndex);
+  TESTSUPPORT_BIND(addSearchIndexAll);
+  TESTSUPPORT_BIND(removeSearchIndex);
+  TESTSUPPORT_BIND(id_removeSearchIndex);
+  TESTSUPPORT_BIND(removeSearchIndexAll);
+  TESTSUPPORT_BIND(isSearchIndex);
+  TESTSUPPORT_BIND(id_isSearchIndex);
+  TESTSUPPORT_BIND_PARAMS();
 };
 
 // One result entry as values. text is empty for a key-only entry (hasText false).
@@ -133,31 +76,26 @@ inline Entry keyOnly(std::string key) { return Entry{0, 0, std::move(key), false
 // entry keeps: a key, a text of `length` bytes followed by 0, no reserved string.
 inline std::vector<Entry> take(IndexRecord* list) {
   std::vector<Entry> out;
-  while (list) {
-    IndexRecord* next = list->next;
+  for (const IndexRecord* r = list; r; r = r->next) {
     Entry e;
-    e.searchIndex = static_cast<uint16_t>(list->searchIndex);
-    e.source = static_cast<uint16_t>(list->source);
-    EXPECT_NE(list->key, nullptr);
-    if (list->key) e.key = list->key;
-    EXPECT_EQ(list->reserved, nullptr);
-    EXPECT_GE(list->length, 0);
-    if (list->text) {
+    e.searchIndex = static_cast<uint16_t>(r->searchIndex);
+    e.source = static_cast<uint16_t>(r->source);
+    EXPECT_NE(r->key, nullptr);
+    if (r->key) e.key = r->key;
+    EXPECT_EQ(r->reserved, nullptr);
+    EXPECT_GE(r->length, 0);
+    if (r->text) {
       e.hasText = true;
-      if (list->length >= 0) {
-        e.text.assign(list->text, static_cast<size_t>(list->length));
-        EXPECT_EQ(list->text[list->length], '\0');
+      if (r->length >= 0) {
+        e.text.assign(r->text, static_cast<size_t>(r->length));
+        EXPECT_EQ(r->text[r->length], '\0');
       }
     } else {
-      EXPECT_EQ(list->length, 0);
+      EXPECT_EQ(r->length, 0);
     }
     out.push_back(std::move(e));
-    std::free(list->key);
-    std::free(list->text);
-    std::free(list->reserved);
-    std::free(list);
-    list = next;
   }
+  freeIndexRecords(list);
   return out;
 }
 

@@ -1,15 +1,13 @@
 #include "keyscan/writer/idxwriter.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+
+#include "platform/replacefile.h"
 
 namespace idxw {
 namespace {
@@ -152,9 +150,9 @@ std::string IndexWriter::build() const {
 std::string IndexWriter::buildTrie() const {
   std::string out;
   for (const auto& [name, value] : header_) {
-    out += ';';
+    out += keyscan::format::kHeaderLineStart;
     out += name;
-    out += '=';
+    out += keyscan::format::kHeaderSeparator;
     out += value;
     out += '\n';
   }
@@ -175,7 +173,8 @@ std::string IndexWriter::buildTrie() const {
   uint64_t pos = out.size();
   for (uint32_t n : order) {
     offset[n] = static_cast<uint32_t>(std::min<uint64_t>(pos, UINT32_MAX));
-    pos += 1 + 4 + 8ull * nodes_[n].recordCount + 1 + 5ull * nodes_[n].childCount;
+    pos += keyscan::format::kRecordsAt + keyscan::format::kRecordSize * nodes_[n].recordCount + 1 +
+           keyscan::format::kChildSize * nodes_[n].childCount;
   }
   const uint64_t bodyBase = pos;
   if (bodyBase + bodies_.size() > INT32_MAX) throw std::length_error("index larger than 2 GiB");
@@ -187,7 +186,9 @@ std::string IndexWriter::buildTrie() const {
     if (node.flags >= 0) {
       flags = static_cast<uint8_t>(node.flags);
     } else {
-      flags = node.recordCount ? 1 : (node.childCount ? 4 : 0);
+      flags = node.recordCount  ? keyscan::format::kHasRecords
+              : node.childCount ? keyscan::format::kHasChildrenOnly
+                                : 0;
     }
     out += static_cast<char>(flags);
     put32(out, node.recordCount);
@@ -216,34 +217,8 @@ bool IndexWriter::writeFile(const std::string& path, std::string* error) const {
   } catch (const std::exception& e) {
     return fail(path + ": " + e.what());
   }
-  std::string tmp = path + ".tmp-XXXXXX";
-  int fd = mkstemp(tmp.data());
-  if (fd < 0) return fail(path + ": cannot create a temporary file: " + std::strerror(errno));
-  fchmod(fd, 0644);
-  for (const std::string* part : {static_cast<const std::string*>(&trie), &bodies_}) {
-    size_t done = 0;
-    while (done < part->size()) {
-      ssize_t w = ::write(fd, part->data() + done, part->size() - done);
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        std::string why = std::strerror(errno);
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail(path + ": write failed: " + why);
-      }
-      done += static_cast<size_t>(w);
-    }
-  }
-  if (fsync(fd) != 0 || ::close(fd) != 0) {
-    std::string why = std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return fail(path + ": write failed: " + why);
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::string why = std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return fail(path + ": cannot rename into place: " + why);
-  }
+  std::string why;
+  if (!platform::replaceFile(path, {trie, bodies_}, &why)) return fail(path + ": " + why);
   return true;
 }
 

@@ -1,16 +1,7 @@
 // Writes index files: a byte trie of keys with record lists.
 //
-// File layout (all integers little-endian, offsets absolute from the first byte):
-//
-//   header   zero or more lines ';' name '=' value LF
-//   node     flags u8 | recordCount u32 | recordCount x (searchIndex u16, source u16,
-//            bodyOffset u32) | childCount u8 | childCount x (character u8, childOffset u32)
-//   body     length u32 | length bytes of text
-//
-// Flags: bit 0 (1) the node's records are to be read; bit 2 (4) the node has children
-// but no records, so its subtree is still enumerated. The root node follows the header;
-// its key is empty. This writer puts every node in pre-order after the header, then
-// every body once, in the order first added.
+// The file layout is keyscan/format.h. This writer puts every node in pre-order after
+// the header, then every body once, in the order first added.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "keyscan/format.h"
+#include "vellum/metadata.h"
+
 namespace idxw {
 
-inline constexpr std::string_view kMetadataPrefix = "_METADATA.";
-inline constexpr size_t kMaxKeyLength = 255;
+inline constexpr std::string_view kMetadataPrefix = Vellum::Metadata::kPrefix;
+inline constexpr size_t kMaxKeyLength = keyscan::format::kMaxKeyLength;
 
 enum class ChildOrder {
   bytes,      // children sorted by their byte value (unsigned)

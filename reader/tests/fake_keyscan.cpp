@@ -4,7 +4,7 @@
 // also notes each parameter set it receives, readable through fakeCalls().
 #include <string>
 
-#include "vellum/records.h"
+#include "vellum/keyscan.h"
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -6,42 +6,6 @@ namespace readertest {
 
 ReaderApi::ReaderApi(const std::filesystem::path& path) : lib(path) {
   EXPECT_TRUE(lib.loaded()) << lib.error();
-#define BIND(name) name = lib.fn<decltype(name)>(#name)
-  BIND(init);
-  BIND(deinit);
-  BIND(openDict);
-  BIND(closeDict);
-  BIND(isActiveDict);
-  BIND(activateDict);
-  BIND(deactivateDict);
-  BIND(getDictPriority);
-  BIND(setDictPriority);
-  BIND(increaseDictPriority);
-  BIND(decreaseDictPriority);
-  BIND(query);
-  BIND(queryLimited);
-  BIND(freeRecordSet);
-  BIND(read);
-  BIND(freeResult);
-  BIND(getDictInfo);
-  BIND(getDictOptions);
-  BIND(getDictStatistics);
-  BIND(getIndexCount);
-  BIND(getIndexInfo);
-  BIND(getSourceCount);
-  BIND(getSourceInfo);
-  BIND(addSearchIndex);
-  BIND(addSearchIndexAll);
-  BIND(removeSearchIndex);
-  BIND(removeSearchIndexAll);
-  BIND(isParam);
-  BIND(getInt);
-  BIND(getStr);
-  BIND(getParam);
-  BIND(setInt);
-  BIND(setStr);
-  BIND(setParam);
-#undef BIND
 }
 
 std::string keyscanPath() { return (testsupport::binDir() / "Keyscan.so").string(); }

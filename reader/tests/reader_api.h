@@ -10,7 +10,7 @@
 
 #include "keyscan/writer/idxwriter.h"
 #include "testsupport.h"
-#include "vellum/records.h"
+#include "vellum/reader.h"
 
 namespace readertest {
 
@@ -18,40 +18,34 @@ struct ReaderApi {
   explicit ReaderApi(const std::filesystem::path& path = testsupport::binDir() / "Reader.so");
 
   testsupport::Library lib;
-  int (*init)(const char*);
-  int (*deinit)();
-  int (*openDict)(const char*);
-  int (*closeDict)(int);
-  int (*isActiveDict)(int);
-  int (*activateDict)(int);
-  int (*deactivateDict)(int);
-  int (*getDictPriority)(int);
-  int (*setDictPriority)(int, int);
-  int (*increaseDictPriority)(int);
-  int (*decreaseDictPriority)(int);
-  RecordSet* (*query)(const char*);
-  RecordSet* (*queryLimited)(const char*, int);
-  int (*freeRecordSet)(RecordSet*);
-  ReadResult* (*read)(const char*);
-  int (*freeResult)(ReadResult*);
-  const NameValueTable* (*getDictInfo)(int);
-  const NameValueTable* (*getDictOptions)(int);
-  const NameValueTable* (*getDictStatistics)(int);
-  int (*getIndexCount)(int);
-  const NameValueTable* (*getIndexInfo)(int, int);
-  int (*getSourceCount)(int);
-  const NameValueTable* (*getSourceInfo)(int, int);
-  int (*addSearchIndex)(int, int);
-  int (*addSearchIndexAll)(int);
-  int (*removeSearchIndex)(int, int);
-  int (*removeSearchIndexAll)(int);
-  bool (*isParam)(const char*);
-  int (*getInt)(const char*);
-  const char* (*getStr)(const char*);
-  const void* (*getParam)(const char*);
-  int (*setInt)(const char*, int);
-  int (*setStr)(const char*, const char*);
-  int (*setParam)(const char*, const void*, int);
+  TESTSUPPORT_BIND(init);
+  TESTSUPPORT_BIND(deinit);
+  TESTSUPPORT_BIND(openDict);
+  TESTSUPPORT_BIND(closeDict);
+  TESTSUPPORT_BIND(isActiveDict);
+  TESTSUPPORT_BIND(activateDict);
+  TESTSUPPORT_BIND(deactivateDict);
+  TESTSUPPORT_BIND(getDictPriority);
+  TESTSUPPORT_BIND(setDictPriority);
+  TESTSUPPORT_BIND(increaseDictPriority);
+  TESTSUPPORT_BIND(decreaseDictPriority);
+  TESTSUPPORT_BIND(query);
+  TESTSUPPORT_BIND(queryLimited);
+  TESTSUPPORT_BIND(freeRecordSet);
+  TESTSUPPORT_BIND_AS(ReaderRead, read);
+  TESTSUPPORT_BIND(freeResult);
+  TESTSUPPORT_BIND(getDictInfo);
+  TESTSUPPORT_BIND(getDictOptions);
+  TESTSUPPORT_BIND(getDictStatistics);
+  TESTSUPPORT_BIND(getIndexCount);
+  TESTSUPPORT_BIND(getIndexInfo);
+  TESTSUPPORT_BIND(getSourceCount);
+  TESTSUPPORT_BIND(getSourceInfo);
+  TESTSUPPORT_BIND_AS(ReaderAddSearchIndex, addSearchIndex);
+  TESTSUPPORT_BIND(addSearchIndexAll);
+  TESTSUPPORT_BIND_AS(ReaderRemoveSearchIndex, removeSearchIndex);
+  TESTSUPPORT_BIND(removeSearchIndexAll);
+  TESTSUPPORT_BIND_PARAMS();
 };
 
 // The real index library of this build.

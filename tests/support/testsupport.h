@@ -3,12 +3,11 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -42,6 +41,21 @@ class Library {
   void* handle_ = nullptr;
   std::string error_;
 };
+
+// Declares a member bound to the export of its own name in the member `lib`, with the
+// type that the library's header in include/vellum/ gives it (or type, for an export
+// the header gives only a typedef).
+#define TESTSUPPORT_BIND(name) decltype(&::name) name = lib.fn<decltype(&::name)>(#name)
+#define TESTSUPPORT_BIND_AS(type, name) type name = lib.fn<type>(#name)
+// The parameter functions of vellum/params.h.
+#define TESTSUPPORT_BIND_PARAMS() \
+  TESTSUPPORT_BIND(isParam);      \
+  TESTSUPPORT_BIND(getInt);       \
+  TESTSUPPORT_BIND(getStr);       \
+  TESTSUPPORT_BIND(getParam);     \
+  TESTSUPPORT_BIND(setInt);       \
+  TESTSUPPORT_BIND(setStr);       \
+  TESTSUPPORT_BIND(setParam)
 
 // A fresh empty folder, removed with everything in it at the end of the test. While
 // it is alive it can also be the current directory (enter()); the old one comes back

@@ -3,8 +3,11 @@
 #include <stdexcept>
 
 #include "tools/idxc/text.h"
+#include "vellum/metadata.h"
 
 namespace idxc {
+
+namespace meta = Vellum::Metadata;
 
 const char* const kUsage =
     "usage: idxc [options] INPUT... -o OUT.idx\n"
@@ -73,15 +76,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "-e" || name == "--encoding") {
       o.encoding = value();
     } else if (name == "--name") {
-      o.metadata.emplace_back("INFO.DictionaryName", value());
+      o.metadata.emplace_back(meta::name(meta::kInfo, meta::kDictionaryName), value());
     } else if (name == "--info") {
-      o.metadata.emplace_back("INFO.DictionaryInfo", value());
+      o.metadata.emplace_back(meta::name(meta::kInfo, meta::kDictionaryInfo), value());
     } else if (name == "--icon-text") {
-      o.metadata.emplace_back("INFO.IconText", value());
+      o.metadata.emplace_back(meta::name(meta::kInfo, meta::kIconText), value());
     } else if (name == "--case-sensitive") {
-      o.metadata.emplace_back("OPTIONS.CaseSensitive", "1");
+      o.metadata.emplace_back(meta::name(meta::kOptions, meta::kCaseSensitive), "1");
     } else if (name == "--language-file") {
-      o.metadata.emplace_back("OPTIONS.LanguageFile", value());
+      o.metadata.emplace_back(meta::name(meta::kOptions, meta::kLanguageFile), value());
     } else if (name == "-m" || name == "--meta") {
       const std::string v = value();
       const size_t eq = v.find('=');

@@ -4,18 +4,25 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "glossa/langdata.h"
 #include "keyscan/writer/idxwriter.h"
-#include "tools/idxc/codepage.h"
+#include "platform/dynlib.h"
+#include "text/codepage.h"
 #include "tools/idxc/files.h"
 #include "tools/idxc/text.h"
 #include "tools/idxc/wordtable.h"
+#include "vellum/metadata.h"
 
 namespace idxc {
 namespace {
+
+namespace meta = Vellum::Metadata;
 
 constexpr uint16_t kHeadwordIndex = 1;
 constexpr uint16_t kFulltextIndex = 2;
@@ -55,26 +62,47 @@ std::string iconTextFor(const std::string& output) {
   return out;
 }
 
+// The value the options give a metadata entry (the last one given), or fallback.
+std::string optionValue(const Options& o, std::string_view section, std::string_view field,
+                        std::string fallback) {
+  const std::string name = meta::name(section, field);
+  for (const auto& [k, v] : o.metadata) {
+    if (k == name) fallback = v;
+  }
+  return fallback;
+}
+
+bool caseSensitive(const Options& o) {
+  return optionValue(o, meta::kOptions, meta::kCaseSensitive, "0") == "1";
+}
+
 // Keys of a case-insensitive index are stored in one letter case. Keyscan folds the
 // letters its language data knows and follows the first child that matches, without
 // going back: two children of one node that differ only in case would leave every key
-// below the second one out of reach ("apple" behind "APPLE"). The letters folded are
-// those of the language data named for the code page: ASCII, and Cyrillic in
-// windows-1251. Keys beginning with '_' go to upper case, where they meet the metadata
-// keys ("_METADATA.") without a second child of another case.
+// below the second one out of reach ("apple" behind "APPLE"). So the letters folded
+// here are those of the language data file the index names, read as Keyscan's
+// language service reads it: as named, else beside this program. Without readable
+// data only the ASCII letters fold. Keys beginning with '_' go to upper case, where
+// they meet the metadata keys ("_METADATA.") without a second child of another case.
 class KeyCase {
  public:
-  KeyCase(const std::string& encoding, bool sensitive) : sensitive_(sensitive) {
-    for (int b = 0; b < 256; ++b) lower_[b] = upper_[b] = static_cast<uint8_t>(b);
-    auto pair = [&](int lo, int up) {
-      lower_[up] = static_cast<uint8_t>(lo);
-      upper_[lo] = static_cast<uint8_t>(up);
-    };
-    for (int c = 'a'; c <= 'z'; ++c) pair(c, c - 'a' + 'A');
-    const std::string e = asciiLower(encoding);
-    if (e == "windows-1251" || e == "cp1251") {
-      for (int c = 0xE0; c <= 0xFF; ++c) pair(c, c - 0x20);
-      pair(0xB8, 0xA8);  // ё Ё
+  KeyCase(const std::string& languageFile, bool sensitive) : sensitive_(sensitive) {
+    if (sensitive) return;
+    std::unique_ptr<Glossa::TLangData> parsed;
+    for (const std::filesystem::path& p :
+         {std::filesystem::path(languageFile), platform::programDir() / languageFile}) {
+      std::error_code ec;
+      if (languageFile.empty() || !std::filesystem::is_regular_file(p, ec)) continue;
+      try {
+        parsed = Glossa::TLangData::parse(readFileBytes(p.string()));
+      } catch (const std::exception&) {
+      }
+      break;
+    }
+    const Glossa::TLangData& data = parsed ? *parsed : Glossa::TLangData::ascii();
+    for (int b = 0; b < 256; ++b) {
+      lower_[b] = data.lower(b);
+      upper_[b] = data.upper(b);
     }
   }
   void apply(std::string& key) const {
@@ -89,21 +117,14 @@ class KeyCase {
   uint8_t upper_[256];
 };
 
-bool caseSensitive(const Options& o) {
-  bool on = false;
-  for (const auto& [k, v] : o.metadata) {
-    if (k == "OPTIONS.CaseSensitive") on = v == "1";
-  }
-  return on;
-}
-
 class Compiler : public ArticleSink {
  public:
   Compiler(const Options& o, const Reporter& r)
       : opt_(o),
         rep_(r),
         cp_(o.encoding),
-        keyCase_(cp_.name(), caseSensitive(o)),
+        keyCase_(optionValue(o, meta::kOptions, meta::kLanguageFile, languageFileFor(cp_.name())),
+                 caseSensitive(o)),
         words_(o.fulltextLimit) {}
 
   Summary run();
@@ -226,36 +247,41 @@ void Compiler::addMetadata() {
     if (!name.empty()) name += " + ";
     name += n;
   }
-  meta["INFO.DictionaryName"] = name;
-  meta["INFO.DictionaryInfo"] =
-      sources_.size() == 1 && !first.description.empty() ? first.description : name;
-  meta["INFO.IconText"] = iconTextFor(opt_.output);
-  meta["OPTIONS.CaseSensitive"] = "0";
-  meta["OPTIONS.LanguageFile"] = languageFileFor(cp_.name());
+  using namespace Vellum::Metadata;
+  auto set = [&](std::string_view section, std::string_view field, std::string value) {
+    meta[Vellum::Metadata::name(section, field)] = std::move(value);
+  };
+  set(kInfo, kDictionaryName, name);
+  set(kInfo, kDictionaryInfo,
+      sources_.size() == 1 && !first.description.empty() ? first.description : name);
+  set(kInfo, kIconText, iconTextFor(opt_.output));
+  set(kOptions, kCaseSensitive, "0");
+  set(kOptions, kLanguageFile, languageFileFor(cp_.name()));
 
   const int indexCount = opt_.fulltext ? 3 : 2;
-  meta["STATISTICS.IndexCount"] = std::to_string(indexCount);
-  meta["STATISTICS.SourceCount"] = std::to_string(sources_.size());
-  meta["STATISTICS.KeyCount"] = std::to_string(keys_.size());
-  meta["STATISTICS.ArticleCount"] = std::to_string(bodySource_.size());
-  meta["STATISTICS.FullTextWordCount"] = std::to_string(fulltextWords_);
+  set(kStatistics, kIndexCount, std::to_string(indexCount));
+  set(kStatistics, kSourceCount, std::to_string(sources_.size()));
+  set(kStatistics, kKeyCount, std::to_string(keys_.size()));
+  set(kStatistics, kArticleCount, std::to_string(bodySource_.size()));
+  set(kStatistics, kFullTextWordCount, std::to_string(fulltextWords_));
+  auto numbered = [](std::string_view section, size_t n) {
+    return std::string(section) + std::to_string(n) + ".";
+  };
   const char* indexNames[] = {"Metadata", "Headwords", "Full text"};
-  for (int i = 0; i < indexCount; ++i) {
-    const std::string p = "INDEXES." + std::to_string(i) + ".";
-    meta[p + "IndexName"] = indexNames[i];
-  }
-  meta["INDEXES.1.KeyCount"] = std::to_string(keys_.size());
-  if (opt_.fulltext) meta["INDEXES.2.KeyCount"] = std::to_string(fulltextWords_);
+  for (int i = 0; i < indexCount; ++i)
+    set(numbered(kIndexes, size_t(i)), kIndexName, indexNames[i]);
+  set(numbered(kIndexes, 1), kKeyCount, std::to_string(keys_.size()));
+  if (opt_.fulltext) set(numbered(kIndexes, 2), kKeyCount, std::to_string(fulltextWords_));
   for (size_t j = 0; j < sources_.size(); ++j) {
     const SourceStats& s = sources_[j];
-    const std::string p = "SOURCES." + std::to_string(j) + ".";
-    meta[p + "SourceName"] = s.meta.name.empty() ? baseName(s.file) : s.meta.name;
-    meta[p + "SourceFile"] = baseName(s.file);
-    meta[p + "SourceFormat"] = s.meta.format;
-    meta[p + "SourceURL"] = s.meta.url;
-    meta[p + "SourceInfo"] = s.meta.info;
-    meta[p + "KeyCount"] = std::to_string(s.keys);
-    meta[p + "ArticleCount"] = std::to_string(s.articles);
+    const std::string p = numbered(kSources, j);
+    set(p, kSourceName, s.meta.name.empty() ? baseName(s.file) : s.meta.name);
+    set(p, kSourceFile, baseName(s.file));
+    set(p, kSourceFormat, s.meta.format);
+    set(p, kSourceUrl, s.meta.url);
+    set(p, kSourceInfo, s.meta.info);
+    set(p, kKeyCount, std::to_string(s.keys));
+    set(p, kArticleCount, std::to_string(s.articles));
   }
   for (const auto& [k, v] : opt_.metadata) meta[k] = v;
   for (const auto& [k, v] : meta) {

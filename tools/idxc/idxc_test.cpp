@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "testsupport.h"
-#include "vellum/records.h"
+#include "vellum/keyscan.h"
+#include "vellum/reader.h"
 
 namespace fs = std::filesystem;
 using testsupport::binDir;
@@ -102,38 +103,31 @@ struct Rec {
 // An index opened through Keyscan.so.
 class Index {
  public:
-  explicit Index(const fs::path& file, bool mapped = true) : lib_(binDir() / "Keyscan.so") {
-    if (!lib_.loaded()) {
-      ADD_FAILURE() << lib_.error();
+  explicit Index(const fs::path& file, bool mapped = true) {
+    if (!lib.loaded()) {
+      ADD_FAILURE() << lib.error();
       return;
     }
-    open_ = lib_.fn<int (*)(const char*)>("openIndex");
-    read_ = lib_.fn<IndexRecord* (*)(int, const char*)>("id_readByKey");
-    query_ = lib_.fn<IndexRecord* (*)(int, const char*)>("id_queryByPartialKey");
-    readPartial_ = lib_.fn<IndexRecord* (*)(int, const char*)>("id_readByPartialKey");
-    add_ = lib_.fn<int (*)(int, int)>("id_addSearchIndex");
-    remove_ = lib_.fn<int (*)(int, int)>("id_removeSearchIndex");
-    close_ = lib_.fn<int (*)(int)>("id_closeIndex");
-    lib_.fn<int (*)(const char*, int)>("setInt")("Keyscan.fileMappingReader", mapped ? 1 : 0);
-    handle_ = open_(file.c_str());
+    setInt("Keyscan.fileMappingReader", mapped ? 1 : 0);
+    handle_ = openIndex(file.c_str());
     EXPECT_NE(handle_, 0) << file;
   }
   ~Index() {
-    if (handle_) close_(handle_);
+    if (handle_) id_closeIndex(handle_);
   }
 
   // Only the ordinary entries (1), only the full-text entries (2), or the metadata (0).
   void use(int searchIndex) {
-    for (int i : {1, 2}) remove_(handle_, i);
-    if (searchIndex) add_(handle_, searchIndex);
+    for (int i : {1, 2}) id_removeSearchIndex(handle_, i);
+    if (searchIndex) id_addSearchIndex(handle_, searchIndex);
   }
-  std::vector<Rec> read(const std::string& key) { return take(read_(handle_, key.c_str())); }
+  std::vector<Rec> read(const std::string& key) { return take(id_readByKey(handle_, key.c_str())); }
   std::vector<Rec> readPrefix(const std::string& p) {
-    return take(readPartial_(handle_, p.c_str()));
+    return take(id_readByPartialKey(handle_, p.c_str()));
   }
   std::vector<std::string> keys(const std::string& prefix) {
     std::vector<std::string> out;
-    for (auto& r : take(query_(handle_, prefix.c_str()))) out.push_back(r.key);
+    for (auto& r : take(id_queryByPartialKey(handle_, prefix.c_str()))) out.push_back(r.key);
     return out;
   }
   std::vector<std::string> texts(const std::string& key) {
@@ -156,28 +150,23 @@ class Index {
  private:
   static std::vector<Rec> take(IndexRecord* list) {
     std::vector<Rec> out;
-    while (list) {
-      out.push_back(Rec{list->searchIndex, list->source, list->key ? list->key : "",
-                        list->text ? std::string(list->text, size_t(list->length)) : ""});
-      IndexRecord* next = list->next;
-      free(list->key);
-      free(list->text);
-      free(list->reserved);
-      free(list);
-      list = next;
-    }
+    for (const IndexRecord* r = list; r; r = r->next)
+      out.push_back(Rec{r->searchIndex, r->source, r->key ? r->key : "",
+                        r->text ? std::string(r->text, size_t(r->length)) : ""});
+    freeIndexRecords(list);
     return out;
   }
 
-  testsupport::Library lib_;
+  testsupport::Library lib{binDir() / "Keyscan.so"};
+  TESTSUPPORT_BIND(setInt);
+  TESTSUPPORT_BIND(openIndex);
+  TESTSUPPORT_BIND(id_closeIndex);
+  TESTSUPPORT_BIND(id_readByKey);
+  TESTSUPPORT_BIND(id_readByPartialKey);
+  TESTSUPPORT_BIND(id_queryByPartialKey);
+  TESTSUPPORT_BIND(id_addSearchIndex);
+  TESTSUPPORT_BIND(id_removeSearchIndex);
   int handle_ = 0;
-  int (*open_)(const char*) = nullptr;
-  IndexRecord* (*read_)(int, const char*) = nullptr;
-  IndexRecord* (*query_)(int, const char*) = nullptr;
-  IndexRecord* (*readPartial_)(int, const char*) = nullptr;
-  int (*add_)(int, int) = nullptr;
-  int (*remove_)(int, int) = nullptr;
-  int (*close_)(int) = nullptr;
 };
 
 // A dictd dictionary: articles (headword line + text) with their headwords, and the
@@ -580,35 +569,35 @@ TEST(IdxcMetadata, ReaderSeesDefaultsIndexesAndSources) {
 
   testsupport::Library reader(binDir() / "Reader.so");
   ASSERT_TRUE(reader.loaded()) << reader.error();
-  using Table = const NameValueTable* (*)(int);
-  using Numbered = const NameValueTable* (*)(int, int);
-  ASSERT_EQ(reader.fn<int (*)(const char*)>("init")((binDir() / "Keyscan.so").c_str()), 1);
-  const int id = reader.fn<int (*)(const char*)>("openDict")((dir / "fruit.idx").c_str());
+#define BOUND(name) reader.fn<decltype(&::name)>(#name)
+  ASSERT_EQ(BOUND(init)((binDir() / "Keyscan.so").c_str()), 1);
+  const int id = BOUND(openDict)((dir / "fruit.idx").c_str());
   ASSERT_NE(id, 0);
   auto asMap = [](const NameValueTable* t) {
     std::map<std::string, std::string> m;
     for (int i = 0; t && i < t->count; ++i) m[t->names[i]] = t->values[i] ? t->values[i] : "";
     return m;
   };
-  auto info = asMap(reader.fn<Table>("getDictInfo")(id));
+  auto info = asMap(BOUND(getDictInfo)(id));
   EXPECT_EQ(info["DictionaryName"], "a + b");
   EXPECT_EQ(info["IconText"], "FR");
-  auto options = asMap(reader.fn<Table>("getDictOptions")(id));
+  auto options = asMap(BOUND(getDictOptions)(id));
   EXPECT_EQ(options["CaseSensitive"], "0");
   EXPECT_EQ(options["LanguageFile"], "utf8.lang");
-  auto stats = asMap(reader.fn<Table>("getDictStatistics")(id));
+  auto stats = asMap(BOUND(getDictStatistics)(id));
   EXPECT_EQ(stats["IndexCount"], "3");
   EXPECT_EQ(stats["SourceCount"], "2");
   EXPECT_EQ(stats["KeyCount"], "2");
   EXPECT_EQ(stats["ArticleCount"], "2");
-  EXPECT_EQ(reader.fn<int (*)(int)>("getIndexCount")(id), 3);
-  EXPECT_EQ(asMap(reader.fn<Numbered>("getIndexInfo")(id, 2))["IndexName"], "Full text");
-  ASSERT_EQ(reader.fn<int (*)(int)>("getSourceCount")(id), 2);
-  auto s1 = asMap(reader.fn<Numbered>("getSourceInfo")(id, 1));
+  EXPECT_EQ(BOUND(getIndexCount)(id), 3);
+  EXPECT_EQ(asMap(BOUND(getIndexInfo)(id, 2))["IndexName"], "Full text");
+  ASSERT_EQ(BOUND(getSourceCount)(id), 2);
+  auto s1 = asMap(BOUND(getSourceInfo)(id, 1));
   EXPECT_EQ(s1["SourceID"], "1");
   EXPECT_EQ(s1["SourceName"], "b");
   EXPECT_EQ(s1["ArticleCount"], "2");
-  reader.fn<int (*)()>("deinit")();
+  BOUND(deinit)();
+#undef BOUND
 }
 
 TEST(IdxcFulltext, WordsPointAtSharedBodiesUpToTheLimit) {
@@ -691,6 +680,36 @@ TEST(IdxcEncoding, Windows1251KeysBodiesAndLeftOutHeadwords) {
   EXPECT_EQ(idx.read("\xE4\xEE\xEC").size(), 1u);
   EXPECT_EQ(idx.read("house").size(), 1u);
   EXPECT_EQ(idx.metadata()["OPTIONS.LanguageFile"], "russian-1251.lang");
+}
+
+// The keys fold as the language data file the index names folds them, so that a
+// letter that data adds cannot leave a case twin out of reach.
+TEST(IdxcEncoding, KeysFoldByTheLanguageFileTheIndexNames) {
+  TempDir dir;
+  // The ASCII letters, and windows-1252's e acute (E9) with its capital (C9).
+  std::string lang;
+  for (int c = 0x61; c <= 0x7A; ++c) {
+    char line[16];
+    std::snprintf(line, sizeof line, "%X %X\n", c, c - 0x20);
+    lang += line;
+  }
+  lang += "E9 C9\n";
+  writeFile(dir / "e.lang", lang);
+  writeFile(dir / "a.txt",
+            "\xC3\x89"
+            "cole\tcapital\n\xC3\xA9"
+            "cole\tsmall\n");
+  RunResult r = idxc({"-e", "windows-1252", "--language-file", (dir / "e.lang").string(),
+                      (dir / "a.txt").string(), "-o", (dir / "a.idx").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  Index idx(dir / "a.idx");
+  idx.use(1);
+  EXPECT_EQ(idx.keys("\xE9"), std::vector<std::string>{"\xE9"
+                                                       "cole"});
+  EXPECT_EQ(idx.texts("\xC9"
+                      "COLE")
+                .size(),
+            2u);
 }
 
 TEST(IdxcEncoding, RefusesUnknownCodePagesAndThoseThatChangeAscii) {

@@ -1,6 +1,6 @@
 #include "tools/idxc/utf16.h"
 
-#include "tools/common/utf8.h"
+#include "text/utf8.h"
 #include "tools/idxc/source.h"
 
 namespace idxc {
@@ -15,7 +15,7 @@ std::string utf16ToUtf8(std::string_view data, bool bigEndian, Utf16Repairs* rep
   out.reserve(data.size() + data.size() / 2);
   auto repaired = [&](size_t offset) {
     if (repairs->count++ == 0) repairs->firstOffset = offset;
-    tools::appendUtf8(out, 0xFFFD);
+    text::appendUtf8(out, 0xFFFD);
   };
   size_t i = 0;
   for (; i + 1 < data.size(); i += 2) {
@@ -23,7 +23,7 @@ std::string utf16ToUtf8(std::string_view data, bool bigEndian, Utf16Repairs* rep
     if (u >= 0xD800 && u < 0xDC00 && i + 3 < data.size()) {
       const char32_t low = unit(i + 2);
       if (low >= 0xDC00 && low < 0xE000) {
-        tools::appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        text::appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
         i += 2;
         continue;
       }
@@ -31,7 +31,7 @@ std::string utf16ToUtf8(std::string_view data, bool bigEndian, Utf16Repairs* rep
     if (u >= 0xD800 && u < 0xE000) {
       repaired(i);
     } else {
-      tools::appendUtf8(out, u);
+      text::appendUtf8(out, u);
     }
   }
   if (i < data.size()) repaired(i);

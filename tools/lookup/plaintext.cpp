@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "tools/common/utf8.h"
+#include "text/html.h"
+#include "text/utf8.h"
 
 namespace lookup {
 namespace {
@@ -69,50 +70,15 @@ class LineWriter {
 // Decodes the reference starting at html[i] == '&'. Returns the bytes consumed, 0
 // when it is no reference (the '&' then stands for itself).
 size_t decodeEntity(std::string_view html, size_t i, LineWriter& w) {
-  size_t end = html.find(';', i + 1);
-  if (end == std::string_view::npos || end - i > 10) return 0;
-  std::string_view name = html.substr(i + 1, end - i - 1);
-  if (name.size() >= 2 && name[0] == '#') {
-    uint32_t cp = 0;
-    bool hex = name[1] == 'x' || name[1] == 'X';
-    size_t k = hex ? 2 : 1;
-    if (k >= name.size()) return 0;
-    for (; k < name.size(); ++k) {
-      char c = name[k];
-      uint32_t d;
-      if (c >= '0' && c <= '9') {
-        d = static_cast<uint32_t>(c - '0');
-      } else if (hex && lower(c) >= 'a' && lower(c) <= 'f') {
-        d = static_cast<uint32_t>(lower(c) - 'a' + 10);
-      } else {
-        return 0;
-      }
-      cp = cp * (hex ? 16 : 10) + d;
-      if (cp > 0x10FFFF) return 0;
-    }
-    if (cp == 0 || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    if (cp == 0xA0 || cp == ' ' || cp == '\t' || cp == '\n' || cp == '\r') {
-      w.space();
-    } else {
-      tools::appendUtf8(w.text(), static_cast<char32_t>(cp));
-    }
-    return end - i + 1;
-  }
-  static constexpr struct {
-    std::string_view name;
-    char c;
-  } kNamed[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
-  for (auto e : kNamed) {
-    if (name == e.name) {
-      w.text() += e.c;
-      return end - i + 1;
-    }
-  }
-  if (name == "nbsp") {
+  size_t len = 0;
+  const char32_t cp = text::decodeReference(html, i, &len);
+  if (cp == 0) return 0;
+  if (cp == 0xA0 || cp == ' ' || cp == '\t' || cp == '\n' || cp == '\r') {
     w.space();
-    return end - i + 1;
+  } else {
+    text::appendUtf8(w.text(), cp);
   }
-  return 0;
+  return len;
 }
 
 // The '>' that ends the tag whose name starts at from, skipping quoted attribute

@@ -18,7 +18,7 @@
 #include "treeconf/format.h"
 #include "treeconf/registry.h"
 #include "treeconf/tree.h"
-#include "treeconf/treeconf.h"
+#include "vellum/treeconf.h"
 
 namespace {
 

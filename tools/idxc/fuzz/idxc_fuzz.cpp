@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/idxc/codepage.h"
+#include "text/codepage.h"
 #include "tools/idxc/source.h"
 #include "tools/idxc/text.h"
 
@@ -64,7 +64,7 @@ class Sink : public idxc::ArticleSink {
   }
 
  private:
-  idxc::CodePage cp_{"windows-1251"};
+  text::CodePage cp_{"windows-1251"};
   size_t sink_ = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "reader/keyscandll.h"
+#include "bindings/keyscandll.h"
 
 namespace Vellum {
 
@@ -12,27 +12,27 @@ int TKeyscanDll::Load(const char* fileName) {
     return 0;
   }
   BindParamFunctions();
-  BindTo(openIndex, "openIndex");
-  BindTo(closeIndex, "closeIndex");
-  BindTo(readByKey, "readByKey");
-  BindTo(readByPartialKey, "readByPartialKey");
-  BindTo(queryByPartialKey, "queryByPartialKey");
-  BindTo(readByPartialKeyLimited, "readByPartialKeyLimited");
-  BindTo(queryByPartialKeyLimited, "queryByPartialKeyLimited");
-  BindTo(addSearchIndex, "addSearchIndex");
-  BindTo(isSearchIndex, "isSearchIndex");
-  BindTo(removeSearchIndex, "removeSearchIndex");
-  BindTo(addSearchIndexAll, "addSearchIndexAll");
-  BindTo(removeSearchIndexAll, "removeSearchIndexAll");
-  BindTo(id_closeIndex, "id_closeIndex");
-  BindTo(id_readByKey, "id_readByKey");
-  BindTo(id_readByPartialKey, "id_readByPartialKey");
-  BindTo(id_queryByPartialKey, "id_queryByPartialKey");
-  BindTo(id_readByPartialKeyLimited, "id_readByPartialKeyLimited");
-  BindTo(id_queryByPartialKeyLimited, "id_queryByPartialKeyLimited");
-  BindTo(id_addSearchIndex, "id_addSearchIndex");
-  BindTo(id_isSearchIndex, "id_isSearchIndex");
-  BindTo(id_removeSearchIndex, "id_removeSearchIndex");
+  VELLUM_BIND(openIndex);
+  VELLUM_BIND(closeIndex);
+  VELLUM_BIND(readByKey);
+  VELLUM_BIND(readByPartialKey);
+  VELLUM_BIND(queryByPartialKey);
+  VELLUM_BIND(readByPartialKeyLimited);
+  VELLUM_BIND(queryByPartialKeyLimited);
+  VELLUM_BIND(addSearchIndex);
+  VELLUM_BIND(isSearchIndex);
+  VELLUM_BIND(removeSearchIndex);
+  VELLUM_BIND(addSearchIndexAll);
+  VELLUM_BIND(removeSearchIndexAll);
+  VELLUM_BIND(id_closeIndex);
+  VELLUM_BIND(id_readByKey);
+  VELLUM_BIND(id_readByPartialKey);
+  VELLUM_BIND(id_queryByPartialKey);
+  VELLUM_BIND(id_readByPartialKeyLimited);
+  VELLUM_BIND(id_queryByPartialKeyLimited);
+  VELLUM_BIND(id_addSearchIndex);
+  VELLUM_BIND(id_isSearchIndex);
+  VELLUM_BIND(id_removeSearchIndex);
   return 1;
 }
 

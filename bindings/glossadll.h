@@ -1,7 +1,7 @@
 // Vellum::TGlossaDll: the engine's binding of the language service.
 #pragma once
 
-#include "modframe/dll.h"
+#include "bindings/dll.h"
 #include "vellum/glossa.h"
 
 namespace Vellum {

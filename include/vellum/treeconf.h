@@ -18,8 +18,8 @@
  * GetInt gives 16777215 for a missing section or item and 0 for an item without value.
  * Null bytes, or a size of 0 or less, store an item without a value; so does a null
  * text. */
-#ifndef TREECONF_TREECONF_H
-#define TREECONF_TREECONF_H
+#ifndef VELLUM_TREECONF_H
+#define VELLUM_TREECONF_H
 
 #ifdef __cplusplus
 extern "C" {

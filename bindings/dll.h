@@ -1,17 +1,27 @@
 // Vellum::TDll: loads a library by file name (platform/dynlib.h) and binds its
 // functions by export name. A slot whose name the library lacks stays null; nothing
-// may call a null slot, nor any slot after Close.
+// may call a null slot, nor any slot after Close. Call does both checks for the
+// bindings' wrapper methods.
+//
+// Every slot has the type of its export as the library's header in include/vellum/
+// declares it, so a binding and its library cannot disagree on a signature.
 #pragma once
+
+#include <type_traits>
+#include <utility>
+
+#include "vellum/params.h"
 
 namespace Vellum {
 
-using TIsParam = bool (*)(const char* name);
-using TGetInt = int (*)(const char* name);
-using TGetStr = const char* (*)(const char* name);
-using TSetInt = int (*)(const char* name, int value);
-using TSetStr = int (*)(const char* name, const char* text);
-using TGetParam = const void* (*)(const char* name);
-using TSetParam = int (*)(const char* name, const void* bytes, int length);
+using TIsParam = decltype(&::isParam);
+using TGetInt = decltype(&::getInt);
+using TGetStr = decltype(&::getStr);
+using TSetInt = decltype(&::setInt);
+using TSetStr = decltype(&::setStr);
+using TGetParam = decltype(&::getParam);
+using TSetParam = decltype(&::setParam);
+// No library exports it yet; a binding may find it one day.
 using TSetHandler = int (*)(const char* name, int (*handler)(const char*, const void*, int));
 
 class TDll {
@@ -47,6 +57,15 @@ class TDll {
   void BindTo(F& slot, const char* name) const {
     slot = reinterpret_cast<F>(Bind(name));
   }
+
+  // slot(args...) when the library is loaded and the slot bound, else failure.
+  template <typename R, typename... P, typename... A>
+  R Call(R (*slot)(P...), std::type_identity_t<R> failure, A&&... args) const {
+    return Loaded && slot ? slot(std::forward<A>(args)...) : failure;
+  }
 };
 
 }  // namespace Vellum
+
+// Binds a slot to the export of its own name.
+#define VELLUM_BIND(slot) BindTo(slot, #slot)

@@ -1,11 +1,51 @@
-#include "tools/idxc/codepage.h"
+#include "text/codepage.h"
 
 #include <cerrno>
 #include <stdexcept>
+#include <string>
 
-#include "tools/idxc/text.h"
+#include "text/utf8.h"
 
-namespace idxc {
+namespace text {
+
+std::string asciiLower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string toUtf8(std::string_view s, const std::string& encoding) {
+  const std::string enc = asciiLower(encoding);
+  if (enc == "utf-8" || enc == "utf8") return repairUtf8(s);
+  iconv_t cd = iconv_open("UTF-8", encoding.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    throw std::runtime_error("unknown encoding " + encoding);
+  }
+  std::string out;
+  out.resize(s.size() * 2 + 16);
+  char* in = const_cast<char*>(s.data());
+  size_t inLeft = s.size();
+  size_t done = 0;
+  for (;;) {
+    char* o = out.data() + done;
+    size_t oLeft = out.size() - done;
+    const size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+    done = out.size() - oLeft;
+    if (r != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) {
+      out.resize(out.size() * 2);
+      continue;
+    }
+    const size_t at = s.size() - inLeft;
+    iconv_close(cd);
+    throw std::runtime_error("text is not valid " + encoding + " at byte " + std::to_string(at));
+  }
+  iconv_close(cd);
+  out.resize(done);
+  return out;
+}
 
 CodePage::CodePage(const std::string& name) : name_(name) {
   const std::string lower = asciiLower(name);
@@ -89,4 +129,4 @@ bool CodePage::key(std::string_view utf8, std::string* out) const {
   return convert(utf8, Missing::fail, out);
 }
 
-}  // namespace idxc
+}  // namespace text

@@ -1,4 +1,4 @@
-#include "modframe/dll.h"
+#include "bindings/dll.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -28,14 +28,14 @@ int TDll::Close() {
 
 int TDll::BindParamFunctions() {
   if (!Module) return 0;
-  BindTo(isParam, "isParam");
-  BindTo(getInt, "getInt");
-  BindTo(getStr, "getStr");
-  BindTo(setInt, "setInt");
-  BindTo(setStr, "setStr");
-  BindTo(getParam, "getParam");
-  BindTo(setParam, "setParam");
-  BindTo(setHandler, "setHandler");
+  VELLUM_BIND(isParam);
+  VELLUM_BIND(getInt);
+  VELLUM_BIND(getStr);
+  VELLUM_BIND(setInt);
+  VELLUM_BIND(setStr);
+  VELLUM_BIND(getParam);
+  VELLUM_BIND(setParam);
+  VELLUM_BIND(setHandler);
   return 1;
 }
 

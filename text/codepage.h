@@ -1,4 +1,5 @@
-// The output code page: keys, bodies and metadata leave the compiler in it.
+// Code pages over iconv: text in any encoding read as UTF-8, and UTF-8 written in a
+// code page.
 #pragma once
 
 #include <iconv.h>
@@ -6,7 +7,17 @@
 #include <string>
 #include <string_view>
 
-namespace idxc {
+namespace text {
+
+// ASCII lower case of a name, for comparing encoding names, file extensions and options.
+std::string asciiLower(std::string_view s);
+
+// Converts text in the named encoding (iconv names; "UTF-8" is repaired as
+// repairUtf8 does, "UTF-16LE"/"UTF-16BE" accepted) to UTF-8. Throws
+// std::runtime_error when the encoding is unknown or the text is not valid in it.
+std::string toUtf8(std::string_view s, const std::string& encoding);
+
+// An output code page: keys, bodies and metadata leave the compiler in it.
 
 class CodePage {
  public:
@@ -35,4 +46,4 @@ class CodePage {
   iconv_t cd_ = reinterpret_cast<iconv_t>(-1);
 };
 
-}  // namespace idxc
+}  // namespace text

@@ -1,0 +1,121 @@
+#include "tools/lookup/engine.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "bindings/treeconfdll.h"
+#include "client/dictset.h"
+#include "platform/dynlib.h"
+#include "platform/files.h"
+#include "tools/lookup/indexcheck.h"
+
+namespace fs = std::filesystem;
+
+namespace lookup {
+namespace {
+
+constexpr const char* kReaderDll = "Reader.dll";
+constexpr const char* kKeyscanDll = "Keyscan.dll";
+constexpr const char* kTreeconfDll = "Treeconf.dll";
+
+std::string libraryFile(const char* name) { return platform::mapLibraryName(name); }
+
+std::string describeError(int error) { return error ? std::strerror(error) : "cannot be read"; }
+
+// Why a dictionary cannot be used, or an empty string.
+std::string checkDictionary(const std::string& file) {
+  int error = 0;
+  switch (checkIndexFile(file, &error)) {
+    case IndexCheck::ok:
+      return {};
+    case IndexCheck::missing:
+      return file + ": no such dictionary file";
+    case IndexCheck::notIndex:
+      return file + ": not an index file";
+    case IndexCheck::unreadable:
+      return file + ": " + describeError(error);
+  }
+  return {};
+}
+
+int openSet(TOpenedDicts& dicts, const Options& o) {
+  std::error_code ec;
+  std::string path = o.haveSet ? fs::absolute(o.setFile, ec).string()
+                               : (platform::programDir() / LexaroDictSet.DefaultFile).string();
+  if (!fs::is_regular_file(path, ec)) {
+    message((o.haveSet ? o.setFile : path) + ": dictionary set file doesn't exist");
+    return 2;
+  }
+  TTreeconfDll conf;
+  if (!conf.Load(kTreeconfDll)) {
+    const char* why = dlerror();
+    message(libraryFile(kTreeconfDll) + ": cannot load the library" +
+            (why ? std::string(" (") + why + ")" : std::string()));
+    return 2;
+  }
+  int tree = conf.AddIni();
+  if (!tree) {
+    message(libraryFile(kTreeconfDll) + ": cannot create a settings tree");
+    return 2;
+  }
+  // Names in the set resolve against the set file's folder.
+  std::string before = platform::currentDir();
+  platform::setCurrentDir(fs::path(path).parent_path().string());
+  TDictSetLoad loaded = LoadDictSet(TDictSetTrees{conf, 0, tree}, dicts, path, {}, LexaroDictSet);
+  platform::setCurrentDir(before);
+  if (!loaded.Found) {
+    message(path + ": dictionary set file doesn't exist");
+    return 2;
+  }
+  for (int i = 0; i < dicts.Count(); ++i) {
+    const TDictWrapper* w = dicts.WrapperAt(i);
+    std::string why = checkDictionary(w->FileName);
+    if (why.empty() && !w->Id) why = w->FileName + ": Reader could not open the dictionary";
+    if (w->FileName.empty()) why = path + ": a DICTIONARY section without DictFile";
+    if (!why.empty()) {
+      message(why);
+      return 2;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int openEngine(TOpenedDicts& dicts) {
+  if (dicts.Open(kReaderDll, kKeyscanDll)) return 0;
+  if (!dicts.Loaded) {
+    const char* why = dlerror();
+    message(libraryFile(kReaderDll) + ": cannot load the library" +
+            (why ? std::string(" (") + why + ")" : std::string()));
+  } else {
+    message(libraryFile(kKeyscanDll) +
+            ": cannot load the library (Reader could not load it or it lacks functions)");
+  }
+  return 2;
+}
+
+int openDictionaries(TOpenedDicts& dicts, const Options& o) {
+  if (!o.dicts.empty()) {
+    for (const auto& d : o.dicts) {
+      std::string why = checkDictionary(d);
+      if (!why.empty()) {
+        message(why);
+        return 2;
+      }
+    }
+    for (const auto& d : o.dicts) {
+      if (!OpenDictionaryFile(dicts, d, 1)) {
+        message(d + ": Reader could not open the dictionary");
+        return 2;
+      }
+    }
+    return 0;
+  }
+  return openSet(dicts, o);
+}
+
+}  // namespace lookup

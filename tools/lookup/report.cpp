@@ -1,0 +1,124 @@
+#include "tools/lookup/report.h"
+
+#include <charconv>
+#include <string>
+
+#include "tools/lookup/plaintext.h"
+#include "vellum/metadata.h"
+
+namespace lookup {
+
+bool Report::listKeys(const char* prefix, int limit) {
+  TRecordSet* set = dicts_.QueryLimited(prefix, limit);
+  if (!set) return false;
+  std::string& b = out_.buffer();
+  for (const IndexRecord* r : set->Items()) {
+    if (r && r->key) {
+      b += r->key;
+      b += '\n';
+    }
+  }
+  bool found = set->Count() > 0;
+  dicts_.FreeRecordSet(set);
+  return found;
+}
+
+const char* Report::dictionaryName(int id) {
+  const char* name = dicts_.GetDictInfo(id)->Value(Vellum::Metadata::kDictionaryName.data());
+  if (name) return name;
+  const TDictWrapper* w = dicts_.Find(id);
+  return w ? w->FileName.c_str() : "?";
+}
+
+bool Report::readKey(const char* key) {
+  TResult* result = dicts_.Read(key);
+  if (!result) return false;
+  std::string& b = out_.buffer();
+  bool found = false;
+  for (TRecordSet* set : result->Items()) {
+    if (!set) continue;
+    b += "== ";
+    b += dictionaryName(set->DictId);
+    b += '\n';
+    for (const IndexRecord* group : set->Items()) {
+      if (!group) continue;
+      b += "-- ";
+      if (const char* source = dicts_.GetSourceInfo(set->DictId, group->source)
+                                   ->Value(Vellum::Metadata::kSourceName.data())) {
+        b += source;
+      } else {
+        char num[16];
+        auto [end, ec] = std::to_chars(num, num + sizeof num, group->source);
+        b += "source ";
+        b.append(num, end);
+      }
+      b += '\n';
+      bool printed = false;
+      for (const IndexRecord* r = group; r; r = r->next) {
+        found = true;
+        std::string_view text(r->text ? r->text : "", r->text ? static_cast<size_t>(r->length) : 0);
+        if (html_) {
+          b += text;
+          if (text.empty() || text.back() != '\n') b += '\n';
+          continue;
+        }
+        // An empty line between records; a record without text prints nothing.
+        size_t before = b.size();
+        if (printed) b += '\n';
+        if (appendPlainText(b, text, "  ") > 0) {
+          printed = true;
+        } else {
+          b.resize(before);
+        }
+      }
+      out_.flushIfFull();
+    }
+  }
+  dicts_.FreeResult(result);
+  return found;
+}
+
+void Report::params(std::string_view title, const TParams* p) {
+  std::string& b = out_.buffer();
+  b += title;
+  b += ":\n";
+  for (int i = 0; i < p->Count(); ++i) {
+    b += "  ";
+    b += p->NameAt(i) ? p->NameAt(i) : "";
+    b += " = ";
+    b += p->ValueAt(i) ? p->ValueAt(i) : "";
+    b += '\n';
+  }
+}
+
+int Report::info() {
+  std::string& b = out_.buffer();
+  for (int i = 0; i < dicts_.Count(); ++i) {
+    const TDictWrapper* w = dicts_.WrapperAt(i);
+    int id = w->Id;
+    // Reader only describes indexes and sources of an active dictionary.
+    int wasActive = dicts_.IsActiveDict(id);
+    dicts_.ActivateDict(id);
+    if (i > 0) b += '\n';
+    b += "Dictionary file: ";
+    b += dicts_.GetDictFileName(id);
+    b += "\nActive: ";
+    b += wasActive == 1 ? "yes\n" : "no\n";
+    params("Information", dicts_.GetDictInfo(id));
+    params("Options", dicts_.GetDictOptions(id));
+    params("Statistics", dicts_.GetDictStatistics(id));
+    int n = dicts_.GetIndexCount(id);
+    b += "Indexes: " + std::to_string(n) + "\n";
+    for (int k = 0; k < n; ++k) params("Index " + std::to_string(k), dicts_.GetIndexInfo(id, k));
+    n = dicts_.GetSourceCount(id);
+    b += "Sources: " + std::to_string(n) + "\n";
+    for (int k = 0; k < n; ++k) {
+      params("Source " + std::to_string(k), dicts_.GetSourceInfo(id, k));
+    }
+    if (wasActive == 0) dicts_.DeactivateDict(id);
+    out_.flushIfFull();
+  }
+  return dicts_.Count() > 0 ? 0 : 1;
+}
+
+}  // namespace lookup
