@@ -258,6 +258,14 @@ bool TKeyscanS::active(uint16_t number) const {
   return false;
 }
 
+void TKeyscanS::noteDamage(const std::string& what) {
+  if (damageNoted_) return;
+  damageNoted_ = true;
+  modframe::errorLog().record(
+      modframe::kErrDamagedIndex,
+      "damaged index " + (reader_ ? reader_->fileName() : "") + ": " + what);
+}
+
 bool TKeyscanS::folding() const { return hasFold_ && caseSensitiveFlag() == 0; }
 
 // ---- lookups ----------------------------------------------------------------
@@ -284,7 +292,14 @@ IndexRecord* TKeyscanS::lookup(const char* q, Mode mode, bool subtree, int limit
   if (!reader_) return nullptr;
   const auto size = static_cast<uint64_t>(reader_->dataSize());
   if (const uint8_t* view = reader_->view()) {
-    return lookupIn(MemSource{view, size}, q, mode, subtree, limit);
+    IndexRecord* found = lookupIn(MemSource{view, size}, q, mode, subtree, limit);
+    // A file cut while mapped reads as zeros from the cut on: nothing it gave is sure.
+    if (found && reader_->damaged()) {
+      freeRecords(found);
+      noteDamage("the file was cut while open");
+      return nullptr;
+    }
+    return found;
   }
   return lookupIn(ReaderSource{reader_.get(), size}, q, mode, subtree, limit);
 }
@@ -303,6 +318,7 @@ IndexRecord* TKeyscanS::lookupIn(const Source& src, const char* q, Mode mode, bo
   if (!findNode(src, query, length, &node)) return nullptr;
 
   ResultList out;
+  textLeft_ = src.size * kTextPerFileByte + kTextSlack;
   if (!subtree) {
     uint64_t budget = UINT64_MAX;
     readRecords(src, node, u8(src, node), matched_, length, 0, 0, Mode::read, out, budget);
@@ -401,10 +417,21 @@ int64_t TKeyscanS::readRecords(const Source& src, uint32_t node, uint8_t flags, 
     }
     const uint16_t source = u16(src, pos + 2);
     const uint32_t bodyOffset = u32(src, pos + 4);
-    uint64_t bodyLength = u32(src, bodyOffset);
+    const uint64_t claimed = u32(src, bodyOffset);
     const uint64_t textAt = uint64_t{bodyOffset} + 4;
     // A body that claims more than the file holds yields what is there.
-    bodyLength = textAt >= src.size ? 0 : std::min(bodyLength, src.size - textAt);
+    const uint64_t bodyLength = textAt >= src.size ? 0 : std::min(claimed, src.size - textAt);
+    if (bodyLength < claimed || textAt > src.size) {
+      noteDamage("the body at " + std::to_string(bodyOffset) + " claims " +
+                 std::to_string(claimed) + " bytes");
+    }
+    if (bodyLength > textLeft_) {
+      noteDamage("one read would hand out more text than " + std::to_string(kTextPerFileByte) +
+                 " times the file");
+      budget = 0;  // ends the whole walk
+      break;
+    }
+    textLeft_ -= bodyLength;
 
     IndexRecord* r = out.append(key, keyLength);
     r->searchIndex = static_cast<int16_t>(number);

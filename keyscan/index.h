@@ -20,6 +20,12 @@ namespace keyscan {
 
 inline constexpr int kMaxKey = static_cast<int>(format::kMaxKeyLength);
 
+// One read hands out at most this many times the file's size in text bytes, plus
+// kTextSlack: bodies are shared between keys, so a result may hold one body more than
+// once, but not without end. A read that would go further stops there, as damage.
+inline constexpr uint64_t kTextPerFileByte = 16;
+inline constexpr uint64_t kTextSlack = 1 << 16;
+
 // The module-wide case rule: 0 searches case-insensitively where language data allows.
 int& caseSensitiveFlag();
 
@@ -67,6 +73,8 @@ class TKeyscanS final : public TRecordReader {
   };
 
   TKeyscanS() = default;
+  // Logs the damage once for this index.
+  void noteDamage(const std::string& what);
   bool folding() const;
   uint8_t fold(uint8_t b) const { return folding() ? fold_[b] : b; }
   bool active(uint16_t number) const;
@@ -90,6 +98,8 @@ class TKeyscanS final : public TRecordReader {
   bool hasFold_ = false;
   uint8_t fold_[256];
   std::vector<uint16_t> searchIndexes_{0, 1};
+  bool damageNoted_ = false;
+  uint64_t textLeft_ = 0;  // text bytes the current read may still hand out
 
   // Lookup state, rewritten by every lookup.
   uint8_t matched_[kMaxKey + 1];

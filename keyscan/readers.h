@@ -46,6 +46,9 @@ class TFileReader {
   virtual const uint8_t* view() const { return nullptr; }
   // Number of bytes in the file; 0 when not open.
   virtual int64_t dataSize() const = 0;
+  // Whether the file turned out shorter than when it was opened (cut under us): what
+  // was read may hold zeros in place of its bytes. Stays so until it is closed.
+  virtual bool damaged() const { return false; }
 
   const std::string& fileName() const { return fileName_; }
 
@@ -84,6 +87,7 @@ class TFileMappingReader final : public TTextFileReader {
   int updateState() override;
 
   const uint8_t* view() const override { return map_.data(); }
+  bool damaged() const override { return map_.damaged(); }
 
  private:
   bool inside() const { return map_.isOpen() && pos_ >= 0 && pos_ < size_; }

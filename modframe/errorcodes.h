@@ -16,6 +16,10 @@ enum ErrorCode : int32_t {
   kErrBadHandle = 25,  // a handle above the last one issued
   kErrNoFile = 28,     // no file under any of the names an index is looked for by
   kErrOpenIndex = 32,  // an index could not be opened
+  // An index found damaged while reading it: a body claiming more than the file holds,
+  // a read that would hand out more text than the file can justify, a file cut while
+  // mapped. Logged once per open index, with a description naming the file and what.
+  kErrDamagedIndex = 40,
 };
 
 // The mapping reader logs platform's reasons as they are.

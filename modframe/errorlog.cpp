@@ -9,6 +9,11 @@ void ErrorLog::record(int32_t code) {
                   Entry{code, std::nullopt, static_cast<int64_t>(std::time(nullptr))});
 }
 
+void ErrorLog::record(int32_t code, std::string description) {
+  entries_.insert(entries_.begin(),
+                  Entry{code, std::move(description), static_cast<int64_t>(std::time(nullptr))});
+}
+
 void ErrorLog::flush(const char* path) {
   if (entries_.empty()) return;
   if (FILE* f = std::fopen(path, "w")) {

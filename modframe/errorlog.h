@@ -23,6 +23,7 @@ class ErrorLog {
   };
 
   void record(int32_t code);
+  void record(int32_t code, std::string description);
   // Newest first.
   const std::vector<Entry>& entries() const { return entries_; }
   // Writes the log to path (if it holds anything) and empties it.

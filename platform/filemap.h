@@ -1,4 +1,15 @@
 // A read-only mapping of a whole file.
+//
+// A file that shrinks while it is mapped (truncated, or rewritten in place by another
+// program) makes reads of the pages past its new end raise SIGBUS. Every open mapping
+// is guarded against that: a process-wide SIGBUS handler turns such a fault inside a
+// mapping into zero bytes, by mapping anonymous zero pages over the rest of it, and
+// marks the mapping damaged. Readers go on reading and see zeros; their owner asks
+// damaged() after reading and drops what it read. A SIGBUS anywhere else goes to the
+// handler that was installed before (or the default action, which ends the process).
+// The handler is installed with the first mapping and removed when this code is
+// unloaded. At most kGuardedMappings mappings are guarded at a time; further ones work
+// unguarded.
 #pragma once
 
 #include <cstddef>
@@ -32,8 +43,14 @@ class FileMapping {
   bool isOpen() const { return data_ != nullptr; }
   const uint8_t* data() const { return data_; }
   size_t size() const { return size_; }
+  // Whether a read found the file shorter than when it was mapped; the bytes read since
+  // may be zeros in place of the file's. Stays true until the mapping is closed.
+  bool damaged() const;
+
+  static constexpr int kGuardedMappings = 1024;
 
  private:
+  int guard_ = -1;  // slot of the guard table, or -1
   int fd_ = -1;
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/replacefile.h"
 #include "treeconf/format.h"
 
@@ -45,7 +46,8 @@ bool readAll(int fd, std::string& out) {
 
 int loadFromFile(SettingsTree& tree, const char* path) {
   if (path == nullptr || *path == '\0') return 0;
-  Fd fd(::open(path, O_RDONLY | O_CLOEXEC));
+  // Never waits on a FIFO or a device: only a regular file is a settings file.
+  Fd fd(platform::openRegularFile(path));
   if (fd.get() < 0) return 0;
   std::string bytes;
   if (!readAll(fd.get(), bytes)) return 0;

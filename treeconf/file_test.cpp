@@ -130,6 +130,19 @@ TEST_F(TreeconfTest, SaveThroughASymbolicLinkReplacesItsTarget) {
   EXPECT_EQ(testsupport::readFile(dir / "fresh.ini"), "[S]\r\nk=v\r\n\r\n");
 }
 
+// A FIFO or a device is no settings file: loading it neither waits for a writer nor
+// reads what a device hands out; the tree stays as it was.
+TEST_F(TreeconfTest, LoadRefusesWhatIsNotARegularFile) {
+  const std::string fifo = (dir / "fifo.ini").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  api.tconf_id_SetStr(h, "S", "k", "default");
+  for (const char* path : {fifo.c_str(), "/dev/zero", "/dev/null"}) {
+    EXPECT_EQ(api.tconf_id_LoadFromFile(h, path), 0) << path;
+    EXPECT_STREQ(api.tconf_id_GetStr(h, "S", "k"), "default") << path;
+    EXPECT_EQ(api.tconf_id_GetFileName(h), nullptr) << path;
+  }
+}
+
 TEST_F(TreeconfTest, SaveThatCannotWriteChangesNothing) {
   api.tconf_id_SetStr(h, "S", "k", "v");
   EXPECT_EQ(api.tconf_id_SaveToFile(h, (dir / "no/such/folder.ini").c_str()), 0);

@@ -226,6 +226,23 @@ void writeItem(std::string& out, const SettingsNode& item) {
 
 }  // namespace
 
+bool sectionNameFits(std::string_view name) {
+  return name.find_first_of(std::string_view("]\n\x1A", 3)) == std::string_view::npos;
+}
+
+bool itemFits(std::string_view name, const char* bytes, int size) {
+  if (name.find_first_of(std::string_view("=\n\x1A", 3)) != std::string_view::npos) return false;
+  if (!name.empty() && name[0] == '[') return false;
+  if (bytes == nullptr || size <= 0) return true;
+  std::string_view value(bytes, static_cast<size_t>(size));
+  if (name.empty() || name[0] != kDataMark) {
+    // Written up to the first NUL; what follows is not read back in any case.
+    value = value.substr(0, value.find('\0'));
+    if (value.find(kLf) != std::string_view::npos) return false;
+  }
+  return value.find(kEndOfText) == std::string_view::npos;
+}
+
 void readTree(std::string_view file, SettingsTree& tree) {
   std::string text = textModeBytes(file);
   Parser(text, tree).run();

@@ -22,6 +22,11 @@
 // The writer puts all occurrences of a name together, at the place of the first one.
 // Text values are written up to their first NUL; data values are written whole with
 // their size in decimal.
+//
+// What the format cannot hold, because it would read back otherwise: a 0x1A anywhere
+// (it ends the data), ']' or LF in a section name, '=' or LF in an item name or a '['
+// at its start, LF in a text value (up to its first NUL). The tree's edits refuse such
+// names and values, so that a save writes only what a load gives back.
 #pragma once
 
 #include <string>
@@ -37,5 +42,10 @@ void readTree(std::string_view file, SettingsTree& tree);
 
 // The bytes of the file that holds tree.
 std::string writeTree(const SettingsTree& tree);
+
+// Whether a section of this name, or an item of this name holding these value bytes
+// (null or a size of 0 or less: no value), reads back as it was written.
+bool sectionNameFits(std::string_view name);
+bool itemFits(std::string_view name, const char* bytes, int size);
 
 }  // namespace treeconf

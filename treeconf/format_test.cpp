@@ -1,6 +1,7 @@
 // The file format: what the reader makes of small byte-exact files, and the exact
 // bytes the writer puts out.
 #include <cctype>
+#include <functional>
 #include <string>
 
 #include "treeconf/test_api.h"
@@ -145,12 +146,52 @@ TEST_F(TreeconfTest, WritesEveryKindOfItem) {
   api.tconf_id_SetStr(h, "SYSTEM", "@Text", "abc");
   api.tconf_id_SetData(h, "SYSTEM", "@Bin", "x\ny\0", 4);
   api.tconf_id_SetData(h, "SYSTEM", "Raw", "no nul", 6);
-  api.tconf_id_SetData(h, "SYSTEM", "Cut", "a\0b", 3);
-  api.tconf_id_SetStr(h, "SYSTEM", "Lines", "1\n2");
+  api.tconf_id_SetData(h, "SYSTEM", "Cut", "a\0b\n", 4);
   api.tconf_id_AddSection(h, "EMPTY");
   EXPECT_EQ(saved(),
             "[SYSTEM]\r\nWorkDir=/home/u\r\nSize=-305\r\nBare\r\n@Text=4 abc\0\r\n"
-            "@Bin=4 x\r\ny\0\r\nRaw=no nul\r\nCut=a\r\nLines=1\r\n2\r\n\r\n[EMPTY]\r\n\r\n"s);
+            "@Bin=4 x\r\ny\0\r\nRaw=no nul\r\nCut=a\r\n\r\n[EMPTY]\r\n\r\n"s);
+}
+
+// Names and values that would read back otherwise never enter the tree, by any edit.
+TEST_F(TreeconfTest, EditsRefuseWhatTheFileCannotHold) {
+  load("[S]\r\nk=v\r\n[Next]\r\nx=1\r\n");
+  const std::string before = saved();
+  const std::function<int()> refused[] = {
+      [&] { return api.tconf_id_SetStr(h, "S", "k", "cut\x1A here"); },
+      [&] { return api.tconf_id_SetData(h, "S", "@d", "a\x1A", 2); },
+      [&] { return api.tconf_id_SetStr(h, "S", "k", "two\nlines"); },
+      [&] { return api.tconf_id_SetData(h, "S", "k", "no nul\n", 7); },
+      [&] { return api.tconf_id_AddStr(h, "S", "k", "a\nb"); },
+      [&] { return api.tconf_id_SetStrSubItem(h, "S", "k", "a\nb", 1); },
+      [&] { return api.tconf_id_SetStrSubSection(h, "S", "k", "a\nb", 0); },
+      [&] { return api.tconf_id_SetStr(h, "S", "a=b", "v"); },
+      [&] { return api.tconf_id_SetStr(h, "S", "a\nb", "v"); },
+      [&] { return api.tconf_id_SetStr(h, "S", "[x", "v"); },
+      [&] { return api.tconf_id_AddData(h, "S", "[x", nullptr, 0); },
+      [&] { return api.tconf_id_SetInt(h, "S", "a\x1A", 1); },
+      [&] { return api.tconf_id_AddSection(h, "a]b"); },
+      [&] { return api.tconf_id_AddSection(h, "a\nb"); },
+      [&] { return api.tconf_id_AddSection(h, "\x1A"); },
+      [&] { return api.tconf_id_SetStr(h, "new]", "k", "v"); },
+      [&] { return api.tconf_id_SetIntSubSection(h, "new\n", "k", 1, 0); },
+      [&] { return api.tconf_id_SetDataSubItem(h, "new\x1A", "k", "v", 1, 0); },
+  };
+  int index = 0;
+  for (const auto& edit : refused) EXPECT_EQ(edit(), 0) << index++;
+  EXPECT_EQ(saved(), before);
+
+  // What the format does hold is still taken: an LF in counted data, ']' and '=' in
+  // places where they are plain bytes, a '[' inside an item name.
+  EXPECT_EQ(api.tconf_id_SetData(h, "S", "@d", "a\nb", 3), 1);
+  EXPECT_EQ(api.tconf_id_SetStr(h, "S", "a[b", "x]=y"), 1);
+  EXPECT_EQ(api.tconf_id_SetStr(h, "a=[b", "k", "v"), 1);
+  std::string file = saved();
+  load(file);
+  EXPECT_EQ(value("S", "@d"), "a\nb");
+  EXPECT_EQ(value("S", "a[b"), "x]=y\0"s);
+  EXPECT_EQ(api.tconf_id_SectionExists(h, "a=[b"), 1);
+  EXPECT_EQ(saved(), file);
 }
 
 TEST_F(TreeconfTest, EmptyTreeWritesNothing) { EXPECT_EQ(saved(), ""); }

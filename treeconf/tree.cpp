@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "treeconf/format.h"
+
 namespace treeconf {
 
 namespace {
@@ -187,8 +189,12 @@ SettingsNode& SettingsTree::appendItem(SettingsNode& section, std::string_view n
   return append(section.items, name);
 }
 
+bool SettingsTree::fits(const char* item, const ValueBytes& bytes) {
+  return bytes.empty() ? itemFits(item, nullptr, 0) : itemFits(item, bytes.data(), bytes.size());
+}
+
 int SettingsTree::addSection(const char* section) {
-  if (section == nullptr) return 0;
+  if (section == nullptr || !sectionNameFits(section)) return 0;
   int before = sectionCountSub(section);
   appendSection(section);
   return before;
@@ -196,7 +202,7 @@ int SettingsTree::addSection(const char* section) {
 
 int SettingsTree::addData(const char* section, const char* item, const ValueBytes& bytes) {
   SettingsNode* s = findSection(section, 0);
-  if (s == nullptr || item == nullptr) return 0;
+  if (s == nullptr || item == nullptr || !fits(item, bytes)) return 0;
   SettingsNode& added = appendItem(*s, item);
   if (!bytes.empty()) added.setValue(bytes.data(), bytes.size());
   return 1;
@@ -208,9 +214,10 @@ int SettingsTree::setData(const char* section, const char* item, const ValueByte
 
 int SettingsTree::setDataSubSection(const char* section, const char* item, const ValueBytes& bytes,
                                     int n) {
-  if (section == nullptr || item == nullptr) return 0;
+  if (section == nullptr || item == nullptr || !fits(item, bytes)) return 0;
   SettingsNode* s;
   if (findName(sections_, section) == nullptr) {
+    if (!sectionNameFits(section)) return 0;
     s = &appendSection(section);
   } else {
     s = findSection(section, n);
@@ -228,9 +235,12 @@ int SettingsTree::setDataSubSection(const char* section, const char* item, const
 
 int SettingsTree::setDataSubItem(const char* section, const char* item, const ValueBytes& bytes,
                                  int n) {
-  if (section == nullptr || item == nullptr) return 0;
+  if (section == nullptr || item == nullptr || !fits(item, bytes)) return 0;
   SettingsNode* s = findSection(section, 0);
-  if (s == nullptr) s = &appendSection(section);
+  if (s == nullptr) {
+    if (!sectionNameFits(section)) return 0;
+    s = &appendSection(section);
+  }
   SettingsNode* node = occurrence(findName(s->items, item), n);
   if (node == nullptr) node = &appendItem(*s, item);
   if (bytes.empty()) {

@@ -84,7 +84,8 @@ class SettingsTree {
   int valueSize(const char* section, const char* item, Address at) const;
   int getInt(const char* section, const char* item, Address at) const;
 
-  // Edits.
+  // Edits. A name or value that a save could not write back as it is (see format.h)
+  // is refused: the edit returns 0 and changes nothing.
   int addSection(const char* section);
   int addData(const char* section, const char* item, const ValueBytes& bytes);
   int setData(const char* section, const char* item, const ValueBytes& bytes);
@@ -113,6 +114,7 @@ class SettingsTree {
   // Appends a new occurrence of a section, or of an item to a section, and returns it.
   SettingsNode& appendSection(std::string_view name);
   static SettingsNode& appendItem(SettingsNode& section, std::string_view name);
+  static bool fits(const char* item, const ValueBytes& bytes);
   const SettingsNode* findSection(const char* section, int n) const;
   SettingsNode* findSection(const char* section, int n);
   const SettingsNode* findItem(const char* section, const char* item, Address at) const;

@@ -1,5 +1,10 @@
 // Opens the input bytes as an index, once with each reader, and runs every lookup on a
 // few fixed prefixes and on prefixes taken from the input itself.
+//
+// An input that starts with byte 0xB1 describes a larger index instead (see build()):
+// keys with bodies, each filed up to thousands of times, written by the index writer
+// and then damaged by patches the input gives. Raw inputs stay small; these reach files
+// of a megabyte, with many records sharing one body.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -11,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "keyscan/writer/idxwriter.h"
 #include "modframe/errorlog.h"
 #include "vellum/records.h"
 
@@ -37,6 +43,43 @@ const std::string& inputPath() {
     return std::string(name);
   }();
   return path;
+}
+
+// 0xB1, a repeat count (2 bytes), then entries until a 0 byte: key length, key, body
+// length in units of 257 bytes, body seed (its bytes repeated to that length); then
+// patches of 3 bytes each: a position (2 bytes, scaled to the file's size) and the byte
+// to put there. Every entry is filed (repeat count % 16384) + 1 times under its key.
+std::string build(const uint8_t* data, size_t size, std::vector<std::string>& keys) {
+  size_t p = 1;
+  auto byte = [&]() -> uint8_t { return p < size ? data[p++] : 0; };
+  auto take = [&](size_t n) {
+    n = std::min(n, size - std::min(p, size));
+    std::string s(reinterpret_cast<const char*>(data + p), n);
+    p += n;
+    return s;
+  };
+  const unsigned repeat = ((byte() | (byte() << 8)) % 16384) + 1;
+  idxw::IndexWriter w;
+  for (int entries = 0; entries < 8; ++entries) {
+    const size_t keyLength = byte();
+    if (keyLength == 0) break;
+    const std::string key = take(keyLength % 32);
+    const size_t bodyLength = static_cast<size_t>(byte()) * 257;
+    const std::string seed = take(byte() % 16 + 1);
+    std::string body(bodyLength, ' ');
+    for (size_t i = 0; i < bodyLength; ++i) body[i] = seed[i % seed.size()];
+    if (key.empty() || key.find('\0') != std::string::npos) continue;
+    const auto id = w.addBody(body);
+    for (unsigned r = 0; r < repeat; ++r) w.addRecord(key, 1, 0, id);
+    keys.push_back(key);
+  }
+  std::string file = w.build();
+  while (p + 3 <= size && !file.empty()) {
+    const size_t at =
+        ((static_cast<size_t>(byte()) | (static_cast<size_t>(byte()) << 8)) * file.size()) >> 16;
+    file[at] = static_cast<char>(byte());
+  }
+  return file;
 }
 
 void writeInput(const uint8_t* data, size_t size) {
@@ -95,8 +138,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  writeInput(data, size);
-  const auto qs = prefixes(data, size);
+  auto qs = prefixes(data, size);
+  if (size > 0 && data[0] == 0xB1) {
+    std::vector<std::string> keys;
+    const std::string file = build(data, size, keys);
+    writeInput(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+    // At the end, where the stream reader's pass also takes them.
+    qs.insert(qs.end(), keys.begin(), keys.end());
+  } else {
+    writeInput(data, size);
+  }
   for (int mapping : {0, 1}) {
     setInt("Keyscan.fileMappingReader", mapping);
     const int h = openIndex(inputPath().c_str());

@@ -1,6 +1,12 @@
 // Damaged files: whatever the bytes say, every lookup ends, stays inside the file and
 // hands back a well-formed list. Run under the sanitizers, a read outside the file or
 // a deep recursion fails the test; a cycle that is not bounded runs into the timeout.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <random>
 #include <string>
 #include <vector>
@@ -263,6 +269,115 @@ TEST_P(Damaged, ChainDeeperThanAKey) {
   EXPECT_EQ(keys(ks.id_readByKey(h, std::string(255, 'd').c_str())),
             (Strings{std::string(255, 'd')}));
   everyLookup(h, s.size(), {"d", std::string(254, 'd')});
+}
+
+// Records that all point at one body claiming 0xFFFFFFFF bytes: one read hands out no
+// more text than the file can justify, and the damage is logged with the file's name.
+TEST_P(Damaged, SharedBodyClaimingMoreThanTheFile) {
+  idxw::IndexWriter w;
+  const auto shared = w.addBody("x");
+  for (int i = 0; i < 200; ++i) w.addRecord("a", 1, 0, shared);
+  w.addRecord("pad", 1, 0, std::string(1 << 20, 'p'));
+  std::string bytes = w.build();
+  const size_t body = bytes.find(std::string("\x01\x00\x00\x00x", 5));
+  ASSERT_NE(body, std::string::npos);
+  bytes.replace(body, 4, "\xFF\xFF\xFF\xFF");
+  const int h = open(bytes);
+  ASSERT_NE(h, 0);
+  for (const auto& list : {take(ks.id_readByKey(h, "a")), take(ks.id_readByPartialKey(h, "a"))}) {
+    size_t total = 0;
+    for (const auto& e : list) total += e.text.size();
+    EXPECT_GT(total, 0u);
+    EXPECT_LE(total, 16 * bytes.size() + 65536);
+  }
+  // The other keys read as before.
+  EXPECT_EQ(take(ks.id_readByKey(h, "pad")).at(0).text.size(), size_t{1} << 20);
+  ks.lib.unload();
+  const std::string log = testsupport::readFile(dir / "errors.log");
+  EXPECT_NE(log.find("Code: (40)\tDescription: (damaged index "), std::string::npos) << log;
+  EXPECT_NE(log.find("damaged.idx"), std::string::npos) << log;
+}
+
+// A dictionary replaced in place while it is open ("cp new.idx old.idx"): the file is
+// cut to nothing and a smaller one written into it. Every lookup then finds nothing or
+// what the old file held, and the process goes on.
+TEST_P(Damaged, FileCutAndRewrittenWhileOpen) {
+  idxw::IndexWriter old;
+  Strings probes;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string key = "key" + std::to_string(i);
+    old.addRecord(key, 1, 0, "old article " + std::to_string(i) + std::string(60, '.'));
+    if (i % 97 == 0) probes.push_back(key);
+  }
+  const std::string path = kstest::writeIndex(dir, "live.idx", old.build());
+  const int h = ks.openIndex(path.c_str());
+  ASSERT_NE(h, 0);
+  ASSERT_EQ(take(ks.id_readByKey(h, "key2999")).size(), 1u);
+
+  idxw::IndexWriter small;
+  small.addRecord("zz", 1, 0, "new");
+  const std::string replacement = small.build();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, replacement.data(), replacement.size()),
+            static_cast<ssize_t>(replacement.size()));
+  ::close(fd);
+
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& key : probes) {
+      SCOPED_TRACE(key);
+      const auto found = take(ks.id_readByKey(h, key.c_str()));
+      if (!found.empty()) {
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0].text.substr(0, 12), "old article ");
+      }
+      for (const auto& e : take(ks.id_queryByPartialKeyLimited(h, key.c_str(), 10))) {
+        EXPECT_EQ(e.key.substr(0, key.size()), key);
+      }
+    }
+  }
+  EXPECT_EQ(ks.id_closeIndex(h), 1);
+  const int again = ks.openIndex(path.c_str());
+  ASSERT_NE(again, 0);
+  EXPECT_EQ(take(ks.id_readByKey(again, "zz")), std::vector<Entry>{rec(1, 0, "zz", "new")});
+}
+
+// A bus error that is not a read of an index goes where it went before: to a handler
+// installed earlier, or, with none, it ends the process.
+TEST(KeyscanDamaged, ForeignBusErrorsAreNotSwallowed) {
+  testsupport::TempDir dir;
+  idxw::IndexWriter w;
+  w.addRecord("a", 1, 0, "x");
+  const std::string index = kstest::writeIndex(dir, "a.idx", w.build());
+  const std::string other = kstest::writeIndex(dir, "other.bin", std::string(8192, 'o'));
+
+  auto child = [&](bool ownHandler) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    alarm(20);
+    if (ownHandler) std::signal(SIGBUS, [](int) { _exit(42); });
+    {
+      kstest::Keyscan ks;
+      ks.useMapping(true);
+      if (ks.openIndex(index.c_str()) == 0) _exit(3);
+      const int fd = ::open(other.c_str(), O_RDWR);
+      auto* p =
+          static_cast<volatile const char*>(mmap(nullptr, 8192, PROT_READ, MAP_SHARED, fd, 0));
+      if (p == MAP_FAILED || ::ftruncate(fd, 0) != 0) _exit(4);
+      const char c = p[4096];
+      (void)c;
+    }
+    _exit(0);
+  };
+  int status = 0;
+  ASSERT_EQ(waitpid(child(true), &status, 0) > 0, true);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << status;
+  ASSERT_EQ(waitpid(child(false), &status, 0) > 0, true);
+  // Ended by the signal, or by the sanitizer's report of it.
+  EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) ||
+              (WIFEXITED(status) && WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 42 &&
+               WEXITSTATUS(status) < 3))
+      << status;
 }
 
 INSTANTIATE_TEST_SUITE_P(Keyscan, Damaged, ::testing::Values(false, true), kstest::readerName);

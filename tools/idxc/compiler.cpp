@@ -29,6 +29,19 @@ constexpr uint16_t kFulltextIndex = 2;
 
 std::string baseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
+// A headword for a message: zero bytes shown as \0.
+std::string printable(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\0') {
+      out += "\\0";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 // Two characters of the output file's name, upper-cased: the dictionary bar's label.
 std::string iconTextFor(const std::string& output) {
   std::string stem = baseName(output);
@@ -120,6 +133,7 @@ class Compiler : public ArticleSink {
   void progress(uint64_t done, uint64_t total) override {
     if (rep_.progress) rep_.progress(stage_, done, total);
   }
+  void warning(const std::string& text) override { warn(text); }
 
  private:
   struct SourceStats {
@@ -132,6 +146,7 @@ class Compiler : public ArticleSink {
   void warn(const std::string& s) {
     if (rep_.warning) rep_.warning(s);
   }
+  SourceMeta readInput(Format f, const std::string& in);
   void addFulltext();
   void addMetadata();
 
@@ -146,9 +161,10 @@ class Compiler : public ArticleSink {
   std::vector<SourceStats> sources_;
   std::unordered_set<std::string> keys_;        // every headword key
   std::unordered_set<std::string> sourceKeys_;  // those of the current input
-  std::vector<uint16_t> bodySource_;            // body id -> first source
+  // Key and body id of every headword record of the current input.
+  std::unordered_set<std::string> sourcePairs_;
+  std::vector<uint16_t> bodySource_;  // body id -> first source
   WordTable words_;
-  std::vector<std::string> articleKeys_;
   size_t fulltextWords_ = 0;
   size_t skipped_ = 0;
 };
@@ -163,7 +179,6 @@ void Compiler::article(const std::vector<std::string>& headwords, std::string_vi
       forEachWord(html, [&](std::string_view w) { words_.add(w, body); });
     }
   }
-  articleKeys_.clear();
   for (const std::string& hw : headwords) {
     std::string key;
     const std::string clean = collapseSpaces(hw);
@@ -186,11 +201,15 @@ void Compiler::article(const std::vector<std::string>& headwords, std::string_vi
       ++skipped_;
       continue;
     }
+    if (key.find('\0') != std::string::npos) {
+      warn(file_ + ": headword \"" + printable(clean) + "\" holds a zero byte; left out");
+      ++skipped_;
+      continue;
+    }
     // One record per article and key, however often the input lists the pair.
-    bool seen = false;
-    for (const auto& k : articleKeys_) seen = seen || k == key;
-    if (seen) continue;
-    articleKeys_.push_back(key);
+    std::string pair = key;
+    pair.append(reinterpret_cast<const char*>(&body), sizeof body);
+    if (!sourcePairs_.insert(std::move(pair)).second) continue;
     writer_.addRecord(key, kHeadwordIndex, source_, body);
     if (sourceKeys_.insert(key).second) sources_.back().keys++;
     keys_.insert(key);
@@ -275,32 +294,39 @@ void Compiler::addMetadata() {
   }
 }
 
+SourceMeta Compiler::readInput(Format f, const std::string& in) {
+  switch (f) {
+    case Format::dictd:
+      return readDictd(in, *this, opt_.read);
+    case Format::stardict:
+      return readStarDict(in, *this, opt_.read);
+    case Format::dsl:
+      return readDsl(in, *this, opt_.read);
+    case Format::tab:
+    case Format::automatic:
+      return readTabText(in, *this, opt_.read);
+  }
+  return {};
+}
+
 Summary Compiler::run() {
   const auto start = std::chrono::steady_clock::now();
   if (opt_.inputs.empty()) throw std::runtime_error("no input");
   if (opt_.output.empty()) throw std::runtime_error("no output file (-o)");
   if (opt_.inputs.size() > 65535) throw std::runtime_error("too many inputs");
+  refuseInputAsOutput(opt_.output, opt_.inputs);
   for (const std::string& in : opt_.inputs) {
     file_ = in;
     stage_ = "reading " + baseName(in);
     sources_.push_back(SourceStats{{}, in, 0, 0});
     sourceKeys_.clear();
+    sourcePairs_.clear();
     const Format f = opt_.format == Format::automatic ? detectFormat(in) : opt_.format;
     SourceMeta meta;
-    switch (f) {
-      case Format::dictd:
-        meta = readDictd(in, *this, opt_.read);
-        break;
-      case Format::stardict:
-        meta = readStarDict(in, *this, opt_.read);
-        break;
-      case Format::dsl:
-        meta = readDsl(in, *this, opt_.read);
-        break;
-      case Format::tab:
-      case Format::automatic:
-        meta = readTabText(in, *this, opt_.read);
-        break;
+    try {
+      meta = readInput(f, in);
+    } catch (const std::bad_alloc&) {
+      throw InputError(in, "", "too large to read into the memory there is");
     }
     if (meta.repairedBytes) {
       warn(in + ": " + std::to_string(meta.repairedBytes) +
@@ -310,11 +336,14 @@ Summary Compiler::run() {
     ++source_;
   }
   sourceKeys_.clear();
+  sourcePairs_.clear();
   if (opt_.fulltext) addFulltext();
   addMetadata();
 
   stage_ = "writing";
   progress(0, 1);
+  // Also the files the inputs led to (a dictionary's data, a StarDict .syn).
+  refuseInputAsOutput(opt_.output, opt_.inputs);
   std::string error;
   if (!writer_.writeFile(opt_.output, &error)) throw std::runtime_error(error);
   progress(1, 1);

@@ -48,15 +48,19 @@ Format detectFormat(const std::string& path) {
     if (fileExists(base + ".ifo")) return Format::stardict;
   }
   if (endsWith(lower, ".dsl") || endsWith(lower, ".dsl.dz")) return Format::dsl;
-  if (!endsWith(lower, ".txt") && !endsWith(lower, ".tsv") && !endsWith(lower, ".tab")) {
+  const bool textName =
+      endsWith(lower, ".txt") || endsWith(lower, ".tsv") || endsWith(lower, ".tab");
+  if (!textName) {
     // A base name of a dictd or StarDict dictionary, or a file to look into.
     if (fileExists(path + ".index")) return Format::dictd;
     if (fileExists(path + ".ifo")) return Format::stardict;
   }
   std::string head = readFileBytes(path).substr(0, 64);
   if (startsWith(head, "StarDict's dict ifo file")) return Format::stardict;
-  if (startsWith(head, "\xFF\xFE") || startsWith(head, "\xFE\xFF") ||
-      startsWith(head, "\xEF\xBB\xBF#") || startsWith(head, "#NAME") ||
+  // A byte-order mark alone makes a DSL file only of a name that says nothing: a text
+  // file in UTF-16 is tab-separated text.
+  const bool utf16Mark = startsWith(head, "\xFF\xFE") || startsWith(head, "\xFE\xFF");
+  if ((utf16Mark && !textName) || startsWith(head, "\xEF\xBB\xBF#") || startsWith(head, "#NAME") ||
       (head.size() >= 2 && head[0] == '#' && head[1] == '\0')) {
     return Format::dsl;
   }

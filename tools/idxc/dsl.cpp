@@ -11,12 +11,13 @@
 #include "tools/idxc/files.h"
 #include "tools/idxc/source.h"
 #include "tools/idxc/text.h"
+#include "tools/idxc/utf16.h"
 
 namespace idxc {
 namespace {
 
 std::string decodeDsl(const std::string& bytes, const std::string& path, const ReadOptions& opt,
-                      size_t* repaired) {
+                      size_t* repaired, ArticleSink& sink) {
   auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   std::string enc;
   size_t skip = 0;
@@ -37,6 +38,14 @@ std::string decodeDsl(const std::string& bytes, const std::string& path, const R
     enc = opt.inputEncoding.empty() ? "UTF-8" : opt.inputEncoding;
   }
   std::string_view body(bytes.data() + skip, bytes.size() - skip);
+  if (enc == "UTF-16LE" || enc == "UTF-16BE") {
+    Utf16Repairs fixed;
+    std::string text = utf16ToUtf8(body, enc == "UTF-16BE", &fixed);
+    if (fixed.count) {
+      sink.warning(utf16Warning(path, skip, fixed));
+    }
+    return text;
+  }
   try {
     if (enc == "UTF-8") return repairUtf8(body, repaired);
     return toUtf8(body, enc);
@@ -45,21 +54,44 @@ std::string decodeDsl(const std::string& bytes, const std::string& path, const R
   }
 }
 
-std::string withoutComments(const std::string& text) {
+// Where the card that holds pos ends: the start of the next line that begins in the
+// first column (a headword line), or the end of the text.
+size_t cardEnd(const std::string& text, size_t pos) {
+  for (size_t lf = text.find('\n', pos); lf != std::string::npos; lf = text.find('\n', lf + 1)) {
+    const char c = lf + 1 < text.size() ? text[lf + 1] : ' ';
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return lf + 1;
+  }
+  return text.size();
+}
+
+// The text with every {{comment}} taken out; a comment that spans lines leaves its line
+// breaks, so line numbers stay those of the file. A comment without its "}}" (none
+// follows before the next "{{" or the end) ends with its card, with a warning.
+std::string withoutComments(const std::string& text, const std::string& path, ArticleSink& sink) {
   std::string out;
   out.reserve(text.size());
   size_t pos = 0;
+  size_t line = 1;  // of pos
   for (;;) {
     const size_t open = text.find("{{", pos);
     if (open == std::string::npos) break;
     out.append(text, pos, open - pos);
-    const size_t close = text.find("}}", open + 2);
-    if (close == std::string::npos) return out;
+    line += static_cast<size_t>(std::count(text.begin() + static_cast<long>(pos),
+                                           text.begin() + static_cast<long>(open), '\n'));
+    size_t close = text.find("}}", open + 2);
+    const size_t next = text.find("{{", open + 2);
+    size_t resume = close + 2;
+    if (close == std::string::npos || (next != std::string::npos && next < close)) {
+      close = resume = cardEnd(text, open);
+      sink.warning(path + ": " + lineAt(line) +
+                   ": a comment \"{{\" without \"}}\" ends with its card");
+    }
     // Keep the line structure: a comment spanning lines leaves its line breaks.
-    out.append(static_cast<size_t>(std::count(text.begin() + static_cast<long>(open),
-                                              text.begin() + static_cast<long>(close), '\n')),
-               '\n');
-    pos = close + 2;
+    const size_t breaks = static_cast<size_t>(std::count(
+        text.begin() + static_cast<long>(open), text.begin() + static_cast<long>(close), '\n'));
+    out.append(breaks, '\n');
+    line += breaks;
+    pos = resume;
   }
   out.append(text, pos, std::string::npos);
   return out;
@@ -173,7 +205,7 @@ void appendCardLine(std::string& out, std::string_view line, const std::string& 
       } else if (name == "ex" || name == "com" || name == "ref" || name == "t" || name == "trn" ||
                  name == "lang") {
         out += end ? "</span>" : "<span class=\"" + std::string(name) + "\">";
-      } else if (name.size() <= 2 && name[0] == 'm' &&
+      } else if (!name.empty() && name.size() <= 2 && name[0] == 'm' &&
                  (name.size() == 1 || (name[1] >= '0' && name[1] <= '9'))) {
         if (end) {
           if (block) out += "</div>";
@@ -217,8 +249,8 @@ void appendCardLine(std::string& out, std::string_view line, const std::string& 
 SourceMeta readDsl(const std::string& path, ArticleSink& sink, const ReadOptions& opt) {
   SourceMeta meta;
   meta.format = "dsl";
-  const std::string text =
-      withoutComments(decodeDsl(readInputFile(path), path, opt, &meta.repairedBytes));
+  const std::string text = withoutComments(
+      decodeDsl(readInputFile(path), path, opt, &meta.repairedBytes, sink), path, sink);
 
   std::vector<std::string> headwords;
   size_t headwordLine = 0;

@@ -1,6 +1,7 @@
 #include "tools/idxc/files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,25 +10,53 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/files.h"
 #include "tools/idxc/source.h"
 #include "tools/idxc/text.h"
 
 namespace idxc {
 
+namespace {
+// Decompressed inputs beyond this cannot make an index (at most 2 GiB) and would only
+// exhaust the memory.
+constexpr size_t kMaxDecompressed = size_t{4} << 30;
+
+struct ReadFile {
+  dev_t device;
+  ino_t inode;
+  std::string path;
+};
+
+// Every file readFileBytes has opened in this process.
+std::vector<ReadFile>& filesRead() {
+  static std::vector<ReadFile> files;
+  return files;
+}
+
+}  // namespace
+
 bool fileExists(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  // Not only regular files: a FIFO or a device in a dictionary's place is then read,
+  // and refused with its cause, rather than said to be missing.
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 std::string readFileBytes(const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) throw InputError(path, "", std::strerror(errno));
+  // Never waits on a FIFO or a device.
+  bool notRegular = false;
+  const int fd = platform::openRegularFile(path.c_str(), &notRegular);
+  if (fd < 0) throw InputError(path, "", notRegular ? "not a regular file" : std::strerror(errno));
+  std::unique_ptr<FILE, int (*)(FILE*)> f(::fdopen(fd, "rb"), &std::fclose);
+  if (!f) {
+    ::close(fd);
+    throw InputError(path, "", std::strerror(errno));
+  }
   std::string out;
   struct stat st;
-  if (::fstat(fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) == 0) {
+    filesRead().push_back({st.st_dev, st.st_ino, path});
     out.reserve(static_cast<size_t>(st.st_size));
-  } else {
-    throw InputError(path, "", "not a regular file");
   }
   char buf[1 << 16];
   size_t n;
@@ -38,7 +67,10 @@ std::string readFileBytes(const std::string& path) {
 
 std::string gunzip(std::string_view data, const std::string& file) {
   std::string out;
-  out.reserve(data.size() * 3);
+  try {
+    out.reserve(data.size() * 3);
+  } catch (const std::bad_alloc&) {
+  }
   std::unique_ptr<char[]> buf(new char[1 << 18]);
   size_t pos = 0;
   // Member after member; a dictzip file has one.
@@ -53,7 +85,25 @@ std::string gunzip(std::string_view data, const std::string& file) {
       z.next_out = reinterpret_cast<Bytef*>(buf.get());
       z.avail_out = 1 << 18;
       rc = inflate(&z, Z_NO_FLUSH);
-      out.append(buf.get(), (1 << 18) - z.avail_out);
+      const size_t got = (1 << 18) - z.avail_out;
+      const char* fail = nullptr;
+      if (out.size() + got > kMaxDecompressed) {
+        fail = "decompresses to more than 4 GiB, more than an index can hold";
+      } else {
+        try {
+          out.append(buf.get(), got);
+        } catch (const std::bad_alloc&) {
+          fail = "decompresses to more than there is memory for";
+        }
+      }
+      if (fail) {
+        const size_t at = pos + (avail - z.avail_in);
+        const size_t done = out.size();
+        inflateEnd(&z);
+        std::string().swap(out);
+        throw InputError(file, offsetAt(at),
+                         std::string(fail) + " (stopped after " + std::to_string(done) + " bytes)");
+      }
       if (rc != Z_OK) break;
     }
     const size_t used = avail - z.avail_in;
@@ -77,6 +127,23 @@ std::string readInputFile(const std::string& path) {
   const std::string lower = asciiLower(path);
   if (endsWith(lower, ".dz") || endsWith(lower, ".gz")) return gunzip(bytes, path);
   return bytes;
+}
+
+void refuseInputAsOutput(const std::string& output, const std::vector<std::string>& inputs) {
+  struct stat out;
+  if (::stat(output.c_str(), &out) != 0) return;  // nothing there yet
+  auto refuse = [&](const std::string& input) {
+    throw std::runtime_error(output + ": is the input " + input + "; give another output file");
+  };
+  for (const std::string& in : inputs) {
+    struct stat st;
+    if (::stat(in.c_str(), &st) == 0 && st.st_dev == out.st_dev && st.st_ino == out.st_ino) {
+      refuse(in);
+    }
+  }
+  for (const ReadFile& f : filesRead()) {
+    if (f.device == out.st_dev && f.inode == out.st_ino) refuse(f.path);
+  }
 }
 
 std::string firstExisting(const std::string& base, std::initializer_list<const char*> suffixes) {

@@ -4,9 +4,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace idxc {
 
+// Whether path names something other than a folder.
 bool fileExists(const std::string& path);
 
 // The file's bytes; throws InputError naming the file when it cannot be read.
@@ -19,6 +21,11 @@ std::string gunzip(std::string_view data, const std::string& file);
 
 // readFileBytes, then gunzip when the name ends in ".dz" or ".gz".
 std::string readInputFile(const std::string& path);
+
+// Throws std::runtime_error when output names a file that is one of the inputs, or
+// one that readFileBytes has read (a dictionary's companion files), however it is
+// named: through a link, another path, or a hard link.
+void refuseInputAsOutput(const std::string& output, const std::vector<std::string>& inputs);
 
 // The first of base+suffix that exists, or an empty string.
 std::string firstExisting(const std::string& base, std::initializer_list<const char*> suffixes);

@@ -1,6 +1,7 @@
 // idxc as a user runs it: the program on small dictionaries of every input format,
 // its output read back through Keyscan.so and Reader.so as the programs load them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
@@ -271,9 +272,9 @@ TEST(IdxcStarDict, OffsetsTypesAndSynonyms) {
     s.synonym("ALPHA", 0);
     s.synonym("αλφα", 0);
     s.write(dir / "st", bits == 64);
-    RunResult r = idxc({(dir / "st.ifo").string(), "-o", (dir / "st.idx").string()});
+    RunResult r = idxc({(dir / "st.ifo").string(), "-o", (dir / "st-out.idx").string()});
     ASSERT_EQ(r.status, 0) << r.output;
-    Index idx(dir / "st.idx");
+    Index idx(dir / "st-out.idx");
     idx.use(1);
     const std::string alpha = "first &amp; &lt;letter&gt;<br>of the alphabet";
     EXPECT_EQ(idx.texts("alpha"), std::vector<std::string>{alpha});
@@ -282,7 +283,7 @@ TEST(IdxcStarDict, OffsetsTypesAndSynonyms) {
     auto m = idx.metadata();
     EXPECT_EQ(m["INFO.DictionaryName"], "Star Test");
     EXPECT_EQ(m["INFO.DictionaryInfo"], "A test dictionary");
-    EXPECT_EQ(count(readFile(dir / "st.idx"), "of the alphabet"), 1);
+    EXPECT_EQ(count(readFile(dir / "st-out.idx"), "of the alphabet"), 1);
   }
 }
 
@@ -292,9 +293,9 @@ TEST(IdxcStarDict, TypedFieldsWithoutSameTypeSequence) {
   s.add("word", std::string("tw3:d\0", 6) + std::string("h<b>bold</b>\0", 13) +
                     std::string("mplain <text>\0", 14) + "W" + be32(3) + "xyz");
   s.write(dir / "ty", false);
-  RunResult r = idxc({(dir / "ty.ifo").string(), "-o", (dir / "ty.idx").string()});
+  RunResult r = idxc({(dir / "ty.ifo").string(), "-o", (dir / "ty-out.idx").string()});
   ASSERT_EQ(r.status, 0) << r.output;
-  Index idx(dir / "ty.idx");
+  Index idx(dir / "ty-out.idx");
   EXPECT_EQ(idx.texts("word"),
             std::vector<std::string>{"[w3:d]<br><b>bold</b><br>plain &lt;text&gt;"});
 }
@@ -356,6 +357,114 @@ TEST(IdxcDsl, CardsMarkupAndHeadwordForms) {
             "house<br><a href=\"http://example.org/a?b&amp;c\">http://example.org/a?b&amp;c</a>"});
     EXPECT_EQ(idx.metadata()["INFO.DictionaryName"], "DSL Test");
   }
+}
+
+// Damage in a DSL file is repaired where the rest can still be read, with a warning
+// that names the place: a comment left open ends with its card; a lone UTF-16
+// surrogate becomes U+FFFD (at its offset in the file); tags without a name are text
+// markers like any unknown tag.
+TEST(IdxcDsl, DamageIsRepairedWithAWarning) {
+  TempDir dir;
+  writeFile(dir / "open.dsl",
+            "#NAME \"x\"\n\none\n\tfirst {{ never closed\n\tstill first\ntwo\n\tsecond\n"
+            "three\n\tthird {{a closed one}} card\n");
+  RunResult r = idxc({(dir / "open.dsl").string(), "-o", (dir / "open.idx").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("open.dsl: line 4: a comment"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(": 3 keys,"), std::string::npos) << r.output;
+  {
+    Index idx(dir / "open.idx");
+    idx.use(1);
+    EXPECT_EQ(idx.texts("one"), std::vector<std::string>{"first "});
+    EXPECT_EQ(idx.texts("two"), std::vector<std::string>{"second"});
+    EXPECT_EQ(idx.texts("three"), std::vector<std::string>{"third  card"});
+  }
+
+  // 0xD800 alone, after the mark and "w\n\t" (8 bytes).
+  writeFile(dir / "lone.dsl",
+            utf16le("w\n\t") + std::string("\x00\xD8", 2) + utf16le("ok\n").substr(2));
+  r = idxc({(dir / "lone.dsl").string(), "-o", (dir / "lone.idx").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("lone.dsl: offset 8: 1 UTF-16 code units"), std::string::npos)
+      << r.output;
+  {
+    Index idx(dir / "lone.idx");
+    idx.use(1);
+    EXPECT_EQ(idx.texts("w"), std::vector<std::string>{"\xEF\xBF\xBDok"});
+  }
+
+  writeFile(dir / "tags.dsl", "t\n\t[]a[/]b[ x]c[/ x]\n");
+  r = idxc({(dir / "tags.dsl").string(), "-o", (dir / "tags.idx").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  Index idx(dir / "tags.idx");
+  idx.use(1);
+  EXPECT_EQ(idx.texts("t"), std::vector<std::string>{"abc"});
+}
+
+// What a headword cannot be is left out and not counted; a pair of headword and
+// article is one record however often it is listed; a .txt in UTF-16 is text.
+TEST(IdxcTab, LeftOutHeadwordsRepeatsAndUtf16) {
+  TempDir dir;
+  writeFile(dir / "w.txt", std::string("a\x00z\tnul\n", 8) + "b\tsame\nb\tsame\nb\tother\n");
+  RunResult r = idxc({(dir / "w.txt").string(), "-o", (dir / "w.idx").string(), "--no-fulltext"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("w.txt: headword \"a\\0z\" holds a zero byte; left out"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(": 1 keys,"), std::string::npos) << r.output;
+  {
+    Index idx(dir / "w.idx");
+    idx.use(1);
+    EXPECT_EQ(idx.texts("b"), (std::vector<std::string>{"same", "other"}));
+    EXPECT_TRUE(idx.read("a").empty());
+    EXPECT_EQ(idx.metadata()["STATISTICS.KeyCount"], "1");
+  }
+
+  writeFile(dir / "wide.txt", utf16le("дом\thouse\n"));
+  r = idxc({(dir / "wide.txt").string(), "-o", (dir / "wide.idx").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  Index idx(dir / "wide.idx");
+  idx.use(1);
+  EXPECT_EQ(idx.texts("дом"), std::vector<std::string>{"house"});
+  EXPECT_EQ(idx.metadata()["SOURCES.0.SourceFormat"], "tab");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define IDXC_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IDXC_ASAN 1
+#endif
+#endif
+
+// A compressed input that inflates beyond the memory there is: the file and the cause
+// are named, nothing is written.
+TEST(IdxcErrors, InputTooLargeForMemoryIsNamed) {
+#ifdef IDXC_ASAN
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+  TempDir dir;
+  writeFile(dir / "t.index", "apple\tA\tC\n");
+  // Sixteen members of 64 MiB each: 1 GiB of zeros, a megabyte on disk.
+  const std::string member = gzip(std::string(64 << 20, '\0'));
+  std::string dz;
+  for (int i = 0; i < 16; ++i) dz += member;
+  writeFile(dir / "t.dict.dz", dz);
+  const std::string cmd = "ulimit -v 786432; " + quote((binDir() / "idxc").string()) + " " +
+                          quote((dir / "t.index").string()) + " -o " +
+                          quote((dir / "t.idx").string()) + " 2>&1";
+  RunResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  const int st = pclose(p);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 1) << st << r.output;
+  EXPECT_NE(r.output.find("t.dict.dz: "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("memory"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(dir / "t.idx"));
+#endif
 }
 
 TEST(IdxcTab, EscapesLineBreaksRepeatsAndMetadataOptions) {
@@ -704,6 +813,18 @@ TEST(IdxcErrors, BadInputNamesFilePlaceAndCauseAndLeavesNoOutput) {
        "x.dsl",
        {"x.dsl: line 2:", "before any headword"}},
       {"missing input", [](const fs::path&) {}, "nothing.txt", {"nothing.txt:", "No such file"}},
+      // Read without waiting for a writer that never comes.
+      {"a FIFO as input",
+       [](const fs::path& d) { ASSERT_EQ(mkfifo((d / "w.txt").c_str(), 0600), 0); },
+       "w.txt",
+       {"w.txt:", "not a regular file"}},
+      {"a FIFO as the data of a dictd dictionary",
+       [](const fs::path& d) {
+         writeFile(d / "t.index", "apple\tA\tC\n");
+         ASSERT_EQ(mkfifo((d / "t.dict").c_str(), 0600), 0);
+       },
+       "t.index",
+       {"t.dict:", "not a regular file"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -722,6 +843,68 @@ TEST(IdxcErrors, BadInputNamesFilePlaceAndCauseAndLeavesNoOutput) {
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before) << "the failed run left files behind";
+  }
+}
+
+// An output that is one of the inputs, however it is named, is refused before anything
+// is written: the sources stay as they were.
+TEST(IdxcErrors, OutputThatIsAnInputIsRefused) {
+  TempDir dir;
+  writeFile(dir / "words.txt", "a\tb\n");
+  writeFile(dir / "d.dsl", "w\n\tx\n");
+  writeFile(dir / "t.index", "apple\tA\tC\n");
+  writeFile(dir / "t.dict", "apple pear");
+  fs::create_symlink("words.txt", dir / "link.txt");
+  fs::create_hard_link(dir / "d.dsl", dir / "hard.dsl");
+  const std::string w = (dir / "words.txt").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;  // named in the message
+  } cases[] = {
+      {{w, "-o", w}, "words.txt"},
+      {{w, "-o", (dir / "link.txt").string()}, "words.txt"},
+      {{(dir / "d.dsl").string(), "-o", (dir / "." / "d.dsl").string()}, "d.dsl"},
+      {{(dir / "d.dsl").string(), "-o", (dir / "hard.dsl").string()}, "d.dsl"},
+      {{(dir / "t.index").string(), "-o", (dir / "t.dict").string()}, "t.dict"},
+      {{w, (dir / "t.index").string(), "-o", (dir / "t.index").string()}, "t.index"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    std::map<std::string, std::string> before;
+    for (auto& e : fs::directory_iterator(dir.path())) before[e.path().filename()] = readFile(e);
+    RunResult r = idxc(c.args);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(": is the input "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(c.input), std::string::npos) << r.output;
+    std::map<std::string, std::string> after;
+    for (auto& e : fs::directory_iterator(dir.path())) after[e.path().filename()] = readFile(e);
+    EXPECT_EQ(after, before);
+  }
+}
+
+// Help and the summary to a full disk: the loss is reported and the status says so.
+TEST(IdxcErrors, OutputToAFullDiskIsAFailure) {
+  TempDir dir;
+  writeFile(dir / "w.txt", "a\tb\n");
+  const std::string exe = quote((binDir() / "idxc").string());
+  struct Case {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"--help", 2},
+      {quote((dir / "w.txt").string()) + " -o " + quote((dir / "w.idx").string()), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    FILE* p = popen((exe + " " + c.args + " 2>&1 >/dev/full").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string err;
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) err.append(buf, n);
+    const int st = pclose(p);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == c.status) << st;
+    EXPECT_EQ(err, "idxc: standard output: No space left on device\n");
   }
 }
 

@@ -1,13 +1,27 @@
 // idxc: compiles dictionaries into an index file. See cli.cpp for the options.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "tools/idxc/cli.h"
 #include "tools/idxc/compiler.h"
+
+namespace {
+
+// Flushes standard output; false (with a message) when what was printed did not all
+// get there, for instance to a full disk.
+bool outputWritten() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "idxc: standard output: %s\n", std::strerror(errno));
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace idxc;
@@ -20,7 +34,7 @@ int main(int argc, char** argv) {
   }
   if (cl.help) {
     std::fputs(kUsage, stdout);
-    return 0;
+    return outputWritten() ? 0 : 2;
   }
 
   const bool tty = !cl.quiet && isatty(STDERR_FILENO);
@@ -54,7 +68,8 @@ int main(int argc, char** argv) {
       if (s.skippedKeys) std::printf(" (%zu headwords left out)", s.skippedKeys);
       std::printf("\n");
     }
-    return 0;
+    // The index is written; a summary that could not be is still a failure to report.
+    return outputWritten() ? 0 : 1;
   } catch (const std::exception& e) {
     if (lineOpen) std::fputs("\r\033[K", stderr);
     std::fprintf(stderr, "idxc: %s\n", e.what());

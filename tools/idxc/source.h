@@ -35,6 +35,9 @@ class ArticleSink {
   virtual ~ArticleSink() = default;
   // One article, UTF-8 HTML, filed under each of its headwords (UTF-8, in order).
   virtual void article(const std::vector<std::string>& headwords, std::string_view html) = 0;
+  // Input that was read in a way its author may not have meant: one line of text that
+  // names the file and the place.
+  virtual void warning(const std::string& text) { (void)text; }
   // How far the reader has got, in units of its own choice.
   virtual void progress(uint64_t done, uint64_t total) {
     (void)done;

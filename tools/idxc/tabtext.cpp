@@ -3,6 +3,7 @@
 #include "tools/idxc/files.h"
 #include "tools/idxc/source.h"
 #include "tools/idxc/text.h"
+#include "tools/idxc/utf16.h"
 
 namespace idxc {
 
@@ -13,7 +14,14 @@ SourceMeta readTabText(const std::string& path, ArticleSink& sink, const ReadOpt
   if (startsWith(bytes, "\xEF\xBB\xBF")) bytes.erase(0, 3);
   const std::string enc = opt.inputEncoding.empty() ? "UTF-8" : opt.inputEncoding;
   std::string text;
-  if (asciiLower(enc) == "utf-8" || asciiLower(enc) == "utf8") {
+  if (startsWith(bytes, "\xFF\xFE") || startsWith(bytes, "\xFE\xFF")) {
+    // A byte-order mark says UTF-16, whatever the default encoding.
+    Utf16Repairs fixed;
+    text = utf16ToUtf8(std::string_view(bytes).substr(2), bytes[0] == '\xFE', &fixed);
+    if (fixed.count) {
+      sink.warning(utf16Warning(path, 2, fixed));
+    }
+  } else if (asciiLower(enc) == "utf-8" || asciiLower(enc) == "utf8") {
     text = repairUtf8(bytes, &meta.repairedBytes);
   } else {
     try {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,45 +161,79 @@ TEST_F(Lookup, StdinAnswersEveryLineInOneProcess) {
   EXPECT_EQ(r.out, "");
 }
 
-// A script that writes one query and waits gets its answer before writing the next.
-TEST_F(Lookup, StdinAnswersBeforeTheNextLine) {
-  int in[2], out[2];
-  ASSERT_EQ(pipe(in), 0);
-  ASSERT_EQ(pipe(out), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    close(in[1]);
-    close(out[0]);
-    std::string exe = (testsupport::binDir() / "lookup").string();
-    std::string file = d("second.idx");
-    execl(exe.c_str(), exe.c_str(), "-d", file.c_str(), "--stdin", static_cast<char*>(nullptr));
-    _exit(121);
+// One "lookup -d FILE --stdin" process with a pipe each way, as a script drives it.
+class StdinSession {
+ public:
+  explicit StdinSession(const std::string& file) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      close(in[1]);
+      close(out[0]);
+      std::string exe = (testsupport::binDir() / "lookup").string();
+      execl(exe.c_str(), exe.c_str(), "-d", file.c_str(), "--stdin", static_cast<char*>(nullptr));
+      _exit(121);
+    }
+    close(in[0]);
+    close(out[1]);
+    to_ = in[1];
+    from_ = out[0];
   }
-  close(in[0]);
-  close(out[1]);
-  auto answer = [&](const std::string& query, const std::string& expected) {
-    ASSERT_EQ(write(in[1], query.data(), query.size()), static_cast<ssize_t>(query.size()));
+
+  // Writes a query line and waits for an answer of expected's length.
+  void answer(const std::string& query, const std::string& expected) {
+    ASSERT_EQ(write(to_, query.data(), query.size()), static_cast<ssize_t>(query.size()));
     std::string got;
     while (got.size() < expected.size()) {
-      pollfd p{out[0], POLLIN, 0};
+      pollfd p{from_, POLLIN, 0};
       // A guard against hanging, not a speed check.
       ASSERT_EQ(poll(&p, 1, 30000), 1) << "no answer to " << query << " so far: " << got;
       char buf[256];
-      ssize_t n = read(out[0], buf, sizeof buf);
-      ASSERT_GT(n, 0);
+      ssize_t n = read(from_, buf, sizeof buf);
+      ASSERT_GT(n, 0) << "no answer to " << query << " so far: " << got;
       got.append(buf, static_cast<size_t>(n));
     }
     EXPECT_EQ(got, expected);
-  };
-  answer("do\n", "# do\ndom\ndot\n");
-  answer("Do\n", "# Do\nDom\n");
-  close(in[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  close(out[0]);
+  }
+
+  // Ends the input; the exit status, or 128 + the signal that ended the process.
+  int finish() {
+    close(to_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    close(from_);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int to_ = -1;
+  int from_ = -1;
+};
+
+// A script that writes one query and waits gets its answer before writing the next.
+TEST_F(Lookup, StdinAnswersBeforeTheNextLine) {
+  StdinSession s(d("second.idx"));
+  s.answer("do\n", "# do\ndom\ndot\n");
+  s.answer("Do\n", "# Do\nDom\n");
+  EXPECT_EQ(s.finish(), 0);
+}
+
+// The dictionary is replaced in place ("cp new.idx old.idx") while lookup has it open:
+// the answers are the old ones or nothing, and lookup goes on to the end.
+TEST_F(Lookup, StdinGoesOnWhenTheDictionaryIsCutUnderIt) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < 3000; ++i) keys.push_back("k" + std::to_string(100000 + i));
+  testdicts::write(dir / "big.idx", testdicts::simple("Big", keys));
+  StdinSession s(d("big.idx"));
+  s.answer("k102999\n", "# k102999\nk102999\n");
+  testsupport::writeFile(dir / "big.idx", testsupport::readFile(dir / "second.idx"));
+  s.answer("k101500\n", "# k101500\n");
+  s.answer("k102999\n", "# k102999\n");
+  EXPECT_EQ(s.finish(), 0);
 }
 
 // Many dictionaries, keys and prefixes: the answers of one --stdin run against the
@@ -364,6 +399,7 @@ TEST_F(Lookup, DefaultSetIsBesideTheProgram) {
 }
 
 TEST_F(Lookup, ErrorsNameTheFileAndTheCause) {
+  ASSERT_EQ(mkfifo(d("fifo.idx").c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
     std::string err;  // the message after "lookup: "
@@ -371,6 +407,7 @@ TEST_F(Lookup, ErrorsNameTheFileAndTheCause) {
       {{"-d", d("missing.idx"), "do"}, d("missing.idx") + ": no such dictionary file"},
       {{"-d", d("first.idx"), "-d", d("notes.txt"), "do"}, d("notes.txt") + ": not an index file"},
       {{"-d", d("."), "do"}, d(".") + ": Is a directory"},
+      {{"-d", d("fifo.idx"), "do"}, d("fifo.idx") + ": not an index file"},
       {{"--set", d("none.ini"), "do"}, d("none.ini") + ": dictionary set file doesn't exist"},
       {{"-d", d("first.idx")}, "no PREFIX given (see lookup --help)"},
       {{"-d", d("first.idx"), "--read"}, "--read needs a KEY (see lookup --help)"},
