@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,7 +56,11 @@ std::string eventDir(std::string* error) {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return privateDir(dir, false, error) ? dir : std::string();
   }
-  std::string dir = "/tmp/lexaro-" + std::to_string(geteuid());
+  // snprintf rather than std::to_string, whose digit table would become a weak
+  // symbol of every library this is linked into.
+  char dirBuf[64];
+  std::snprintf(dirBuf, sizeof dirBuf, "/tmp/lexaro-%u", static_cast<unsigned>(geteuid()));
+  std::string dir = dirBuf;
   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
     fail(error, describeErrno("cannot make", dir));
     return {};
