@@ -13,6 +13,7 @@
 #include <atomic>
 #include <bitset>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 namespace platform::x11 {
@@ -141,12 +142,11 @@ struct KeyboardHook::State {
   Display* data = nullptr;     // the recorded events
   XRecordContext context = 0;
   bool enabled = false;
+  bool live = false;  // the server has begun to record
   int wake[2] = {-1, -1};
   std::thread thread;
   KeyTable keys{};
   std::bitset<256> down;
-  int lastReleased = -1;
-  Time lastReleaseTime = 0;
 
   ~State() {
     if (context) {
@@ -162,6 +162,7 @@ struct KeyboardHook::State {
   }
 
   void onEvent(XRecordInterceptData* rec) {
+    if (rec->category == XRecordStartOfData) live = true;
     if (rec->category != XRecordFromServer || rec->data_len < 1 || !rec->data) return;
     const unsigned char type = rec->data[0] & 0x7F;
     const unsigned char keycode = rec->data[1];
@@ -174,16 +175,10 @@ struct KeyboardHook::State {
     if (type == KeyRelease) {
       flags |= keyUpFlag | keyWasDownFlag;
       down.reset(keycode);
-      lastReleased = keycode;
-      lastReleaseTime = rec->server_time;
     } else {
-      // A repeat comes either as a press of a key that is down, or as a release and a
-      // press of the same key at the same moment.
-      bool repeat =
-          down.test(keycode) || (lastReleased == keycode && lastReleaseTime == rec->server_time);
-      if (repeat) flags |= keyWasDownFlag;
+      // The server repeats a held key as presses without releases.
+      if (down.test(keycode)) flags |= keyWasDownFlag;
       down.set(keycode);
-      lastReleased = -1;
     }
     proc(0, keys[keycode], flags);
   }
@@ -191,6 +186,22 @@ struct KeyboardHook::State {
   static void callback(XPointer closure, XRecordInterceptData* rec) {
     static_cast<State*>(static_cast<void*>(closure))->onEvent(rec);
     XRecordFreeData(rec);
+  }
+
+  // Waits until the server reports that recording has begun, so that no key pressed
+  // after start() returns is missed.
+  bool waitUntilLive() {
+    const int xfd = ConnectionNumber(data);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      XRecordProcessReplies(data);
+      if (live) return true;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{xfd, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+    }
   }
 
   void run() {
@@ -241,6 +252,7 @@ std::unique_ptr<KeyboardHook> KeyboardHook::start(KeyboardProc proc, const char*
     return fail("cannot enable the RECORD context");
   }
   s->enabled = true;
+  if (!s->waitUntilLive()) return fail("the X server did not begin to record");
   if (pipe2(s->wake, O_CLOEXEC | O_NONBLOCK) != 0) return fail("cannot make a pipe");
   s->id = ++lastHookId;
   State* raw = s.get();

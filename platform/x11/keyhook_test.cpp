@@ -2,13 +2,15 @@
 // xdotool and by the XTEST extension as a user's hands would.
 #include "platform/x11/keyhook.h"
 
-// Before Xlib, whose macros (None, Bool, ...) would clash with names inside them.
+// clang-format off
+// gtest before Xlib, whose macros (None, Bool, ...) clash with names inside it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+// clang-format on
 
 #include <chrono>
 #include <condition_variable>
@@ -174,6 +176,18 @@ TEST_F(KeyboardHookTest, AutoRepeatIsMarkedAsAKeyAlreadyDown) {
   }
   EXPECT_GE(repeats, 2);
   EXPECT_EQ(strokes.back(), (Seen{17, true, false}));
+}
+
+TEST_F(KeyboardHookTest, AQuickReleaseAndPressIsANewStroke) {
+  startHook();
+  for (int i = 0; i < 3; ++i) {
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, XK_c), True, CurrentTime);
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, XK_c), False, CurrentTime);
+  }
+  XSync(dpy, False);
+  EXPECT_THAT(waitFor(6),
+              ElementsAre(Seen{67, false, false}, Seen{67, true, false}, Seen{67, false, false},
+                          Seen{67, true, false}, Seen{67, false, false}, Seen{67, true, false}));
 }
 
 TEST_F(KeyboardHookTest, StopsWhileKeysAreComingAndStartsAgain) {
