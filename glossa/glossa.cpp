@@ -11,6 +11,7 @@
 #include <string>
 
 #include "glossa/langdata.h"
+#include "glossa/normalize.h"
 #include "vellum/export.h"
 
 namespace {
@@ -49,6 +50,12 @@ std::filesystem::path findOwnDir() {
 }
 
 const std::filesystem::path ownDir = findOwnDir();
+
+// Morphology, loaded at the first use and released when this library is unloaded.
+Glossa::TNormalizer& normalizer() {
+  static Glossa::TNormalizer n(ownDir);
+  return n;
+}
 
 // Whether a name leads to a regular file and whether its bytes could be read whole;
 // a file too large to be language data counts as unreadable.
@@ -183,8 +190,13 @@ VELLUM_EXPORT int indexOf(const char* text, int byte) {
   });
 }
 
-// Reduction to a dictionary form comes with the morphology service; until then every
-// text is looked up as taken.
+// Keys are looked up as they are; only taken texts are reduced.
 VELLUM_EXPORT const char* normalizeKey(const char* /*text*/) { return nullptr; }
 
-VELLUM_EXPORT const char* normalizeStr(const char* /*text*/) { return nullptr; }
+VELLUM_EXPORT const char* normalizeStr(const char* text) {
+  return guarded<const char*>(nullptr, [&] { return normalizer().normalize(text); });
+}
+
+VELLUM_EXPORT int setCodePage(const char* name) {
+  return guarded(0, [&] { return name && normalizer().setCodePage(name) ? 1 : 0; });
+}
