@@ -14,7 +14,9 @@
  * form the code page cannot hold. Texts in and out are in the installation's code
  * page, UTF-8 until setCodePage names another (any name iconv knows, such as
  * "windows-1251"); setCodePage returns 1, or 0 for an unknown name, which changes
- * nothing. normalizeKey returns null: keys are looked up as they are. */
+ * nothing. The first call of normalizeStr loads the morphology, which takes a few
+ * tenths of a second; a program can call it with "" at start-up to have that done.
+ * normalizeKey returns null: keys are looked up as they are. */
 #ifndef VELLUM_GLOSSA_H
 #define VELLUM_GLOSSA_H
 
