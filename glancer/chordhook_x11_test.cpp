@@ -1,13 +1,10 @@
 // The whole way of a chord under a real X server: xdotool presses it in another
 // client, the hook installed by TChordHook sees it, GlancerDll signals the event and
 // TEventThread hands it to the handler on the main thread. Runs under xvfb-run.
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,22 +26,10 @@ class ChordHookTest : public ::testing::Test {
     static char name[] = "glancer_chordhook_test";
     static char* argv[] = {name, nullptr};
     app = new QCoreApplication(argc, argv);
-    if (!std::getenv("DISPLAY")) return;
-    client = fork();
-    if (client == 0) {
-      if (!freopen("/dev/null", "w", stdout)) _exit(126);
-      execlp("xev", "xev", "-name", "chord-target", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    system(
-        "timeout 10 xdotool search --sync --name chord-target windowfocus --sync "
-        ">/dev/null 2>&1");
+    client = new testsupport::KeyTarget();
   }
   static void TearDownTestSuite() {
-    if (client > 0) {
-      kill(client, SIGTERM);
-      waitpid(client, nullptr, 0);
-    }
+    delete client;
     delete app;
   }
   void SetUp() override {
@@ -73,7 +58,7 @@ class ChordHookTest : public ::testing::Test {
   }
 
   static inline QCoreApplication* app = nullptr;
-  static inline pid_t client = -1;
+  static inline testsupport::KeyTarget* client = nullptr;
   testsupport::TempDir dir;
   std::vector<TChord> chords;
 };

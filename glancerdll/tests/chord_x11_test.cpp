@@ -1,7 +1,5 @@
 // Chords pressed by xdotool in another X client, seen by the keyboard hook, recognised
 // by GlancerDll.so and signalled as the named events. Runs under xvfb-run.
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,26 +19,9 @@ using platform::waitAny;
 
 class ChordX11Test : public ::testing::Test {
  protected:
-  // xev is the other client: a window that takes the keys, alive for the whole suite.
-  static void SetUpTestSuite() {
-    if (!std::getenv("DISPLAY")) return;
-    client = fork();
-    if (client == 0) {
-      freopen("/dev/null", "w", stdout);
-      execlp("xev", "xev", "-name", "chord-target", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    // No window manager here: the window gets the focus directly.
-    system(
-        "timeout 10 xdotool search --sync --name chord-target windowfocus --sync "
-        ">/dev/null 2>&1");
-  }
-  static void TearDownTestSuite() {
-    if (client > 0) {
-      kill(client, SIGTERM);
-      waitpid(client, nullptr, 0);
-    }
-  }
+  // The other client, alive for the whole suite.
+  static void SetUpTestSuite() { client = new testsupport::KeyTarget(); }
+  static void TearDownTestSuite() { delete client; }
 
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (run under xvfb-run -a)";
@@ -69,7 +50,7 @@ class ChordX11Test : public ::testing::Test {
   // Which event the keys set: 0 Ctrl+C+C, 1 Ctrl+Ins+Ins, -1 none within the time.
   int signalled(int timeoutMs) { return waitAny(*cc, *insIns, timeoutMs); }
 
-  static inline pid_t client = -1;
+  static inline testsupport::KeyTarget* client = nullptr;
   testsupport::TempDir dir;
   testsupport::Library lib{testsupport::binDir() / "GlancerDll.so"};
   std::unique_ptr<platform::x11::KeyboardHook> hook;
