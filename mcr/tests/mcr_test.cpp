@@ -38,7 +38,7 @@ class McrTest : public ::testing::Test {
 TEST_F(McrTest, ReducesEnglishAndRussianWithTheInstalledDictionary) {
   void* h = open((binDir() / "zal.mcr").c_str());
   ASSERT_NE(h, nullptr);
-  const std::pair<const char*, std::optional<std::string>> cases[] = {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
       {"dictionaries", "dictionary"},
       {"Dictionaries", "dictionary"},
       {"books", "book"},
@@ -61,9 +61,10 @@ TEST_F(McrTest, ReducesEnglishAndRussianWithTheInstalledDictionary) {
        std::nullopt},
       {"\xd0", std::nullopt},
       {"\xed\xa0\x80", std::nullopt},  // a UTF-16 surrogate
-      {std::string(300, 'a').c_str(), std::nullopt},
+      {std::string(300, 'a'), std::nullopt},
   };
-  for (const auto& [word, expected] : cases) EXPECT_EQ(form(h, word), expected) << word;
+  for (const auto& [word, expected] : cases)
+    EXPECT_EQ(form(h, word), expected) << word.substr(0, 20);
 
   // A megabyte of text is refused at once.
   EXPECT_EQ(form(h, std::string(1 << 20, 'm')), std::nullopt);
