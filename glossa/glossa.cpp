@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "glossa/langdata.h"
+#include "glossa/normalize.h"
 #include "vellum/export.h"
 
 using Vellum::guarded;
@@ -42,6 +43,12 @@ std::filesystem::path findOwnDir() {
 }
 
 const std::filesystem::path ownDir = findOwnDir();
+
+// Morphology, loaded at the first use and released when this library is unloaded.
+Glossa::TNormalizer& normalizer() {
+  static Glossa::TNormalizer n(ownDir);
+  return n;
+}
 
 // Whether a name leads to a regular file and whether its bytes could be read whole;
 // a file too large to be language data counts as unreadable.
@@ -176,11 +183,16 @@ VELLUM_EXPORT int indexOf(const char* text, int byte) {
   });
 }
 
-// Reduction to a dictionary form comes with the morphology service; until then every
-// text is looked up as taken.
+// Keys are looked up as they are; only taken texts are reduced.
 VELLUM_EXPORT const char* normalizeKey(const char* /*text*/) { return nullptr; }
 
-VELLUM_EXPORT const char* normalizeStr(const char* /*text*/) { return nullptr; }
+VELLUM_EXPORT const char* normalizeStr(const char* text) {
+  return guarded<const char*>(nullptr, [&] { return normalizer().normalize(text); });
+}
+
+VELLUM_EXPORT int setCodePage(const char* name) {
+  return guarded(0, [&] { return name && normalizer().setCodePage(name) ? 1 : 0; });
+}
 
 // Every export has the type its callers bind it by.
 #define GLOSSA_CHECK(name, type) static_assert(std::is_same_v<decltype(&::name), type>);
@@ -201,4 +213,5 @@ GLOSSA_CHECK(indexOf, GlossaIndexOf)
 GLOSSA_CHECK(compareSymbols, GlossaCompareSymbols)
 GLOSSA_CHECK(normalizeKey, GlossaNormalizeKey)
 GLOSSA_CHECK(normalizeStr, GlossaNormalizeStr)
+GLOSSA_CHECK(setCodePage, GlossaSetCodePage)
 #undef GLOSSA_CHECK

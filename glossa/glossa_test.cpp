@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -212,11 +213,72 @@ TEST_F(GlossaTest, TextPredicatesAndSearch) {
   EXPECT_EQ(g.indexOf("abc", 'A'), -1);  // exact bytes, no folding
 }
 
-TEST_F(GlossaTest, NormalizingKeepsEveryText) {
-  EXPECT_EQ(g.normalizeStr("went"), nullptr);
+// normalizeStr's answer as a value, nullopt for null.
+std::optional<std::string> normalized(const Glossa& g, const std::string& text) {
+  const char* r = g.normalizeStr(text.c_str());
+  return r ? std::optional<std::string>(r) : std::nullopt;
+}
+
+TEST_F(GlossaTest, NormalizeStrGivesTheDictionaryFormThroughMorphology) {
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"dictionaries", "dictionary"},
+      {"mice", "mouse"},
+      {"went", "go"},
+      {"книгами", "книга"},
+      {"  mice\r\n", "mouse"},  // as copied, with its surrounding white space
+      {"dictionary", std::nullopt},
+      {"qzxwvkj", std::nullopt},
+      {"!!!", std::nullopt},
+      {"two words", std::nullopt},
+      {"", std::nullopt},
+      {" \t ", std::nullopt},
+      {"\xef\xbb", std::nullopt},
+      {std::string(300, 'a'), std::nullopt},
+      {std::string(1 << 20, 'a'), std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(normalized(g, text), expected) << text.substr(0, 20);
+  }
   EXPECT_EQ(g.normalizeStr(nullptr), nullptr);
-  EXPECT_EQ(g.normalizeKey("mice"), nullptr);
-  EXPECT_EQ(g.normalizeKey(nullptr), nullptr);
+  EXPECT_EQ(g.normalizeKey("mice"), nullptr) << "keys are looked up as they are";
+}
+
+TEST_F(GlossaTest, NormalizeStrInAnEightBitCodePage) {
+  auto setCodePage = g.lib.fn<GlossaSetCodePage>("setCodePage");
+  ASSERT_NE(setCodePage, nullptr);
+  EXPECT_EQ(setCodePage("windows-1251"), 1);
+  const std::string knigami = "\xea\xed\xe8\xe3\xe0\xec\xe8";  // книгами
+  const std::string kniga = "\xea\xed\xe8\xe3\xe0";            // книга
+  EXPECT_EQ(normalized(g, knigami), kniga);
+  EXPECT_EQ(normalized(g, "mice"), "mouse");
+  EXPECT_EQ(normalized(g, "книгами"), std::nullopt) << "UTF-8 bytes are other letters here";
+
+  EXPECT_EQ(setCodePage("no-such-code-page"), 0);
+  EXPECT_EQ(setCodePage(nullptr), 0);
+  EXPECT_EQ(normalized(g, knigami), kniga) << "a refused code page changes nothing";
+
+  EXPECT_EQ(setCodePage("utf8"), 1);
+  EXPECT_EQ(normalized(g, "книгами"), "книга");
+  EXPECT_EQ(normalized(g, knigami), std::nullopt);
+}
+
+// Glossa.so copied alone into a folder: mcr.so is found as the programs find
+// libraries, zal.mcr only in the current folder.
+TEST(GlossaMorphology, FindsTheDictionaryFileInTheCurrentFolder) {
+  for (bool withDict : {false, true}) {
+    TempDir dir;
+    fs::create_directory(dir / "lib");
+    fs::copy_file(binDir() / "Glossa.so", dir / "lib" / "Glossa.so");
+    if (withDict) fs::copy_file(binDir() / "zal.mcr", dir / "zal.mcr");
+    dir.enter();
+    Glossa g{dir / "lib" / "Glossa.so"};
+    ASSERT_TRUE(g.normalizeStr);
+    if (withDict) {
+      EXPECT_STREQ(g.normalizeStr("went"), "go");
+    } else {
+      EXPECT_EQ(g.normalizeStr("went"), nullptr) << "no zal.mcr: no morphology";
+    }
+  }
 }
 
 TEST_F(GlossaTest, MissingFilesGiveNoData) {

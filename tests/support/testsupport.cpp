@@ -1,5 +1,11 @@
 #include "testsupport.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -18,9 +24,7 @@ Library::Library(const std::filesystem::path& path, int flags) {
 
 Library::~Library() { unload(); }
 
-void* Library::symbol(const char* name) const {
-  return handle_ ? dlsym(handle_, name) : nullptr;
-}
+void* Library::symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
 int Library::unload() {
   if (!handle_) return 0;
@@ -63,6 +67,27 @@ std::string readFile(const std::filesystem::path& path) {
 void writeFile(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+KeyTarget::KeyTarget() {
+  if (!std::getenv("DISPLAY")) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    if (!freopen("/dev/null", "w", stdout)) _exit(126);
+    execlp("xev", "xev", "-name", "lexaro-key-target", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // No window manager under Xvfb: the window takes the focus directly.
+  if (std::system("timeout 10 xdotool search --sync --name lexaro-key-target windowfocus --sync "
+                  ">/dev/null 2>&1") != 0) {
+    ADD_FAILURE() << "no xev window to take the keys";
+  }
+}
+
+KeyTarget::~KeyTarget() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
 }
 
 }  // namespace testsupport

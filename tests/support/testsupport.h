@@ -79,4 +79,17 @@ class TempDir {
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 
+// Under an X server ($DISPLAY): another X client, xev, whose window has the focus and
+// takes the keys xdotool presses, for the life of this object. Nothing without $DISPLAY.
+class KeyTarget {
+ public:
+  KeyTarget();
+  ~KeyTarget();
+  KeyTarget(const KeyTarget&) = delete;
+  KeyTarget& operator=(const KeyTarget&) = delete;
+
+ private:
+  int pid_ = -1;
+};
+
 }  // namespace testsupport
