@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 cp "$bin"/Lexaro "$bin"/*.so "$work"/
 cp "$bin"/*.lang "$work"/ 2>/dev/null || true
 printf 'apple\tA round fruit.\napricot\tA stone fruit.\nbanana\tA long yellow fruit.\n' > "$work/fruit.txt"
-"$bin/idxc" -q -f tab "$work/fruit.txt" -o "$work/fruit.idx"
+"$bin/idxc" -q -f tab --case-sensitive "$work/fruit.txt" -o "$work/fruit.idx"
 printf '[DICTIONARY]\r\nDictFile=fruit.idx\r\nActive=1\r\n\r\n' > "$work/LexaroDicts.ini"
 
 fail() {
