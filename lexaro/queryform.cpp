@@ -5,15 +5,17 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "client/ui/localizer.h"
+#include "client/ui/sortedlist.h"
 #include "lexaro/dictbar.h"
 #include "lexaro/seams.h"
 
@@ -52,6 +54,11 @@ void TQueryLine::showPopup() {
 }
 
 TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow(parent) {
+  localizer_ = TLocalizer::instance();
+  if (!localizer_) {
+    localizer_ = new TLocalizer(this);
+    localizer_->setProgramFile(QDir(programDir).filePath("Lexaro"));
+  }
   createControls();
   createActions();
   createMenus();
@@ -93,12 +100,13 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
 }
 
 TQueryForm::~TQueryForm() {
-  if (shell_.State.SettingsHandle) shell_.SaveSettings(snapshot(), History());
+  if (shell_.State.SettingsHandle) saveAll();
 }
 
-void TQueryForm::setDialogs(TInfoForm* info, TOptionsForm* options) {
+void TQueryForm::setDialogs(TInfoForm* info, TOptionsForm* options, TAboutForm* about) {
   infoForm_ = info;
   optionsForm_ = options;
+  aboutForm_ = about;
 }
 
 void TQueryForm::createControls() {
@@ -115,9 +123,8 @@ void TQueryForm::createControls() {
   box->setContentsMargins(2, 0, 2, 2);
   box->setSpacing(2);
   DictBar = new TDictBar(central);
-  KeyList = new QListWidget(central);
+  KeyList = new TSortedListBox(central);
   KeyList->setFocusPolicy(Qt::NoFocus);
-  KeyList->setSelectionMode(QAbstractItemView::SingleSelection);
   KeyList->setUniformItemSizes(true);
   QueryEdit = new TQueryLine(central);
   box->addWidget(DictBar);
@@ -140,7 +147,6 @@ void TQueryForm::createActions() {
     a = new QAction(icon, text, this);
     a->setShortcut(key);
     a->setShortcutContext(Qt::WindowShortcut);
-    a->setStatusTip(hint);
     a->setToolTip(hint.isEmpty() ? text : hint);
     addAction(a);
   };
@@ -274,14 +280,15 @@ void TQueryForm::connectControls() {
   connect(DictBar, &TDictBar::released, this, [this](int id) { State().PopupButton = id; });
   connect(DictBar, &TDictBar::contextMenu, this, &TQueryForm::ShowDictMenu);
   connect(DictBar, &TDictBar::doubleClickedEmpty, this, &TQueryForm::AddDictionaries);
+  connect(localizer_, &TLocalizer::translated, this, &TQueryForm::TranslateTexts);
   connect(Timer, &QTimer::timeout, this, [this] {
     Timer->stop();
     RefreshKeyList(QueryEdit->currentText());
   });
   connect(QueryEdit, &QComboBox::editTextChanged, this, &TQueryForm::queryTextChanged);
   connect(QueryEdit, &TQueryLine::popupOpening, this, [this] { State().Typing = true; });
-  connect(KeyList, &QListWidget::itemClicked, this, &TQueryForm::keyClicked);
-  connect(KeyList, &QListWidget::itemDoubleClicked, this, &TQueryForm::OpenSelectedKey);
+  connect(KeyList, &QListView::clicked, this, &TQueryForm::keyClicked);
+  connect(KeyList, &QListView::doubleClicked, this, &TQueryForm::OpenSelectedKey);
   QueryEdit->lineEdit()->installEventFilter(this);
   QueryEdit->installEventFilter(this);
   KeyList->installEventFilter(this);
@@ -298,11 +305,7 @@ QStringList TQueryForm::History() const {
   return out;
 }
 
-int TQueryForm::Page() const {
-  int row = KeyList->sizeHintForRow(0);
-  if (row <= 0) row = KeyList->fontMetrics().height();
-  return std::max(1, KeyList->viewport()->height() / std::max(1, row));
-}
+int TQueryForm::Page() const { return KeyList->pageSize(); }
 
 void TQueryForm::SetDefaults() { shell_.SetDefaults(snapshot()); }
 
@@ -319,10 +322,9 @@ void TQueryForm::ApplySettings() {
   FulltextAction->setChecked(State().FulltextSearch);
   move(v.Bounds.topLeft());
   resize(v.Bounds.size());
-  auto& tr = lexaro::TTranslation::current();
-  tr.setLocaleId(v.LocaleId);
-  tr.setSettingsFile(lexaro::text(shell_.SettingsPath()));
-  tr.translateAll();
+  localizer_->setLocaleId(v.LocaleId);
+  localizer_->setSettingsFile(lexaro::text(shell_.SettingsPath()));
+  localizer_->translateAll();
   TranslateTexts();
   ArrangeControls();
 }
@@ -342,8 +344,14 @@ void TQueryForm::StoreSettings() {
 
 void TQueryForm::SaveSettings() { saveOrWarn(); }
 
+bool TQueryForm::saveAll() {
+  bool saved = shell_.SaveSettings(snapshot(), History());
+  if (shell_.Started()) localizer_->storeLocaleId();
+  return saved;
+}
+
 void TQueryForm::saveOrWarn() {
-  if (shell_.SaveSettings(snapshot(), History()) || saveWarned_) return;
+  if (saveAll() || saveWarned_) return;
   saveWarned_ = true;
   lexaro::TMessages::current().error(
       this, lexaro::message("WarningCaption", "Warning"),
@@ -361,7 +369,7 @@ void TQueryForm::FailStart(const QString& message) {
 
 void TQueryForm::TranslateTexts() {
   for (const auto& [key, english] : kMessages) {
-    messages_[key] = lexaro::TTranslation::current().message(key, english);
+    messages_[key] = localizer_->message(key, english);
   }
 }
 
@@ -396,15 +404,8 @@ void TQueryForm::queryTextChanged() {
 void TQueryForm::RefreshKeyList(const QString& key) {
   if (QueryEdit->currentText() != key) QueryEdit->setEditText(key);
   if (key.isEmpty()) return;
-  std::vector<keylist::TKeyEntry> entries = shell_.Query(key);
-  KeyList->setUpdatesEnabled(false);
-  KeyList->clear();
-  for (const auto& e : entries) {
-    auto* item = new QListWidgetItem(e.text, KeyList);
-    item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(e.record)));
-  }
+  KeyList->setKeys(shell_.Query(key));
   if (KeyList->count() > 0) KeyList->setCurrentRow(0);
-  KeyList->setUpdatesEnabled(true);
   emit keyListRefreshed();
 }
 
@@ -442,7 +443,7 @@ bool TQueryForm::handleKey(int key) {
   int row = keylist::navigate(move, KeyList->currentRow(), KeyList->count(), Page());
   if (row < 0) return true;
   KeyList->setCurrentRow(row);
-  putKey(KeyList->item(row)->text());
+  putKey(KeyList->text(row));
   return true;
 }
 
@@ -457,15 +458,17 @@ bool TQueryForm::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TQueryForm::keyClicked() {
-  if (QListWidgetItem* item = KeyList->currentItem()) {
-    QueryEdit->setEditText(item->text());
+  int row = KeyList->currentRow();
+  if (row >= 0) {
+    QueryEdit->setEditText(KeyList->text(row));
     QueryEdit->lineEdit()->selectAll();
   }
   QueryEdit->setFocus();
 }
 
 void TQueryForm::OpenSelectedKey() {
-  if (QListWidgetItem* item = KeyList->currentItem()) OpenCard(item->text());
+  int row = KeyList->currentRow();
+  if (row >= 0) OpenCard(KeyList->text(row));
 }
 
 void TQueryForm::OpenCard(const QString& key) {
