@@ -87,6 +87,7 @@ void TQueryFormTest::firstStart() {
   QCOMPARE(p.value("Lexaro.ini", "SYSTEM", "WorkDir"), p.path() + "/");
   QCOMPARE(p.value("Lexaro.ini", "DICT SET", "DictSetFile"), QString("LexaroDicts.ini"));
   QCOMPARE(p.value("Lexaro.ini", "DICT SET HISTORY", "DictSetFile"), QString("LexaroDicts.ini"));
+  QVERIFY(!p.value("Lexaro.ini", "Locale", "LocaleID").isEmpty());
 }
 
 void TQueryFormTest::cuts_data() {
