@@ -10,7 +10,7 @@
 #include "client/dictset.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
-#include "tools/lookup/indexcheck.h"
+#include "client/indexcheck.h"
 
 namespace fs = std::filesystem;
 
