@@ -5,3 +5,18 @@ target_link_libraries(lexaro_cardrules PUBLIC client platform)
 
 lexaro_qt_library(lexaro_cards textform.cpp cardglyphs.cpp cardregistry.cpp)
 target_link_libraries(lexaro_cards PUBLIC lexaro_cardrules client_ui client_ui_browser)
+
+if(LEXARO_TESTS)
+  find_package(Qt6 REQUIRED COMPONENTS Network)
+  lexaro_gtest(lexaro_cardrules_test SOURCES recordfile_test.cpp openedwindows_test.cpp
+               LIBS lexaro_cardrules client_testdicts)
+  lexaro_qt_test(lexaro_textform_test SOURCES tests/textform_test.cpp
+                 LIBS lexaro_cards client_testdicts Qt6::Network XVFB TIMEOUT 300)
+  foreach(t lexaro_cardrules_test lexaro_textform_test)
+    if(TARGET ${t})
+      foreach(lib Reader Keyscan Treeconf)
+        add_dependencies(${t} ${lib})
+      endforeach()
+    endif()
+  endforeach()
+endif()

@@ -63,7 +63,9 @@ struct TWinInfo {
   std::unique_ptr<TCardView> form;     // destroyed first, while TempFiles still stand
 
   ~TWinInfo() { form.reset(); }
-  void SetBounds(const TBounds& b) { Left = b.Left, Top = b.Top, Right = b.Right, Bottom = b.Bottom; }
+  void SetBounds(const TBounds& b) {
+    Left = b.Left, Top = b.Top, Right = b.Right, Bottom = b.Bottom;
+  }
   TBounds Bounds() const { return {Left, Top, Right, Bottom}; }
 };
 
@@ -85,8 +87,8 @@ class TOpenedWindows {
 
   // Shows result for key in a card (reused or new) and returns that card's entry.
   // result is owned by the card from then on.
-  TWinInfo& OpenCardWindow(const std::string& key, TResult* result,
-                           std::optional<TBounds> bounds, bool permanent);
+  TWinInfo& OpenCardWindow(const std::string& key, TResult* result, std::optional<TBounds> bounds,
+                           bool permanent);
   void PurgeClosed();
   void TouchCard(int id);
   TWinInfo* Find(int id);

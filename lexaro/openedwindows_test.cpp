@@ -16,7 +16,8 @@ namespace {
 
 // Records what the registry asks of a window; frees the results it is given.
 struct TFakeCard : TCardView {
-  TFakeCard(TWinInfo& i, TOpenedDicts* d, std::vector<std::string>* log) : info(i), dicts(d), log(log) {}
+  TFakeCard(TWinInfo& i, TOpenedDicts* d, std::vector<std::string>* l)
+      : info(i), dicts(d), log(l) {}
   ~TFakeCard() override {
     if (result && dicts) dicts->FreeResult(result);
     log->push_back("destroy " + std::to_string(info.Id));
@@ -28,7 +29,8 @@ struct TFakeCard : TCardView {
   }
   void PlaceCard(const TBounds& b) override { bounds = b; }
   void MoveCard(int left, int top) override {
-    bounds = {left, top, left + TOpenedWindows::kDefaultWidth, top + TOpenedWindows::kDefaultHeight};
+    bounds = {left, top, left + TOpenedWindows::kDefaultWidth,
+              top + TOpenedWindows::kDefaultHeight};
   }
   TBounds CardBounds() const override { return bounds; }
   void ShowCard() override {}
@@ -43,13 +45,12 @@ struct TFakeCard : TCardView {
 
 class OpenedWindows : public ::testing::Test {
  protected:
-  TOpenedWindows registry{[this](TWinInfo& info) {
-                            return std::make_unique<TFakeCard>(info, dicts, &log);
-                          },
-                          [this] { return screen; }};
   TScreenArea screen{0, 0, 1280, 1024};
   TOpenedDicts* dicts = nullptr;
   std::vector<std::string> log;
+  TOpenedWindows registry{
+      [this](TWinInfo& info) { return std::make_unique<TFakeCard>(info, dicts, &log); },
+      [this] { return screen; }};
 
   TWinInfo& open(const std::string& key, bool permanent = false) {
     return registry.OpenCardWindow(key, nullptr, std::nullopt, permanent);
@@ -96,7 +97,7 @@ TEST_F(OpenedWindows, CascadeWrapsOnSmallScreen) {
   for (int i = 0; i < 18; ++i) {
     TWinInfo& w = open("K" + std::to_string(i), true);
     corners.emplace_back(w.Left, w.Top);
-    EXPECT_EQ(w.Width(), 401);
+    EXPECT_EQ(w.Bounds().Width(), 401);
   }
   EXPECT_EQ(corners[0], std::make_pair(20, 20));
   EXPECT_EQ(corners[3], std::make_pair(80, 80));   // 80 + 400 is not above 480
@@ -106,7 +107,9 @@ TEST_F(OpenedWindows, CascadeWrapsOnSmallScreen) {
   EXPECT_EQ(corners[15].first, 20);
   // A screen that does not start at 0, 0.
   screen = {1000, 100, 1920, 1080};
-  EXPECT_EQ(open("X", true).Bounds().Left, 1000 + 40);
+  TWinInfo& x = open("X", true);
+  EXPECT_EQ(x.Left, 1000 + registry.CascadeLeft);
+  EXPECT_EQ(x.Top, 100 + registry.CascadeTop);
 }
 
 TEST_F(OpenedWindows, TouchMovesToFrontAndHandsOnViewFlags) {
@@ -132,12 +135,15 @@ TEST_F(OpenedWindows, ClosedCardNeverReused) {
   EXPECT_EQ(registry.windows.size(), 1u);
   EXPECT_EQ(log.front(), "fill 1 A");
   EXPECT_NE(std::find(log.begin(), log.end(), "destroy 1"), log.end());
-  // Closed while others stay open: the most recently used open one takes the key.
-  TWinInfo& b = open("B", true);
-  TWinInfo& c = open("C");
-  registry.TouchCard(b.Id);
-  c.Closed = true;
-  registry.PurgeClosed();
+  // With other cards open, the most recently used card that is not permanent takes
+  // the closed card's key.
+  open("A", true);
+  TWinInfo& c = open("C", true);
+  TWinInfo& b = open("B");
+  c.form->TogglePermanent();
+  EXPECT_EQ(keys(), (std::vector<std::string>{"B", "C", "A"}));
+  b.Closed = true;
+  EXPECT_EQ(&open("B"), &c);
   EXPECT_EQ(keys(), (std::vector<std::string>{"B", "A"}));
 }
 
@@ -167,9 +173,11 @@ class WindowSections : public OpenedWindows {
 };
 
 TEST_F(WindowSections, SaveThenRestore) {
-  TWinInfo& a = registry.OpenCardWindow("alpha", reader.Read("alpha"), TBounds{10, 20, 410, 320}, false);
+  TWinInfo& a =
+      registry.OpenCardWindow("alpha", reader.Read("alpha"), TBounds{10, 20, 410, 320}, true);
   registry.OpenCardWindow("beta", reader.Read("beta"), TBounds{30, 40, 330, 340}, true);
   registry.OpenCardWindow("gamma", reader.Read("gamma"), std::nullopt, true);
+  a.form->TogglePermanent();
   registry.TouchCard(a.Id);
   registry.SaveWindows(conf);
   ASSERT_EQ(conf.SectionCountSub("WINDOW"), 3);
@@ -188,8 +196,9 @@ TEST_F(WindowSections, SaveThenRestore) {
   const int twice = conf.AddSection("WINDOW");
   conf.SetStrSubSection("WINDOW", "Key", "beta", twice);
 
-  TOpenedWindows next{[this](TWinInfo& info) { return std::make_unique<TFakeCard>(info, dicts, &log); },
-                      [this] { return screen; }};
+  TOpenedWindows next{
+      [this](TWinInfo& info) { return std::make_unique<TFakeCard>(info, dicts, &log); },
+      [this] { return screen; }};
   next.RestoreWindows(conf, reader);
   EXPECT_EQ(conf.SectionCountSub("WINDOW"), 0);
   ASSERT_EQ(next.windows.size(), 3u);

@@ -39,8 +39,7 @@ TEST(RecordFile, KeyEscapedInTitleTextAsStored) {
 TEST(RecordFile, WrittenPrivateWithPrefix) {
   const auto dir = std::filesystem::temp_directory_path() / "recordfile_test";
   std::filesystem::create_directories(dir);
-  const std::string path =
-      recordfile::writeRecordFile(dir.string() + "/", "key", "text", "/prog/");
+  const std::string path = recordfile::writeRecordFile(dir.string() + "/", "key", "text", "/prog/");
   ASSERT_FALSE(path.empty());
   const std::string name = std::filesystem::path(path).filename().string();
   EXPECT_EQ(name.substr(0, 3), "vlr");
@@ -87,7 +86,8 @@ TEST(RecordFile, WikipediaAddress) {
                {"c#?x&y/z", "https://w/wiki/c%23%3Fx%26y%2Fz"},
                {"\xD1\x91\xD0\xB6", "https://w/wiki/%D1%91%D0%B6"},
                {"a-b.c_d~e", "https://w/wiki/a-b.c_d~e"}};
-  for (auto& c : cases) EXPECT_EQ(recordfile::wikipediaAddress("https://w/wiki/", c.key), c.address);
+  for (auto& c : cases)
+    EXPECT_EQ(recordfile::wikipediaAddress("https://w/wiki/", c.key), c.address);
 }
 
 }  // namespace

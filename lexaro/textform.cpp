@@ -129,11 +129,11 @@ void TTextForm::createControls() {
       toolButton(ToolPanel, "PermanentButton", "Make card permanent", cardglyphs::pin());
   PermanentButton->setCheckable(true);
   WikiButton = toolButton(ToolPanel, "WikiButton", "Read Wikipedia article", WikiImages[0]);
-  BackButton = toolButton(ToolPanel, "BackButton", "Go back", st->standardIcon(QStyle::SP_ArrowBack));
-  ForwardButton =
-      toolButton(ToolPanel, "ForwardButton", "Go forward", st->standardIcon(QStyle::SP_ArrowForward));
-  FirstButton =
-      toolButton(ToolPanel, "FirstButton", "Go to first location", cardglyphs::first());
+  BackButton =
+      toolButton(ToolPanel, "BackButton", "Go back", st->standardIcon(QStyle::SP_ArrowBack));
+  ForwardButton = toolButton(ToolPanel, "ForwardButton", "Go forward",
+                             st->standardIcon(QStyle::SP_ArrowForward));
+  FirstButton = toolButton(ToolPanel, "FirstButton", "Go to first location", cardglyphs::first());
   NextButton =
       toolButton(ToolPanel, "NextButton", "Go to next location", cardglyphs::nextLocation());
   StatusImage = new QLabel(ToolPanel);
@@ -144,8 +144,8 @@ void TTextForm::createControls() {
   // A long address must not widen the window.
   StatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* tools = static_cast<QHBoxLayout*>(ToolPanel->layout());
-  for (QWidget* w : {PermanentButton, WikiButton, BackButton, ForwardButton, FirstButton,
-                     NextButton}) {
+  for (QWidget* w :
+       {PermanentButton, WikiButton, BackButton, ForwardButton, FirstButton, NextButton}) {
     tools->addWidget(w);
   }
   tools->addSpacing(6);
@@ -153,9 +153,8 @@ void TTextForm::createControls() {
   tools->addWidget(StatusLabel, 1);
   column->addWidget(ToolPanel);
   setStatusPicture(3);
-  for (QToolButton* b : {BackButton, ForwardButton, FirstButton, NextButton,
-                         PrevDictionaryButton, NextDictionaryButton, PrevSourceButton,
-                         NextSourceButton}) {
+  for (QToolButton* b : {BackButton, ForwardButton, FirstButton, NextButton, PrevDictionaryButton,
+                         NextDictionaryButton, PrevSourceButton, NextSourceButton}) {
     b->setEnabled(false);
   }
 
@@ -292,7 +291,8 @@ void TTextForm::ChooseSource(int index) {
 }
 
 void TTextForm::PreviousSource() {
-  if (SourceCombo->currentIndex() > 0) SourceCombo->setCurrentIndex(SourceCombo->currentIndex() - 1);
+  if (SourceCombo->currentIndex() > 0)
+    SourceCombo->setCurrentIndex(SourceCombo->currentIndex() - 1);
 }
 
 void TTextForm::NextSource() {
@@ -344,17 +344,14 @@ void TTextForm::FoldLineBreaks(IndexRecord* record) {
 void TTextForm::RenderRecord(IndexRecord* record) {
   const std::string_view text(record->text ? record->text : "",
                               record->text ? size_t(std::max(record->length, 0)) : 0);
-  const std::string path =
-      recordfile::writeRecordFile(context_.TempDir, record->key ? record->key : "", text,
-                                  context_.ProgramDir);
+  const std::string path = recordfile::writeRecordFile(
+      context_.TempDir, record->key ? record->key : "", text, context_.ProgramDir);
   if (path.empty()) return;
   info_.TempFiles.push_back(path);
   TextBrowser->Navigate(QString::fromStdString(path));
 }
 
-void TTextForm::setStatusPicture(int n) {
-  StatusImage->setPixmap(WikiImages[n].pixmap(16, 16));
-}
+void TTextForm::setStatusPicture(int n) { StatusImage->setPixmap(WikiImages[n].pixmap(16, 16)); }
 
 void TTextForm::setWikiGlyph(int n) { WikiButton->setIcon(WikiImages[n]); }
 
@@ -419,8 +416,8 @@ void TTextForm::ApplyView() {
 }
 
 void TTextForm::SaveCard() {
-  const QString target = TFileDialogs::current().saveFileName(this, "Save card", kSaveFilter,
-                                                              "html", true);
+  const QString target =
+      TFileDialogs::current().saveFileName(this, "Save card", kSaveFilter, "html", true);
   if (target.isEmpty()) return;
   // A web page has no file to copy: nothing is saved, nothing said.
   const QString source = TextBrowser->LocationFile();
@@ -432,8 +429,8 @@ void TTextForm::SaveCard() {
 
 void TTextForm::SaveAllCards() {
   if (!CardResult) return;
-  const QString target = TFileDialogs::current().saveFileName(this, "Save all cards", kSaveFilter,
-                                                              "html", true);
+  const QString target =
+      TFileDialogs::current().saveFileName(this, "Save all cards", kSaveFilter, "html", true);
   if (target.isEmpty()) return;
   std::vector<std::string_view> texts;
   for (TRecordSet* set : CardResult->Items()) {
@@ -456,7 +453,8 @@ void TTextForm::SaveAllCards() {
   }
 }
 
-void TTextForm::FollowReference(const QByteArray& key) {
+void TTextForm::FollowReference(const QString& text) {
+  const QByteArray key = toCodePage(text);
   if (!context_.Dicts || key.isEmpty()) return;
   TResult* result = context_.Dicts->Read(key.constData());
   if (!result || result->Count() == 0) {
@@ -481,9 +479,7 @@ void TTextForm::PlaceCard(const TBounds& b) {
 
 void TTextForm::MoveCard(int left, int top) { move(left, top); }
 
-TBounds TTextForm::CardBounds() const {
-  return {x(), y(), x() + width(), y() + height()};
-}
+TBounds TTextForm::CardBounds() const { return {x(), y(), x() + width(), y() + height()}; }
 
 void TTextForm::ShowCard() {
   show();

@@ -80,7 +80,7 @@ class TTextForm : public QMainWindow, public TCardView {
   void SaveCard();
   void SaveAllCards();
   // A cross-reference: the key's articles in this card.
-  void FollowReference(const QByteArray& key);
+  void FollowReference(const QString& key);
 
   TBrowser* Browser() const { return TextBrowser; }
   TWinInfo& Info() const { return info_; }

@@ -25,8 +25,8 @@ class TBrowser : public QWidget {
   Q_OBJECT
 
  public:
-  // The scheme of cross-references between articles: "vlref:" and the key, each byte
-  // outside A-Z a-z 0-9 - . _ ~ written as %XX.
+  // The scheme of cross-references between articles: "vlref:" and the key in UTF-8,
+  // each byte outside A-Z a-z 0-9 - . _ ~ written as %XX.
   static constexpr const char* kRefScheme = "vlref";
 
   enum class TReadyState { Complete, Loading };
@@ -56,10 +56,10 @@ class TBrowser : public QWidget {
   // off) and hands its value to done on the main thread.
   virtual void runScript(const QString& script, std::function<void(const QVariant&)> done) = 0;
 
-  // The bytes of a cross-reference's key; empty when url is not one.
-  static QByteArray referenceKey(const QUrl& url);
+  // The key of a cross-reference; empty when url is not one.
+  static QString referenceKey(const QUrl& url);
   // The cross-reference address for key.
-  static QByteArray referenceHref(const QByteArray& key);
+  static QByteArray referenceHref(const QString& key);
   // What opens a web address outside (the user's browser); tests put a recorder
   // here. An empty function restores the desktop's opener.
   static void setExternalOpener(std::function<void(const QUrl&)> open);
@@ -69,7 +69,7 @@ class TBrowser : public QWidget {
   // ok false when the page failed to load; the location then names what was asked for.
   void downloadComplete(bool ok);
   void locationChanged(const QString& location);
-  void referenceClicked(const QByteArray& key);
+  void referenceClicked(const QString& key);
 
  protected:
   using QWidget::QWidget;

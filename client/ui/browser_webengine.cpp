@@ -1,8 +1,12 @@
 // TBrowser over the browser engine: one off-the-record profile for every view of the
 // process (no cache or cookies on disk), the record scheme's handler, a request
 // filter that keeps record pages local, and a page that decides where links go.
+#include <unistd.h>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QPalette>
 #include <QVBoxLayout>
 #include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
@@ -11,8 +15,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
 #include <QWebEngineView>
-#include <unistd.h>
 
 #include "client/ui/browser.h"
 #include "client/ui/browser_scheme.h"
@@ -31,7 +35,9 @@ std::function<void(const QUrl&)>& externalOpener() {
   return open;
 }
 
-bool isRecord(const QUrl& url) { return url.scheme() == QLatin1String(TRecordSchemeHandler::kScheme); }
+bool isRecord(const QUrl& url) {
+  return url.scheme() == QLatin1String(TRecordSchemeHandler::kScheme);
+}
 
 bool isWeb(const QUrl& url) {
   const QString s = url.scheme();
@@ -51,10 +57,21 @@ class TRecordFilter : public QWebEngineUrlRequestInterceptor {
   }
 };
 
+// Cross-references never load: their links are caught as navigations, and anything
+// that still reaches the scheme is refused.
+class TRefSchemeHandler : public QWebEngineUrlSchemeHandler {
+ public:
+  using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+  void requestStarted(QWebEngineUrlRequestJob* job) override {
+    job->fail(QWebEngineUrlRequestJob::RequestDenied);
+  }
+};
+
 QWebEngineProfile* sharedProfile() {
   static QWebEngineProfile* profile = [] {
     auto* p = new QWebEngineProfile(QCoreApplication::instance());
     p->installUrlSchemeHandler(TRecordSchemeHandler::kScheme, new TRecordSchemeHandler(p));
+    p->installUrlSchemeHandler(TBrowser::kRefScheme, new TRefSchemeHandler(p));
     p->setUrlRequestInterceptor(new TRecordFilter(p));
     p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
@@ -80,12 +97,12 @@ class TPage : public QWebEnginePage {
   }
 
  signals:
-  void reference(const QByteArray& key);
+  void reference(const QString& key);
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool mainFrame) override {
     if (url.scheme() == QLatin1String(TBrowser::kRefScheme)) {
-      if (type == NavigationTypeLinkClicked) emit reference(TBrowser::referenceKey(url));
+      emit reference(TBrowser::referenceKey(url));
       return false;
     }
     // From an article, the web opens in the user's browser; on a web page links are
@@ -129,8 +146,7 @@ class TWebBrowser : public TBrowser {
       loading_ = false;
       emit downloadComplete(ok);
     });
-    connect(page_, &QWebEnginePage::urlChanged, this,
-            [this] { emit locationChanged(Location()); });
+    connect(page_, &QWebEnginePage::urlChanged, this, [this] { emit locationChanged(Location()); });
     connect(page_, &TPage::reference, this, &TBrowser::referenceClicked);
   }
 
@@ -181,14 +197,29 @@ class TWebBrowser : public TBrowser {
   bool loading_ = false;
 };
 
-}  // namespace
-
-TBrowser* TBrowser::create(QWidget* parent) {
-  // The engine's sandbox cannot start for root; it reads this as it starts.
+// What the engine reads from the environment as it starts, set before the first view.
+void prepareEngine() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // The engine's sandbox cannot start for root.
   if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   }
+  // Pages that ask for the scheme (prefers-color-scheme) get the desktop's.
+  if (QApplication::palette().color(QPalette::Window).lightness() < 128) {
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--force-dark-mode")) {
+      qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --force-dark-mode").trimmed());
+    }
+  }
   TRecordSchemeHandler::registerSchemes();
+}
+
+}  // namespace
+
+TBrowser* TBrowser::create(QWidget* parent) {
+  prepareEngine();
   return new TWebBrowser(parent);
 }
 
@@ -199,16 +230,18 @@ void TBrowser::setRecordCodePage(const QByteArray& name) {
 QByteArray TBrowser::recordCodePage() { return codePage(); }
 
 void TBrowser::setExternalOpener(std::function<void(const QUrl&)> open) {
-  externalOpener() = open ? std::move(open) : [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  externalOpener() =
+      open ? std::move(open) : [](const QUrl& url) { QDesktopServices::openUrl(url); };
 }
 
-QByteArray TBrowser::referenceKey(const QUrl& url) {
+QString TBrowser::referenceKey(const QUrl& url) {
   if (url.scheme() != QLatin1String(kRefScheme)) return {};
-  return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  return QString::fromUtf8(
+      QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
-QByteArray TBrowser::referenceHref(const QByteArray& key) {
-  return QByteArray(kRefScheme) + ':' + key.toPercentEncoding();
+QByteArray TBrowser::referenceHref(const QString& key) {
+  return QByteArray(kRefScheme) + ':' + key.toUtf8().toPercentEncoding();
 }
 
 #include "browser_webengine.moc"

@@ -2,10 +2,10 @@
 // dictionaries written for the test. Pages are read through scripts, never pixels.
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -45,7 +45,9 @@ class TTextFormTest : public QObject {
     if (!w) qFatal("no control %s", name);
     return w;
   }
-  bool enabled(TTextForm* form, const char* name) { return find<QToolButton>(form, name)->isEnabled(); }
+  bool enabled(TTextForm* form, const char* name) {
+    return find<QToolButton>(form, name)->isEnabled();
+  }
   QString status(TTextForm* form) { return find<QLabel>(form, "StatusLabel")->text(); }
   QStringList items(TTextForm* form, const char* combo) {
     QStringList out;
@@ -58,7 +60,8 @@ class TTextFormTest : public QObject {
     return QTest::qWaitFor(
         [&] {
           TBrowser* b = form->Browser();
-          return b->ReadyState() == TBrowser::TReadyState::Complete && !form->Info().TempFiles.empty() &&
+          return b->ReadyState() == TBrowser::TReadyState::Complete &&
+                 !form->Info().TempFiles.empty() &&
                  b->LocationFile() == QString::fromStdString(form->Info().TempFiles.back());
         },
         15000);
@@ -94,9 +97,7 @@ class TTextFormTest : public QObject {
     if (!QTest::qWaitForWindowActive(form)) qWarning("card not active");
     QTest::keyClick(form, Qt::Key(key), mods);
   }
-  QStringList tempFiles() {
-    return QDir(tempDir).entryList(QStringList() << "vlr*", QDir::Files);
-  }
+  QStringList tempFiles() { return QDir(tempDir).entryList(QStringList() << "vlr*", QDir::Files); }
 
  private slots:
   void initTestCase();
@@ -257,7 +258,8 @@ void TTextFormTest::saveCardAndAllCards() {
   QVERIFY(settled(form));
   answers.saveAnswers = {out + "/card.html"};
   form->SaveCard();
-  QCOMPARE(answers.requests.back().filter, QString("HTML files|*.html|Text files|*.txt|All files|*.*"));
+  QCOMPARE(answers.requests.back().filter,
+           QString("HTML files|*.html|Text files|*.txt|All files|*.*"));
   QVERIFY(answers.requests.back().overwritePrompt);
   QCOMPARE(slurp(out + "/card.html"), slurp(QString::fromStdString(form->Info().TempFiles.back())));
 

@@ -1,11 +1,12 @@
 // The browser seam with the real engine, under a real X server. Pages are read
 // through scripts, never through pixels.
+#include "client/ui/browser.h"
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "client/ui/browser.h"
 #include "localhttp.h"
 
 namespace {
@@ -17,7 +18,7 @@ QVariant evaluate(TBrowser* b, const QString& script) {
     out = v;
     done = true;
   });
-  QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+  if (!QTest::qWaitFor([&] { return done; }, 10000)) return QVariant("<no answer>");
   return out;
 }
 
@@ -77,8 +78,8 @@ class TBrowserTest : public QObject {
     QFETCH(QByteArray, codePage);
     QFETCH(QByteArray, bytes);
     TBrowser::setRecordCodePage(codePage);
-    const QString path =
-        write(QString("vlr%1.tmp").arg(QString(codePage)), "<html><body><p id=w>" + bytes + "</p></body></html>");
+    const QString path = write(QString("vlr%1.tmp").arg(QString(codePage)),
+                               "<html><body><p id=w>" + bytes + "</p></body></html>");
     QVERIFY(load(path));
     QCOMPARE(evaluate(browser, "document.getElementById('w').textContent").toString(),
              QString::fromUtf8("привет ёж"));
@@ -92,10 +93,11 @@ class TBrowserTest : public QObject {
   void recordPageStaysLocalAndScriptless() {
     TLocalHttp web;
     write("record.css", "p { color: rgb(1, 2, 3); }");
-    const QString path = write(
-        "vlr1.tmp", "<html><head><link rel=stylesheet href=\"" + dir.filePath("record.css").toUtf8() +
-                        "\"/></head><body><p id=p>x</p><img src=\"" + web.base().toUtf8() +
-                        "pixel.png\"><script>document.title='ran';</script></body></html>");
+    const QString path =
+        write("vlr1.tmp", "<html><head><link rel=stylesheet href=\"" +
+                              dir.filePath("record.css").toUtf8() +
+                              "\"/></head><body><p id=p>x</p><img src=\"" + web.base().toUtf8() +
+                              "pixel.png\"><script>document.title='ran';</script></body></html>");
     QVERIFY(load(path));
     QCOMPARE(evaluate(browser, "document.title").toString(), QString());
     QCOMPARE(evaluate(browser, "getComputedStyle(document.getElementById('p')).color").toString(),
@@ -107,15 +109,15 @@ class TBrowserTest : public QObject {
   // A cross-reference goes to the owner, a web link to the user's browser; the page
   // stays.
   void linksOnRecordPages() {
-    const QString path = write(
-        "vlr2.tmp",
-        "<html><body><a id=ref href=\"vlref:see%20%26%3C%D1%91\">see</a>"
-        "<a id=web href=\"https://example.org/a?b=c\">web</a></body></html>");
+    const QString path =
+        write("vlr2.tmp",
+              "<html><body><a id=ref href=\"vlref:see%20%26%3C%D1%91\">see</a>"
+              "<a id=web href=\"https://example.org/a?b=c\">web</a></body></html>");
     QVERIFY(load(path));
     QSignalSpy refs(browser, &TBrowser::referenceClicked);
     evaluate(browser, "document.getElementById('ref').click(); 1");
     QTRY_COMPARE(refs.count(), 1);
-    QCOMPARE(refs.at(0).at(0).toByteArray(), QByteArray("see &<\xD1\x91"));
+    QCOMPARE(refs.at(0).at(0).toString(), QString::fromUtf8("see &<\xD1\x91"));
     evaluate(browser, "document.getElementById('web').click(); 1");
     QTRY_COMPARE(opened.size(), 1);
     QCOMPARE(opened.at(0), QUrl("https://example.org/a?b=c"));
@@ -124,11 +126,12 @@ class TBrowserTest : public QObject {
   }
 
   void referenceAddressRoundTrip() {
-    const QByteArray key("a b/c%d\xC3\xA9\"<");
+    const QString key = QString::fromUtf8("a b/c%d\xC3\xA9\"<#?");
     const QByteArray href = TBrowser::referenceHref(key);
-    QVERIFY(!href.contains(' ') && !href.contains('"') && !href.contains('<'));
+    QVERIFY(!href.contains(' ') && !href.contains('"') && !href.contains('<') &&
+            !href.contains('#'));
     QCOMPARE(TBrowser::referenceKey(QUrl(QString::fromLatin1(href))), key);
-    QCOMPARE(TBrowser::referenceKey(QUrl("https://example.org/x")), QByteArray());
+    QCOMPARE(TBrowser::referenceKey(QUrl("https://example.org/x")), QString());
   }
 
   // Web pages, the history, and stop while a page loads.
@@ -139,7 +142,8 @@ class TBrowserTest : public QObject {
     QVERIFY(load(web.base() + "wiki/moscow"));
     QCOMPARE(browser->Location(), web.base() + "wiki/moscow");
     QCOMPARE(browser->LocationFile(), QString());
-    QCOMPARE(evaluate(browser, "document.body.textContent").toString(), QString("asked /wiki/moscow"));
+    QCOMPARE(evaluate(browser, "document.body.textContent").toString(),
+             QString("asked /wiki/moscow"));
     QVERIFY(browser->CanGoBack());
 
     QSignalSpy done(browser, &TBrowser::downloadComplete);

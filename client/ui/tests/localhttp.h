@@ -32,8 +32,8 @@ class TLocalHttp : public QTcpServer {
     const QByteArray path = words.size() > 1 ? words[1] : QByteArray("/");
     paths << QString::fromLatin1(path);
     if (hold) return;
-    const QByteArray body = "<html><head><title>web</title></head><body>asked " + path +
-                            "</body></html>";
+    const QByteArray body =
+        "<html><head><title>web</title></head><body>asked " + path + "</body></html>";
     s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
              QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     s->disconnectFromHost();
