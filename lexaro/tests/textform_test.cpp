@@ -3,11 +3,14 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 
@@ -21,6 +24,21 @@
 #include "lexaro/recordfile.h"
 
 namespace {
+
+// Waits in a real event loop: the browser engine answers through many posted events,
+// which a sleeping wait would hold back.
+bool until(const std::function<bool()>& done, int timeout = 15000) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(5);
+  QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+  loop.exec();
+  return done();
+}
 
 QByteArray slurp(const QString& path) {
   QFile f(path);
@@ -57,7 +75,7 @@ class TTextFormTest : public QObject {
   }
   // Waits until the card shows its newest record file, fully loaded.
   bool settled(TTextForm* form) {
-    return QTest::qWaitFor(
+    return until(
         [&] {
           TBrowser* b = form->Browser();
           return b->ReadyState() == TBrowser::TReadyState::Complete &&
@@ -67,7 +85,7 @@ class TTextFormTest : public QObject {
         15000);
   }
   bool settledOn(TTextForm* form, const QString& location) {
-    return QTest::qWaitFor(
+    return until(
         [&] {
           return form->Browser()->ReadyState() == TBrowser::TReadyState::Complete &&
                  QUrl(form->Browser()->Location()) == QUrl(location);
@@ -81,7 +99,7 @@ class TTextFormTest : public QObject {
       out = v;
       done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 10000)) return "<no answer>";
+    if (!until([&] { return done; }, 10000)) return "<no answer>";
     return out.toString();
   }
   TTextForm* open(const QString& key, bool permanent = false) {
@@ -239,7 +257,7 @@ void TTextFormTest::wikipediaAddressAndStop() {
   QCOMPARE(status(form), QString("Found in 2 dictionaries"));
   web.hold = true;
   wiki->click();
-  QVERIFY(QTest::qWaitFor([&] { return web.paths.contains("/wiki/moscow"); }, 15000));
+  QVERIFY(until([&] { return web.paths.contains("/wiki/moscow"); }, 15000));
   QCOMPARE(form->Browser()->ReadyState(), TBrowser::TReadyState::Loading);
   wiki->click();  // stops
   QCOMPARE(form->Browser()->ReadyState(), TBrowser::TReadyState::Complete);
@@ -292,7 +310,7 @@ void TTextFormTest::crossReferenceAndBack() {
   const QString before = QString::fromStdString(form->Info().TempFiles.back());
   QCOMPARE(find<QComboBox>(form, "IndexCombo")->count(), 1);
   page(form, "document.getElementById('r').click(); ''");
-  QVERIFY(QTest::qWaitFor([&] { return form->windowTitle() == "Moscow"; }, 10000));
+  QVERIFY(until([&] { return form->windowTitle() == "Moscow"; }, 10000));
   QVERIFY(settled(form));
   QCOMPARE(form->Info().Key, std::string("Moscow"));
   QCOMPARE(items(form, "IndexCombo"), QStringList({"First", "Second"}));
