@@ -72,8 +72,7 @@ TAboutForm::TAboutForm(QWidget* parent)
 
   const int w = width();
   MossfoxLabel = label(BackPanel, "MossfoxLabel", QStringLiteral("Mossfox"), verdana(17, true),
-                       TWader::fromColorValue(1333504), Qt::AlignRight | Qt::AlignVCenter,
-                       QRect(8, 14, w / 2 - 10, 22));
+                       TWader::fromColorValue(1333504), Qt::AlignRight | Qt::AlignVCenter, QRect());
   DictionarySystemLabel =
       label(BackPanel, "DictionarySystemLabel", QStringLiteral("Dictionary System"),
             verdana(17, true), TWader::fromColorValue(3223857), Qt::AlignLeft | Qt::AlignVCenter,
@@ -94,8 +93,6 @@ TAboutForm::TAboutForm(QWidget* parent)
   MailLabel->setFont(mailFont);
   MailLabel->setCursor(Qt::PointingHandCursor);
   MailLabel->setToolTip(QStringLiteral("Mail to author"));
-  MailLabel->adjustSize();
-  MailLabel->move((w - MailLabel->width()) / 2, 153);
   MailLabel->installEventFilter(this);
 
   const QString buttonStyle = QStringLiteral(
@@ -118,6 +115,34 @@ TAboutForm::TAboutForm(QWidget* parent)
   OkButton->setDefault(true);
   connect(InfoButton, &QPushButton::clicked, this, &TAboutForm::showInfo);
   connect(OkButton, &QPushButton::clicked, this, &QDialog::close);
+  arrangeControls();
+}
+
+void TAboutForm::arrangeControls() {
+  // The two title labels side by side, centred as one line; a translated title too
+  // long for the box gets a smaller font rather than being cut.
+  const int room = width() - 12, gap = 6;
+  for (int pixels = 17; pixels >= 9; --pixels) {
+    const QFont f = verdana(pixels, true);
+    MossfoxLabel->setFont(f);
+    DictionarySystemLabel->setFont(f);
+    const QFontMetrics m(f);
+    const int a = m.horizontalAdvance(MossfoxLabel->text());
+    const int b = m.horizontalAdvance(DictionarySystemLabel->text());
+    if (a + gap + b <= room || pixels == 9) {
+      const int left = (width() - (a + gap + b)) / 2;
+      MossfoxLabel->setGeometry(left, 14, a + 1, m.height() + 4);
+      DictionarySystemLabel->setGeometry(left + a + gap, 14, b + 1, m.height() + 4);
+      break;
+    }
+  }
+  MailLabel->adjustSize();
+  MailLabel->move((width() - MailLabel->width()) / 2, 153);
+}
+
+void TAboutForm::showEvent(QShowEvent* event) {
+  arrangeControls();
+  QDialog::showEvent(event);
 }
 
 void TAboutForm::ShowWithCaption(const QString& caption) {

@@ -35,8 +35,11 @@ class TAboutForm : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void arrangeControls();
+
   QFrame* BackPanel;
   TWader* BackWader;
   QLabel* MossfoxLabel;

@@ -158,18 +158,22 @@ QVariant TSortedKeysModel::data(const QModelIndex& index, int role) const {
 }
 
 TSortedListBox::TSortedListBox(QWidget* parent)
-    : QListView(parent), model(new TSortedKeysModel(this)) {
-  setModel(model);
+    : QListView(parent), keyModel(new TSortedKeysModel(this)) {
+  setModel(keyModel);
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-int TSortedListBox::addKey(const QString& text, void* data) { return int(model->add(text, data)); }
+int TSortedListBox::addKey(const QString& text, void* data) {
+  return int(keyModel->add(text, data));
+}
 
-void TSortedListBox::setKeys(const std::vector<TSortedKeys::TEntry>& keys) { model->assign(keys); }
+void TSortedListBox::setKeys(const std::vector<TSortedKeys::TEntry>& keys) {
+  keyModel->assign(keys);
+}
 
-void TSortedListBox::clear() { model->clear(); }
+void TSortedListBox::clear() { keyModel->clear(); }
 
 int TSortedListBox::currentRow() const {
   const QModelIndex i = currentIndex();
@@ -181,7 +185,7 @@ void TSortedListBox::setCurrentRow(int row) {
     setCurrentIndex(QModelIndex());
     return;
   }
-  const QModelIndex i = model->index(row);
+  const QModelIndex i = keyModel->index(row);
   setCurrentIndex(i);
   scrollTo(i);
 }

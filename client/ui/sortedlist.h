@@ -93,8 +93,8 @@ class TSortedListBox : public QListView {
  public:
   explicit TSortedListBox(QWidget* parent = nullptr);
 
-  const TSortedKeys& keys() const { return model->keys(); }
-  void setLocale(const QLocale& locale) { model->setLocale(locale); }
+  const TSortedKeys& keys() const { return keyModel->keys(); }
+  void setLocale(const QLocale& locale) { keyModel->setLocale(locale); }
 
   // As TSortedKeys; the view follows.
   int addKey(const QString& text, void* data);
@@ -114,5 +114,5 @@ class TSortedListBox : public QListView {
   int pageSize() const;
 
  private:
-  TSortedKeysModel* model;
+  TSortedKeysModel* keyModel;
 };
