@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "tools/idxc/files.h"
+#include "tools/idxc/references.h"
 #include "tools/idxc/source.h"
 #include "tools/idxc/text.h"
 
@@ -180,8 +181,9 @@ SourceMeta readDictd(const std::string& path, ArticleSink& sink, const ReadOptio
     headwords.clear();
     try {
       for (const auto& h : g.headwords) headwords.push_back(decode(h));
-      sink.article(headwords,
-                   plainToHtml(decode(std::string_view(data).substr(g.offset, g.length))));
+      sink.article(
+          headwords,
+          linkBraces(plainToHtml(decode(std::string_view(data).substr(g.offset, g.length)))));
     } catch (const InputError&) {
       throw;
     } catch (const std::runtime_error& e) {

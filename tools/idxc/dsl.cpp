@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "tools/idxc/files.h"
+#include "tools/idxc/references.h"
 #include "tools/idxc/source.h"
 #include "tools/idxc/text.h"
 #include "tools/idxc/utf16.h"
@@ -177,9 +178,7 @@ void appendCardLine(std::string& out, std::string_view line, const std::string& 
         out += "&lt;";
         continue;
       }
-      out += "<span class=\"ref\">";
-      appendEscaped(out, line.substr(i + 2, close - i - 2));
-      out += "</span>";
+      appendDslReference(out, line.substr(i + 2, close - i - 2));
       i = close + 1;
     } else if (c == '[') {
       const size_t close = line.find(']', i);
@@ -202,8 +201,13 @@ void appendCardLine(std::string& out, std::string_view line, const std::string& 
         out += end ? "</span>" : "<span style=\"color:" + colorName(arg) + "\">";
       } else if (name == "p") {
         out += end ? "</i>" : "<i class=\"p\">";
-      } else if (name == "ex" || name == "com" || name == "ref" || name == "t" || name == "trn" ||
-                 name == "lang") {
+      } else if (name == "ref" && !end) {
+        const size_t stop = line.find("[/ref]", i + 1);
+        appendDslReference(
+            out, line.substr(i + 1, stop == std::string_view::npos ? std::string_view::npos
+                                                                   : stop - i - 1));
+        i = stop == std::string_view::npos ? line.size() : stop + 5;
+      } else if (name == "ex" || name == "com" || name == "t" || name == "trn" || name == "lang") {
         out += end ? "</span>" : "<span class=\"" + std::string(name) + "\">";
       } else if (!name.empty() && name.size() <= 2 && name[0] == 'm' &&
                  (name.size() == 1 || (name[1] >= '0' && name[1] <= '9'))) {

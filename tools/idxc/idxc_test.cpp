@@ -189,7 +189,7 @@ struct Dictd {
 Dictd sampleDictd() {
   Dictd d;
   d.add({"apple", "Apple"}, "apple\n   fruit & tree <Malus>\n");
-  d.add({"pear"}, "pear\n   груша, a fruit\n");
+  d.add({"pear"}, "pear\n   груша, see {Apple}, {sweet\n   pear} & {x{y}\n");
   // Past the first 64 bytes, so offsets take more than one digit.
   d.add({"café"}, "café\n   coffee house\n" + std::string(100, '.') + "\n");
   d.add({"colour", "color"}, "colour\n   colour AND color\n");
@@ -214,7 +214,11 @@ TEST(IdxcDictd, HeadwordsArticlesAndDatabaseEntries) {
     EXPECT_EQ(apple[0].searchIndex, 1);
     EXPECT_EQ(apple[0].source, 0);
     EXPECT_EQ(apple[0].text, "apple<br>   fruit &amp; tree &lt;Malus&gt;<br>");
-    EXPECT_EQ(idx.texts("pear"), std::vector<std::string>{"pear<br>   груша, a fruit<br>"});
+    // References in braces become links to their key.
+    EXPECT_EQ(idx.texts("pear"),
+              std::vector<std::string>{"pear<br>   груша, see <a href=\"vlref:Apple\">Apple</a>, "
+                                       "<a href=\"vlref:sweet%20pear\">sweet<br>   pear</a> &amp; "
+                                       "{x<a href=\"vlref:y\">y</a><br>"});
     EXPECT_EQ(idx.texts("colour"), idx.texts("color"));
     EXPECT_EQ(idx.texts("café").size(), 1u);
     // The database entries are metadata, not keys.
@@ -330,7 +334,7 @@ TEST(IdxcDsl, CardsMarkupAndHeadwordForms) {
       "colo(u)r\n"
       "hue{/hjuː/}\n"
       "\t[m1][b]~[/b] [p]n.[/p] {{a comment}}[c red]red[/c] \\[sic\\] & <<shade>>[/m]\n"
-      "\t[m2][ex]a [i]bright[/i] ~[/ex][/m]\n"
+      "\t[m2][ex]a [i]bright[/i] ~[/ex] [ref]д[i]о[/i]м[/ref][/m]\n"
       "\n"
       "дом\n"
       " house[s]house.wav[/s]\n"
@@ -345,8 +349,10 @@ TEST(IdxcDsl, CardsMarkupAndHeadwordForms) {
     idx.use(1);
     const std::string card =
         "<div style=\"margin-left:1em\"><b>colour</b> <i class=\"p\">n.</i> "
-        "<span style=\"color:red\">red</span> [sic] &amp; <span class=\"ref\">shade</span></div>"
-        "<div style=\"margin-left:2em\"><span class=\"ex\">a <i>bright</i> colour</span></div>";
+        "<span style=\"color:red\">red</span> [sic] &amp; "
+        "<a class=\"ref\" href=\"vlref:shade\">shade</a></div>"
+        "<div style=\"margin-left:2em\"><span class=\"ex\">a <i>bright</i> colour</span> "
+        "<a class=\"ref\" href=\"vlref:%D0%B4%D0%BE%D0%BC\">дом</a></div>";
     for (const char* k : {"colour", "color", "hue"}) {
       EXPECT_EQ(idx.texts(k), std::vector<std::string>{card}) << k;
     }

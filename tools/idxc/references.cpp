@@ -1,0 +1,92 @@
+#include "tools/idxc/references.h"
+
+#include <utility>
+
+#include "tools/idxc/text.h"
+
+namespace idxc {
+
+std::string referenceHref(std::string_view key) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out = "vlref:";
+  for (unsigned char c : key) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string linkBraces(std::string_view html) {
+  std::string out;
+  size_t pos = 0;
+  for (size_t open; (open = html.find('{', pos)) != std::string_view::npos;) {
+    const size_t close = html.find_first_of("{}", open + 1);
+    if (close == std::string_view::npos || html[close] != '}' || close - open > 256) {
+      out.append(html.substr(pos, open + 1 - pos));
+      pos = open + 1;
+      continue;
+    }
+    const std::string_view shown = html.substr(open + 1, close - open - 1);
+    // The key: the text with its line breaks as spaces and the four escapes read back.
+    std::string key;
+    for (size_t i = 0; i < shown.size(); ++i) {
+      std::string_view rest = shown.substr(i);
+      size_t skip = 0;
+      for (auto [from, to] : {std::pair{"<br>", " "},
+                              {"&amp;", "&"},
+                              {"&lt;", "<"},
+                              {"&gt;", ">"},
+                              {"&quot;", "\""}}) {
+        if (startsWith(rest, from)) {
+          key += to;
+          skip = std::string_view(from).size();
+          break;
+        }
+      }
+      if (skip) {
+        i += skip - 1;
+      } else {
+        key += shown[i];
+      }
+    }
+    key = collapseSpaces(key);
+    out.append(html.substr(pos, open - pos));
+    if (key.empty()) {
+      out.append(html.substr(open, close + 1 - open));
+    } else {
+      out += "<a href=\"" + referenceHref(key) + "\">";
+      out.append(shown);
+      out += "</a>";
+    }
+    pos = close + 1;
+  }
+  out.append(html.substr(pos));
+  return out;
+}
+
+void appendDslReference(std::string& out, std::string_view raw) {
+  std::string key;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\\' && i + 1 < raw.size()) {
+      key += raw[++i];
+    } else if (raw[i] == '[') {
+      const size_t close = raw.find(']', i);
+      if (close == std::string_view::npos) break;
+      i = close;
+    } else {
+      key += raw[i];
+    }
+  }
+  key = collapseSpaces(key);
+  out += "<a class=\"ref\" href=\"" + referenceHref(key) + "\">";
+  appendEscaped(out, key);
+  out += "</a>";
+}
+
+}  // namespace idxc

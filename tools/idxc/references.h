@@ -1,0 +1,21 @@
+// Cross-references between articles, as the card windows follow them: a link whose
+// address is "vlref:" and the key it leads to (UTF-8), with every byte outside
+// A-Z a-z 0-9 - . _ ~ written as %XX.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace idxc {
+
+std::string referenceHref(std::string_view key);
+
+// dictd's references, {word} in an article that plainToHtml made, as links to the
+// word (line breaks inside a reference read as spaces); the braces go.
+std::string linkBraces(std::string_view html);
+
+// A DSL reference, <<key>> or [ref]key[/ref], given the raw text between its marks,
+// appended as a link; the markup inside it is dropped.
+void appendDslReference(std::string& out, std::string_view raw);
+
+}  // namespace idxc
