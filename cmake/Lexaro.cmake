@@ -10,6 +10,16 @@ if(LEXARO_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Every deliverable carries its version in a section of its own (".vellum.version"), read
+# from the file without loading it (platform/elfversion.h describes the layout).
+set(LEXARO_FILE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.0")
+set(LEXARO_PRODUCT_VERSION "${PROJECT_VERSION}")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version_section.cpp.in
+               ${CMAKE_BINARY_DIR}/generated/version_section.cpp @ONLY)
+function(lexaro_version_section target)
+  target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated/version_section.cpp)
+endfunction()
+
 # A library that programs load by file name: <Name>.so in the program's directory.
 # Only exported names leave it, and nothing in it may pin it in memory after dlclose
 # (GCC's unique symbols for inline and template statics would).
@@ -28,6 +38,62 @@ function(lexaro_module name)
   endif()
   target_link_libraries(${name} PRIVATE lexaro_warnings)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/include)
+  lexaro_version_section(${name})
+endfunction()
+
+# A program of the suite (a deliverable), built into the program's directory.
+# lexaro_program(name a.cpp ...); link what it needs with target_link_libraries.
+function(lexaro_program name)
+  add_executable(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${LEXARO_BIN_DIR} AUTOMOC ON)
+  target_link_libraries(${name} PRIVATE lexaro_warnings)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
+  lexaro_version_section(${name})
+endfunction()
+
+# A static library of windows (Qt Widgets), linked into the programs and their tests.
+# lexaro_qt_library(name a.cpp ...)
+function(lexaro_qt_library name)
+  add_library(${name} STATIC ${ARGN})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+  target_link_libraries(${name} PUBLIC Qt6::Widgets PRIVATE lexaro_warnings)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# The start the test helpers share: T_SOURCES, T_LIBS, T_LABELS, T_TIMEOUT (120 s unless
+# given) and the options named in flags parsed from the arguments, and the test program
+# added in build/tests.
+macro(lexaro_test_program name flags)
+  cmake_parse_arguments(T "${flags}" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endmacro()
+
+# A Qt Test program run by CTest: offscreen, or under a real X server (xvfb-run -a) with
+# XVFB. cmake/run-qt-test.sh sets the environment (the browser's sandbox switch only
+# when the tests run as root).
+# lexaro_qt_test(name SOURCES a.cpp ... [LIBS x ...] [XVFB] [LABELS l ...] [TIMEOUT s])
+function(lexaro_qt_test name)
+  if(NOT LEXARO_TESTS)
+    return()
+  endif()
+  lexaro_test_program(${name} "XVFB" ${ARGN})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+  target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Widgets lexaro_warnings ${T_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE LEXARO_BIN_DIR="${LEXARO_BIN_DIR}")
+  if(T_XVFB)
+    set(display xvfb)
+  else()
+    set(display offscreen)
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-qt-test.sh ${display} ${LEXARO_BIN_DIR}
+            $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES LABELS "qt;${T_LABELS}" TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # A static library linked into modules and programs; each module gets its own copy
@@ -50,12 +116,7 @@ function(lexaro_gtest name)
   if(NOT LEXARO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-  if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 120)
-  endif()
-  add_executable(${name} ${T_SOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  lexaro_test_program(${name} "" ${ARGN})
   target_link_libraries(${name} PRIVATE lexaro_testsupport GTest::gmock GTest::gtest_main
                         lexaro_warnings ${T_LIBS})
   gtest_discover_tests(${name}

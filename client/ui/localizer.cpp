@@ -1,0 +1,232 @@
+#include "client/ui/localizer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMetaProperty>
+#include <QTabWidget>
+#include <QWidget>
+
+#include "client/ui/localeids.h"
+
+namespace {
+
+TLocalizer* firstLocalizer = nullptr;
+
+const char customMessages[] = "Custom-Messages";
+const char localeSection[] = "Locale";
+const char localeItem[] = "LocaleID";
+const int treeconfMissing = 16777215;
+
+QTabWidget* tabOf(QWidget* w) {
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (auto* tabs = qobject_cast<QTabWidget*>(p)) return tabs->indexOf(w) >= 0 ? tabs : nullptr;
+  return nullptr;
+}
+
+// The Qt property a language file's property name stands for on o, or empty.
+QByteArray qtProperty(QObject* o, const QString& name) {
+  if (name == QLatin1String("Caption")) {
+    if (qobject_cast<QAction*>(o)) return "text";
+    if (qobject_cast<QMenu*>(o) || qobject_cast<QGroupBox*>(o)) return "title";
+    if (auto* w = qobject_cast<QWidget*>(o)) {
+      if (tabOf(w)) return "tabText";  // handled apart, not a Qt property
+      if (w->isWindow() || qobject_cast<QDockWidget*>(w)) return "windowTitle";
+    }
+    if (o->metaObject()->indexOfProperty("text") >= 0) return "text";
+    return o->isWidgetType() ? "windowTitle" : QByteArray();
+  }
+  if (name == QLatin1String("Hint")) return "toolTip";
+  if (name.isEmpty()) return {};
+  QByteArray p = name.toLatin1();
+  p[0] = char(QChar::toLower(uchar(p[0])));
+  const int i = o->metaObject()->indexOfProperty(p);
+  if (i < 0 || o->metaObject()->property(i).metaType().id() != QMetaType::QString) return {};
+  return p;
+}
+
+QString readText(QObject* o, const QByteArray& p) {
+  if (p == "tabText") {
+    auto* w = static_cast<QWidget*>(o);
+    QTabWidget* tabs = tabOf(w);
+    return tabs ? tabs->tabText(tabs->indexOf(w)) : QString();
+  }
+  return o->property(p).toString();
+}
+
+void writeText(QObject* o, const QByteArray& p, const QString& text) {
+  if (p == "tabText") {
+    auto* w = static_cast<QWidget*>(o);
+    if (QTabWidget* tabs = tabOf(w)) tabs->setTabText(tabs->indexOf(w), text);
+    return;
+  }
+  o->setProperty(p, text);
+}
+
+// Where an object keeps its built-in text and the text last set by translation.
+QByteArray keptName(const QString& property) { return "lng.builtin." + property.toUtf8(); }
+QByteArray setName(const QString& property) { return "lng.set." + property.toUtf8(); }
+
+void applyText(QObject* o, const QString& property, const QString* translation) {
+  const QByteArray p = qtProperty(o, property);
+  if (p.isEmpty()) return;
+  const QString now = readText(o, p);
+  const QVariant kept = o->property(keptName(property));
+  const QVariant lastSet = o->property(setName(property));
+  QString builtin = kept.isValid() ? kept.toString() : now;
+  // The program changed the text after the last translation: that is its text now.
+  if (lastSet.isValid() && lastSet.toString() != now) builtin = now;
+  if (!translation && !kept.isValid()) return;  // never translated: nothing to restore
+  const QString text = translation ? *translation : builtin;
+  o->setProperty(keptName(property), builtin);
+  o->setProperty(setName(property), text);
+  if (text != now) writeText(o, p, text);
+}
+
+QString unescape(QString s) { return s.replace(QLatin1String("\\n"), QLatin1String("\n")); }
+
+}  // namespace
+
+TLocalizer::TLocalizer(QObject* parent) : QObject(parent) {
+  if (!firstLocalizer) firstLocalizer = this;
+  if (QCoreApplication::instance()) program = QCoreApplication::applicationFilePath();
+  locale = localeIdOf(QLocale::system());
+}
+
+TLocalizer::~TLocalizer() {
+  if (firstLocalizer == this) firstLocalizer = nullptr;
+}
+
+TLocalizer* TLocalizer::instance() { return firstLocalizer; }
+
+void TLocalizer::setProgramFile(const QString& path) { program = path; }
+
+void TLocalizer::setTreeconfFile(const QString& name) {
+  if (name == treeconfName) return;
+  treeconfName = name;
+  dll.reset();
+  languageTree = settingsTree = 0;
+}
+
+bool TLocalizer::treeconf() {
+  if (dll) return dll->Loaded != 0;
+  dll = std::make_unique<TTreeconfDll>();
+  if (!dll->Load(treeconfName.toUtf8().constData())) return false;
+  languageTree = dll->AddIni();
+  settingsTree = dll->AddIni();
+  return languageTree != 0 && settingsTree != 0;
+}
+
+QString TLocalizer::languageFileFor(int id) const {
+  const TLocaleId* e = findLocaleId(id);
+  if (!e || program.isEmpty()) return {};
+  const QFileInfo fi(program);
+  const QString base = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('_');
+  const QString abbr = QString::fromLatin1(e->abbreviation);
+  for (const QString& name : {abbr, abbr.left(2)}) {
+    const QString path = base + name + QStringLiteral(".lng");
+    if (QFileInfo(path).isFile()) return path;
+  }
+  return {};
+}
+
+void TLocalizer::setLocaleId(int id) {
+  if (id == -1 || id == treeconfMissing || !findLocaleId(id)) id = localeIdOf(QLocale::system());
+  locale = id;
+  language = languageFileFor(id);
+  if (!treeconf()) {
+    language.clear();
+    return;
+  }
+  dll->Handle = languageTree;
+  if (language.isEmpty() || !dll->LoadFromFile(QFile::encodeName(language).constData())) {
+    language.clear();
+    dll->Unload();
+  }
+}
+
+int TLocalizer::storedLocaleId() {
+  if (settings.isEmpty() || !treeconf()) return -1;
+  dll->Handle = settingsTree;
+  if (!dll->LoadFromFile(QFile::encodeName(settings).constData())) return -1;
+  const int id = dll->GetInt(localeSection, localeItem);
+  dll->Unload();
+  return id == treeconfMissing ? -1 : id;
+}
+
+bool TLocalizer::storeLocaleId() {
+  if (settings.isEmpty() || !treeconf()) return false;
+  const QByteArray path = QFile::encodeName(settings);
+  dll->Handle = settingsTree;
+  // A file that cannot be read (missing) gives an empty tree to start from.
+  if (!QFileInfo::exists(settings) || !dll->LoadFromFile(path.constData())) dll->Unload();
+  dll->SetInt(localeSection, localeItem, locale);
+  const bool ok = dll->SaveToFile(path.constData()) != 0;
+  dll->Unload();
+  return ok;
+}
+
+std::optional<QString> TLocalizer::lookup(const QByteArray& section, const QByteArray& item) const {
+  if (language.isEmpty() || !dll) return std::nullopt;
+  dll->Handle = languageTree;
+  const char* text = dll->GetStr(section.constData(), item.constData());
+  if (!text) return std::nullopt;
+  return unescape(QString::fromUtf8(text));
+}
+
+QString TLocalizer::message(const QString& key, const QString& defaultText) const {
+  return lookup(customMessages, key.toUtf8()).value_or(defaultText);
+}
+
+void TLocalizer::translateObjects(QWidget* window) {
+  const QByteArray section = window->metaObject()->className();
+  QList<QObject*> objects = window->findChildren<QObject*>();
+  objects.prepend(window);
+  for (QObject* o : objects) {
+    QString name = o->objectName();
+    if (o == window && name.isEmpty()) name = QString::fromLatin1(section);
+    if (name.isEmpty()) continue;
+    if (o != window && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow() &&
+        !qobject_cast<QMenu*>(o))
+      continue;  // a window of its own: translated under its own section
+    QStringList properties = {QStringLiteral("Caption"), QStringLiteral("Hint")};
+    // Other properties this object was translated in before, so they can go back.
+    for (const QByteArray& dyn : o->dynamicPropertyNames())
+      if (dyn.startsWith("lng.builtin.")) {
+        const QString p = QString::fromUtf8(dyn.mid(12));
+        if (!properties.contains(p)) properties << p;
+      }
+    // And the ones the language file names for it.
+    if (!language.isEmpty() && dll && dll->tconf_id_ItemCount && dll->tconf_id_GetNameAt) {
+      const int n = dll->tconf_id_ItemCount(languageTree, section.constData());
+      const QString prefix = name + QLatin1Char('.');
+      for (int i = 0; i < n; ++i) {
+        const QString item =
+            QString::fromUtf8(dll->tconf_id_GetNameAt(languageTree, section.constData(), i));
+        if (item.startsWith(prefix)) {
+          const QString p = item.mid(prefix.size());
+          if (!properties.contains(p)) properties << p;
+        }
+      }
+    }
+    for (const QString& p : properties) {
+      const std::optional<QString> text = lookup(section, (name + QLatin1Char('.') + p).toUtf8());
+      applyText(o, p, text ? &*text : nullptr);
+    }
+  }
+}
+
+void TLocalizer::translate(QWidget* window) {
+  if (!window) return;
+  translateObjects(window);
+  emit translated();
+}
+
+void TLocalizer::translateAll() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (!qobject_cast<QMenu*>(w)) translateObjects(w);
+  emit translated();
+}
