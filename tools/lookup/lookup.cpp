@@ -17,7 +17,7 @@
 #include "client/treeconfdll.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
-#include "tools/lookup/indexcheck.h"
+#include "client/indexcheck.h"
 #include "tools/lookup/output.h"
 #include "tools/lookup/plaintext.h"
 

@@ -1,4 +1,4 @@
-#include "tools/lookup/indexcheck.h"
+#include "client/indexcheck.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-namespace lookup {
 namespace {
 
 class File {
@@ -118,5 +117,3 @@ IndexCheck checkIndexFile(const std::string& path, int* error) {
   }
   return IndexCheck::ok;
 }
-
-}  // namespace lookup

@@ -7,11 +7,7 @@
 
 #include <string>
 
-namespace lookup {
-
 enum class IndexCheck { ok, missing, unreadable, notIndex };
 
 // errno of a failed open or read is left in *error when given.
 IndexCheck checkIndexFile(const std::string& path, int* error = nullptr);
-
-}  // namespace lookup

@@ -1,0 +1,13 @@
+# The browser seam: browser.h carries no engine; the engine, the record scheme and
+# whatever links client_ui_browser come with Qt WebEngine. Programs and tests that
+# show no pages never link it.
+find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets)
+lexaro_qt_library(client_ui_browser
+  browser.h browser_scheme.h browser_webengine.cpp browser_scheme.cpp)
+target_link_libraries(client_ui_browser PRIVATE Qt6::WebEngineWidgets)
+
+if(LEXARO_TESTS)
+  find_package(Qt6 REQUIRED COMPONENTS Network)
+  lexaro_qt_test(client_ui_browser_test SOURCES tests/browser_test.cpp
+                 LIBS client_ui_browser Qt6::Network XVFB)
+endif()

@@ -1,0 +1,32 @@
+// The record scheme: how record files reach the browser engine. A record page's
+// address is "vlrecord:" and the file's absolute path; the handler answers with the
+// file's bytes unchanged and the installation's code page declared, so the engine
+// never guesses the encoding. Only record files ("vlr*.tmp" in the temporary
+// directory, or any .htm/.html file the user saved) and style sheets (.css) are
+// served; anything else is refused.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <QWebEngineUrlSchemeHandler>
+
+class TRecordSchemeHandler : public QWebEngineUrlSchemeHandler {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kScheme = "vlrecord";
+
+  // Both schemes (records and cross-references) made known to the engine; before the
+  // engine starts, once.
+  static void registerSchemes();
+
+  static QUrl recordUrl(const QString& path);
+  // The path of a record address; empty when url is not one.
+  static QString recordPath(const QUrl& url);
+  // Whether path may be served, and with which content type ("" when it may not).
+  static QByteArray contentType(const QString& path);
+
+  using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+  void requestStarted(QWebEngineUrlRequestJob* job) override;
+};

@@ -1,0 +1,22 @@
+# The card windows: the record file writer and the card registry (Qt-free), the
+# card window over the browser seam, and the registry the main window holds.
+lexaro_static(lexaro_cardrules recordfile.cpp openedwindows.cpp)
+target_link_libraries(lexaro_cardrules PUBLIC client platform)
+
+lexaro_qt_library(lexaro_cards textform.cpp cardglyphs.cpp cardregistry.cpp)
+target_link_libraries(lexaro_cards PUBLIC lexaro_cardrules client_ui client_ui_browser)
+
+if(LEXARO_TESTS)
+  find_package(Qt6 REQUIRED COMPONENTS Network)
+  lexaro_gtest(lexaro_cardrules_test SOURCES recordfile_test.cpp openedwindows_test.cpp
+               LIBS lexaro_cardrules client_testdicts)
+  lexaro_qt_test(lexaro_textform_test SOURCES tests/textform_test.cpp
+                 LIBS lexaro_cards client_testdicts Qt6::Network XVFB TIMEOUT 300)
+  foreach(t lexaro_cardrules_test lexaro_textform_test)
+    if(TARGET ${t})
+      foreach(lib Reader Keyscan Treeconf)
+        add_dependencies(${t} ${lib})
+      endforeach()
+    endif()
+  endforeach()
+endif()

@@ -1,0 +1,78 @@
+#include "lexaro/keylist.h"
+
+#include <QCollator>
+#include <QSet>
+#include <algorithm>
+
+#include "lexaro/seams.h"
+
+namespace keylist {
+
+int clampSelection(int index, int count) {
+  if (count <= 0) return -1;
+  return std::clamp(index, 0, count - 1);
+}
+
+int navigate(TMove move, int current, int count, int page) {
+  if (count <= 0) return -1;
+  int i = current;
+  switch (move) {
+    case TMove::Up:
+      i = std::max(current - 1, 0);
+      break;
+    case TMove::Down:
+      i = std::min(current + 1, count - 1);
+      break;
+    case TMove::PageUp:
+      i = current - page;
+      if (i < page) i = 0;
+      break;
+    case TMove::PageDown:
+      i = current + page;
+      if (i + page > count) i = count - 1;
+      break;
+  }
+  return clampSelection(i, count);
+}
+
+std::vector<TKeyEntry> keyEntries(const TRecordSet* set) {
+  std::vector<TKeyEntry> out;
+  if (!set) return out;
+  out.reserve(set->Count());
+  QSet<QString> seen;
+  for (const IndexRecord* r : set->Items()) {
+    if (!r || !r->key) continue;
+    QString key = lexaro::text(r->key);
+    if (seen.contains(key.toCaseFolded())) continue;
+    seen.insert(key.toCaseFolded());
+    out.push_back({key, r});
+  }
+  QCollator collator;
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::stable_sort(out.begin(), out.end(), [&](const TKeyEntry& a, const TKeyEntry& b) {
+    return collator.compare(a.text, b.text) < 0;
+  });
+  return out;
+}
+
+bool recordKey(QStringList& history, const QString& key, int maxSize) {
+  if (key.isEmpty()) return false;
+  int at = -1;
+  for (int i = 0; i < history.size(); ++i) {
+    if (history[i].compare(key, Qt::CaseInsensitive) == 0) {
+      at = i;
+      break;
+    }
+  }
+  bool moved = false;
+  if (at < 0) {
+    history.prepend(key);
+  } else if (at > 0) {
+    history.move(at, 0);
+    moved = true;
+  }
+  if (history.size() > maxSize) history.removeLast();
+  return moved;
+}
+
+}  // namespace keylist

@@ -1,0 +1,43 @@
+// The rules of the key list and the query line's history, without widgets: which
+// entry the navigation keys select, which keys of a query the list shows and in what
+// order, and how opening a key changes the history.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "client/views.h"
+
+namespace keylist {
+
+enum class TMove { Up, Down, PageUp, PageDown };
+
+// The selection after a navigation key, for a list of count entries of which page
+// whole entries are visible: Up and Down move by one and stop at the ends; Page Up
+// goes back a page, to the first entry when less than a page would remain above;
+// Page Down goes on a page, to the last entry when less than a page would remain
+// below. -1 for an empty list.
+int navigate(TMove move, int current, int count, int page);
+
+// index brought back into a list of count entries; -1 for an empty list.
+int clampSelection(int index, int count);
+
+struct TKeyEntry {
+  QString text;
+  const IndexRecord* record;  // points into the record set the entry came from
+};
+
+// The entries of the key list for Reader's query set, in the list's order: of keys
+// that differ only in letter case the first in Reader's order, sorted ascending
+// ignoring case in the user's locale (keys that compare equal keep Reader's order).
+// A null set gives no entries.
+std::vector<TKeyEntry> keyEntries(const TRecordSet* set);
+
+// Opening key: a new key goes to the top, one already in the history (ignoring case)
+// moves there, and one entry is cut from the end when the history has more than
+// maxSize entries. True when the key was found below the top and moved: the query
+// line then shows key. An empty key changes nothing.
+bool recordKey(QStringList& history, const QString& key, int maxSize);
+
+}  // namespace keylist

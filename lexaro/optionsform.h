@@ -1,0 +1,47 @@
+// TOptionsForm, the options dialog: loads its controls from the shell's state and
+// settings tree each time it is shown, marks itself modified when the user changes
+// a setting, and copies the controls back on OK only when modified.
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class TLexaroShell;
+
+class TOptionsForm : public QDialog {
+  Q_OBJECT
+ public:
+  TOptionsForm(TLexaroShell& shell, QWidget* parent = nullptr);
+
+  bool Modified() const { return modified_; }
+  bool RestartNeeded() const { return restartNeeded_; }
+  void LoadControls();
+  void Apply();
+
+  QTabWidget* Pages;
+  QLineEdit *WorkDirEdit, *WikipediaURLEdit;
+  QPushButton *BrowseWorkDirButton, *OkButton, *CancelButton;
+  QComboBox* LocaleCombo;
+  QCheckBox *RestoreLastKeyCheck, *RestoreLayoutCheck, *UseKeyHistoryCheck;
+  QSpinBox *QuerySizeSpin, *QueryDelaySpin, *KeyHistorySizeSpin;
+  QRadioButton *ImagesRadioButton, *TextRadioButton, *ImagesTextRadioButton;
+  QLabel* OptionsStateLabel;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void accept() override;
+
+ private:
+  void markModified();
+  TLexaroShell& shell_;
+  bool modified_ = false;
+  bool restartNeeded_ = false;
+  bool loading_ = false;
+};

@@ -1,0 +1,523 @@
+#include "lexaro/queryform.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "lexaro/dictbar.h"
+#include "lexaro/seams.h"
+
+namespace {
+
+// The message texts the window keeps, with their English defaults.
+const QList<QPair<QString, QString>> kMessages = {
+    {"Activate", "Activate"},
+    {"Deactivate", "Deactivate"},
+    {"OptionsModified", "Modified"},
+    {"OptionsModifiedNeedRestart", "Modified, need restart"},
+    {"CardFoundIn", "Found in "},
+    {"CardDictionaries", " dictionaries"},
+    {"CardReadWikipedia", "Read Wikipedia article on "},
+};
+
+}  // namespace
+
+TQueryLine::TQueryLine(QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  setMaxVisibleItems(12);
+}
+
+void TQueryLine::setPlain(bool plain) {
+  plain_ = plain;
+  setStyleSheet(plain ? "QComboBox::drop-down { width: 0px; border: none; }"
+                        "QComboBox::down-arrow { image: none; }"
+                      : QString());
+}
+
+void TQueryLine::showPopup() {
+  if (plain_) return;
+  emit popupOpening();
+  QComboBox::showPopup();
+}
+
+TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow(parent) {
+  createControls();
+  createActions();
+  createMenus();
+  nameControls();
+  connectControls();
+  setWindowTitle("Mossfox Shell");
+  setMinimumSize(150, 150);
+  setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+  QApplication::setStartDragDistance(5);
+
+  State().OpenedWindows = std::make_unique<TPlaceholderCards>(State().Dicts);
+  TWindowSnapshot defaults{QRect(530, 192, 211, 319),
+                           lexaro::TKeyboardLayout::current().currentName(), QString()};
+  QString failure = shell_.StartUp(lexaro::bytes(programDir), defaults);
+  if (!failure.isEmpty()) {
+    FailStart(failure);
+    return;
+  }
+  ApplySettings();
+  for (const QString& name : shell_.StoredSetHistory()) AddSetToHistory(name, false);
+  QueryEdit->addItems(shell_.StoredKeyHistory());
+  QueryEdit->setEditText(QString());
+  LoadDictSet(shell_.StoredDictSetFile());
+  State().FulltextSearch = shell_.StoredFulltext();
+  FulltextAction->setChecked(State().FulltextSearch);
+  if (auto last = shell_.LastKeyToRestore()) RefreshKeyList(*last);
+  State().Conf.Handle = State().SettingsHandle;
+  State().OpenedWindows->RestoreWindows(State().Conf);
+  ArrangeControls();
+  if (!shell_.WorkDirWritable()) {
+    saveWarned_ = true;
+    lexaro::TMessages::current().error(
+        this, lexaro::message("WarningCaption", "Warning"),
+        lexaro::message("WorkDirNotWritable",
+                        "The program folder %1 is not writable: settings, key history and "
+                        "dictionary sets of this session will not be saved.")
+            .arg(lexaro::text(State().WorkDir)));
+  }
+}
+
+TQueryForm::~TQueryForm() {
+  if (shell_.State.SettingsHandle) shell_.SaveSettings(snapshot(), History());
+}
+
+void TQueryForm::setDialogs(TInfoForm* info, TOptionsForm* options) {
+  infoForm_ = info;
+  optionsForm_ = options;
+}
+
+void TQueryForm::createControls() {
+  ToolBar = new QToolBar(this);
+  ToolBar->setMovable(false);
+  ToolBar->setFloatable(false);
+  ToolBar->setIconSize(QSize(16, 16));
+  ToolBar->toggleViewAction()->setVisible(false);
+  setContextMenuPolicy(Qt::NoContextMenu);
+  addToolBar(Qt::TopToolBarArea, ToolBar);
+
+  auto* central = new QWidget(this);
+  auto* box = new QVBoxLayout(central);
+  box->setContentsMargins(2, 0, 2, 2);
+  box->setSpacing(2);
+  DictBar = new TDictBar(central);
+  KeyList = new QListWidget(central);
+  KeyList->setFocusPolicy(Qt::NoFocus);
+  KeyList->setSelectionMode(QAbstractItemView::SingleSelection);
+  KeyList->setUniformItemSizes(true);
+  QueryEdit = new TQueryLine(central);
+  box->addWidget(DictBar);
+  box->addWidget(KeyList, 1);
+  box->addWidget(QueryEdit);
+  setCentralWidget(central);
+
+  Timer = new QTimer(this);
+  Timer->setSingleShot(true);
+  DictSetPopup = new QMenu(this);
+  DictSetGroup = new QActionGroup(this);
+  DictSetGroup->setExclusive(true);
+  DictMenu = new QMenu(this);
+}
+
+void TQueryForm::createActions() {
+  QStyle* s = style();
+  auto make = [this](QAction*& a, const QString& text, const QKeySequence& key, const QString& hint,
+                     const QIcon& icon = QIcon()) {
+    a = new QAction(icon, text, this);
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WindowShortcut);
+    a->setStatusTip(hint);
+    a->setToolTip(hint.isEmpty() ? text : hint);
+    addAction(a);
+  };
+  make(AddDictAction, "Add dictionary ...", Qt::Key_Insert, "Add dictionary",
+       s->standardIcon(QStyle::SP_FileIcon));
+  make(LoadDictSetAction, "Load dictionary set ...", QKeySequence("Ctrl+L"),
+       "Load dictionary set from file", s->standardIcon(QStyle::SP_DialogOpenButton));
+  make(SaveDictSetAction, "Save dictionary set...", QKeySequence("Ctrl+S"),
+       "Save current dictionary set to file", s->standardIcon(QStyle::SP_DialogSaveButton));
+  make(ExitAction, "Exit", QKeySequence(), QString());
+  make(ToolPanelAction, "Tool panel", Qt::Key_F6, QString());
+  make(DictPanelAction, "Dictionary panel", Qt::Key_F7, "Show dictionary panel",
+       s->standardIcon(QStyle::SP_FileDialogListView));
+  make(FulltextAction, "Fulltext search", QKeySequence("Ctrl+F"),
+       "Perform search in fulltext index");
+  make(OptionsAction, "Options...", QKeySequence("Ctrl+P"), "Display options dialog",
+       s->standardIcon(QStyle::SP_FileDialogDetailedView));
+  make(DownloadAction, "Download dictionaries...", QKeySequence(), QString());
+  make(AboutAction, "About ...", QKeySequence(), QString());
+  ToolPanelAction->setCheckable(true);
+  DictPanelAction->setCheckable(true);
+  FulltextAction->setCheckable(true);
+
+  auto item = [this](QAction*& a, const QString& text) { a = DictMenu->addAction(text); };
+  item(ActivateItem, "Activate");
+  QFont bold = ActivateItem->font();
+  bold.setBold(true);
+  ActivateItem->setFont(bold);
+  item(ActivateAllItem, "Activate all");
+  item(DeactivateAllItem, "Deactivate all");
+  item(MoveLeftItem, "Move left");
+  item(MoveRightItem, "Move right");
+  DictMenu->addSeparator();
+  item(InfoItem, "Information...");
+  DictMenu->addSeparator();
+  item(CloseItem, "Close");
+  item(CloseAllItem, "Close all");
+}
+
+void TQueryForm::createMenus() {
+  FileMenu = menuBar()->addMenu("&File");
+  FileMenu->addAction(AddDictAction);
+  FileMenu->addAction(LoadDictSetAction);
+  FileMenu->addAction(SaveDictSetAction);
+  FileMenu->addSeparator();
+  FileMenu->addAction(ExitAction);
+  ViewMenu = menuBar()->addMenu("&View");
+  ViewMenu->addAction(ToolPanelAction);
+  ViewMenu->addAction(DictPanelAction);
+  ToolsMenu = menuBar()->addMenu("&Tools");
+  IndexesMenu = ToolsMenu->addMenu("Indexes");
+  IndexesMenu->addAction(FulltextAction);
+  ToolsMenu->addAction(OptionsAction);
+  HelpMenu = menuBar()->addMenu("&Help");
+  HelpMenu->addAction(DownloadAction);
+  HelpMenu->addSeparator();
+  HelpMenu->addAction(AboutAction);
+
+  ToolBar->addAction(AddDictAction);
+  ToolBar->addAction(LoadDictSetAction);
+  LoadDictSetButton = qobject_cast<QToolButton*>(ToolBar->widgetForAction(LoadDictSetAction));
+  LoadDictSetButton->setMenu(DictSetPopup);
+  LoadDictSetButton->setPopupMode(QToolButton::MenuButtonPopup);
+  ToolBar->addAction(SaveDictSetAction);
+  ToolBar->addSeparator();
+  ToolBar->addAction(DictPanelAction);
+  ToolBar->addAction(OptionsAction);
+  OptionsButton = qobject_cast<QToolButton*>(ToolBar->widgetForAction(OptionsAction));
+}
+
+void TQueryForm::nameControls() {
+  setObjectName("QueryForm");
+  const QList<QPair<QObject*, const char*>> names = {
+      {ToolBar, "ToolBar"},
+      {DictBar, "DictBar"},
+      {KeyList, "KeyList"},
+      {QueryEdit, "QueryEdit"},
+      {Timer, "Timer"},
+      {DictSetPopup, "DictSetPopup"},
+      {DictMenu, "DictPopup"},
+      {LoadDictSetButton, "LoadDictSetButton"},
+      {OptionsButton, "OptionsButton"},
+      {FileMenu, "FileMenu"},
+      {ViewMenu, "ViewMenu"},
+      {ToolsMenu, "ToolsMenu"},
+      {IndexesMenu, "IndexesMenu"},
+      {HelpMenu, "HelpMenu"},
+      {AddDictAction, "AddDictAction"},
+      {LoadDictSetAction, "LoadDictSetAction"},
+      {SaveDictSetAction, "SaveDictSetAction"},
+      {ExitAction, "ExitAction"},
+      {ToolPanelAction, "ToolPanelAction"},
+      {DictPanelAction, "DictPanelAction"},
+      {FulltextAction, "FulltextAction"},
+      {OptionsAction, "OptionsAction"},
+      {DownloadAction, "DownloadAction"},
+      {AboutAction, "AboutAction"},
+      {ActivateItem, "ActivateItem"},
+      {ActivateAllItem, "ActivateAllItem"},
+      {DeactivateAllItem, "DeactivateAllItem"},
+      {MoveLeftItem, "MoveLeftItem"},
+      {MoveRightItem, "MoveRightItem"},
+      {InfoItem, "InfoItem"},
+      {CloseItem, "CloseItem"},
+      {CloseAllItem, "CloseAllItem"},
+  };
+  for (auto [object, name] : names) object->setObjectName(name);
+}
+
+void TQueryForm::connectControls() {
+  connect(AddDictAction, &QAction::triggered, this, &TQueryForm::AddDictionaries);
+  connect(LoadDictSetAction, &QAction::triggered, this, &TQueryForm::LoadDictSetCommand);
+  connect(SaveDictSetAction, &QAction::triggered, this, &TQueryForm::SaveDictSetCommand);
+  connect(ExitAction, &QAction::triggered, this, &TQueryForm::Exit);
+  connect(ToolPanelAction, &QAction::triggered, this, &TQueryForm::ToggleToolPanel);
+  connect(DictPanelAction, &QAction::triggered, this, &TQueryForm::ToggleDictPanel);
+  connect(FulltextAction, &QAction::triggered, this, &TQueryForm::ToggleFulltext);
+  connect(OptionsAction, &QAction::triggered, this, &TQueryForm::ShowOptions);
+  connect(DownloadAction, &QAction::triggered, this, &TQueryForm::DownloadDictionaries);
+  connect(AboutAction, &QAction::triggered, this, &TQueryForm::ShowAbout);
+  connect(ActivateItem, &QAction::triggered, this, &TQueryForm::ActivateCommand);
+  connect(ActivateAllItem, &QAction::triggered, this, &TQueryForm::ActivateAll);
+  connect(DeactivateAllItem, &QAction::triggered, this, &TQueryForm::DeactivateAll);
+  connect(MoveLeftItem, &QAction::triggered, this, &TQueryForm::MoveLeft);
+  connect(MoveRightItem, &QAction::triggered, this, &TQueryForm::MoveRight);
+  connect(InfoItem, &QAction::triggered, this, &TQueryForm::ShowInformation);
+  connect(CloseItem, &QAction::triggered, this, &TQueryForm::CloseDictionary);
+  connect(CloseAllItem, &QAction::triggered, this, &TQueryForm::CloseAll);
+  connect(DictSetGroup, &QActionGroup::triggered, this, &TQueryForm::SetMenuItemClicked);
+  connect(DictBar, &TDictBar::clicked, this, &TQueryForm::DictButtonClicked);
+  connect(DictBar, &TDictBar::released, this, [this](int id) { State().PopupButton = id; });
+  connect(DictBar, &TDictBar::contextMenu, this, &TQueryForm::ShowDictMenu);
+  connect(DictBar, &TDictBar::doubleClickedEmpty, this, &TQueryForm::AddDictionaries);
+  connect(Timer, &QTimer::timeout, this, [this] {
+    Timer->stop();
+    RefreshKeyList(QueryEdit->currentText());
+  });
+  connect(QueryEdit, &QComboBox::editTextChanged, this, &TQueryForm::queryTextChanged);
+  connect(QueryEdit, &TQueryLine::popupOpening, this, [this] { State().Typing = true; });
+  connect(KeyList, &QListWidget::itemClicked, this, &TQueryForm::keyClicked);
+  connect(KeyList, &QListWidget::itemDoubleClicked, this, &TQueryForm::OpenSelectedKey);
+  QueryEdit->lineEdit()->installEventFilter(this);
+  QueryEdit->installEventFilter(this);
+  KeyList->installEventFilter(this);
+}
+
+TWindowSnapshot TQueryForm::snapshot() const {
+  return TWindowSnapshot{QRect(pos(), size()), lexaro::TKeyboardLayout::current().currentName(),
+                         QueryEdit->currentText()};
+}
+
+QStringList TQueryForm::History() const {
+  QStringList out;
+  for (int i = 0; i < QueryEdit->count(); ++i) out << QueryEdit->itemText(i);
+  return out;
+}
+
+int TQueryForm::Page() const {
+  int row = KeyList->sizeHintForRow(0);
+  if (row <= 0) row = KeyList->fontMetrics().height();
+  return std::max(1, KeyList->viewport()->height() / std::max(1, row));
+}
+
+void TQueryForm::SetDefaults() { shell_.SetDefaults(snapshot()); }
+
+void TQueryForm::ApplySettings() {
+  TViewSettings v = shell_.ApplySettings();
+  Timer->setInterval(std::max(0, State().QueryDelay));
+  QueryEdit->setPlain(!State().UseKeyHistory);
+  ToolBar->setVisible(v.ToolBar);
+  ToolPanelAction->setChecked(v.ToolBar);
+  DictBar->setVisible(v.DictBar);
+  DictPanelAction->setChecked(v.DictBar);
+  applyDictBarDisplay(v.Images, v.Captions);
+  if (!v.KeyboardLayout.isEmpty()) lexaro::TKeyboardLayout::current().activate(v.KeyboardLayout);
+  FulltextAction->setChecked(State().FulltextSearch);
+  move(v.Bounds.topLeft());
+  resize(v.Bounds.size());
+  auto& tr = lexaro::TTranslation::current();
+  tr.setLocaleId(v.LocaleId);
+  tr.setSettingsFile(lexaro::text(shell_.SettingsPath()));
+  tr.translateAll();
+  TranslateTexts();
+  ArrangeControls();
+}
+
+void TQueryForm::applyDictBarDisplay(bool images, bool captions) {
+  Q_UNUSED(images);  // the bar has no pictures: images alone leave the buttons blank
+  DictBar->setCaptionsShown(captions);
+}
+
+void TQueryForm::StoreSettings() {
+  shell_.StoreSettings(snapshot());
+  int text = shell_.GetInt("VIEW", "DictBarText");
+  int image = shell_.GetInt("VIEW", "DictBarImage");
+  applyDictBarDisplay(image == 1, text != 0);
+  QueryEdit->setPlain(!State().UseKeyHistory);
+}
+
+void TQueryForm::SaveSettings() { saveOrWarn(); }
+
+void TQueryForm::saveOrWarn() {
+  if (shell_.SaveSettings(snapshot(), History()) || saveWarned_) return;
+  saveWarned_ = true;
+  lexaro::TMessages::current().error(
+      this, lexaro::message("WarningCaption", "Warning"),
+      lexaro::message("SettingsNotSaved",
+                      "Settings could not be saved to %1. Lexaro goes on; check that the folder "
+                      "is writable and has free space.")
+          .arg(lexaro::text(State().WorkDir)));
+}
+
+void TQueryForm::FailStart(const QString& message) {
+  lexaro::TMessages::current().plain(this, message);
+  shell_.RecordLastExit(message);
+  failed_ = true;
+}
+
+void TQueryForm::TranslateTexts() {
+  for (const auto& [key, english] : kMessages) {
+    messages_[key] = lexaro::TTranslation::current().message(key, english);
+  }
+}
+
+void TQueryForm::HandleException(const QString& message) {
+  shell_.RecordException(message);
+  SaveSettings();
+}
+
+void TQueryForm::ArrangeControls() {
+  if (centralWidget()->layout()) centralWidget()->layout()->activate();
+}
+
+void TQueryForm::RestartQueryTimer() {
+  Timer->setInterval(std::max(0, State().QueryDelay));
+  Timer->stop();
+  StartQueryTimer();
+}
+
+void TQueryForm::StartQueryTimer() {
+  // No delay: the list follows at once.
+  if (State().QueryDelay <= 0) {
+    RefreshKeyList(QueryEdit->currentText());
+    return;
+  }
+  Timer->start();
+}
+
+void TQueryForm::queryTextChanged() {
+  if (State().Typing) RestartQueryTimer();
+}
+
+void TQueryForm::RefreshKeyList(const QString& key) {
+  if (QueryEdit->currentText() != key) QueryEdit->setEditText(key);
+  if (key.isEmpty()) return;
+  std::vector<keylist::TKeyEntry> entries = shell_.Query(key);
+  KeyList->setUpdatesEnabled(false);
+  KeyList->clear();
+  for (const auto& e : entries) {
+    auto* item = new QListWidgetItem(e.text, KeyList);
+    item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(e.record)));
+  }
+  if (KeyList->count() > 0) KeyList->setCurrentRow(0);
+  KeyList->setUpdatesEnabled(true);
+  emit keyListRefreshed();
+}
+
+void TQueryForm::putKey(const QString& key) {
+  State().Typing = false;
+  QueryEdit->setEditText(key);
+  QueryEdit->lineEdit()->selectAll();
+}
+
+bool TQueryForm::handleKey(int key) {
+  keylist::TMove move;
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      OpenSelectedKey();
+      return true;
+    case Qt::Key_Up:
+      move = keylist::TMove::Up;
+      break;
+    case Qt::Key_Down:
+      move = keylist::TMove::Down;
+      break;
+    case Qt::Key_PageUp:
+      move = keylist::TMove::PageUp;
+      break;
+    case Qt::Key_PageDown:
+      move = keylist::TMove::PageDown;
+      break;
+    case Qt::Key_Escape:
+      showMinimized();
+      return false;
+    default:
+      return false;
+  }
+  int row = keylist::navigate(move, KeyList->currentRow(), KeyList->count(), Page());
+  if (row < 0) return true;
+  KeyList->setCurrentRow(row);
+  putKey(KeyList->item(row)->text());
+  return true;
+}
+
+bool TQueryForm::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress &&
+      (watched == QueryEdit->lineEdit() || watched == QueryEdit || watched == KeyList)) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (handleKey(k->key())) return true;
+    if (watched != KeyList) State().Typing = true;
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
+void TQueryForm::keyClicked() {
+  if (QListWidgetItem* item = KeyList->currentItem()) {
+    QueryEdit->setEditText(item->text());
+    QueryEdit->lineEdit()->selectAll();
+  }
+  QueryEdit->setFocus();
+}
+
+void TQueryForm::OpenSelectedKey() {
+  if (QListWidgetItem* item = KeyList->currentItem()) OpenCard(item->text());
+}
+
+void TQueryForm::OpenCard(const QString& key) {
+  Timer->stop();
+  if (State().UseKeyHistory && !key.isEmpty()) {
+    QStringList history = History();
+    bool moved = keylist::recordKey(history, key, State().KeyHistorySize);
+    QString text = QueryEdit->currentText();
+    QueryEdit->blockSignals(true);
+    QueryEdit->clear();
+    QueryEdit->addItems(history);
+    QueryEdit->setEditText(text);
+    QueryEdit->blockSignals(false);
+    if (moved) {
+      State().Typing = false;
+      QueryEdit->setEditText(key);
+    }
+  }
+  TResult* result = shell_.Read(key);
+  if (!result) return;
+  State().OpenedWindows->OpenCardWindow(key, result, std::nullopt, false);
+}
+
+void TQueryForm::closeEvent(QCloseEvent* e) {
+  State().Conf.Handle = State().SettingsHandle;
+  State().OpenedWindows->SaveWindows(State().Conf);
+  e->accept();
+  emit quitRequested();
+}
+
+void TQueryForm::Exit() { emit quitRequested(); }
+
+void TQueryForm::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+    QueryEdit->setFocus();
+    QueryEdit->lineEdit()->selectAll();
+  }
+  QMainWindow::changeEvent(e);
+}
+
+void TQueryForm::ToggleToolPanel() {
+  bool show = ToolBar->isHidden();
+  ToolBar->setVisible(show);
+  ToolPanelAction->setChecked(show);
+  shell_.SetInt("VIEW", "ToolBar", show ? 1 : 0);
+  ArrangeControls();
+}
+
+void TQueryForm::ToggleDictPanel() {
+  bool show = DictBar->isHidden();
+  DictBar->setVisible(show);
+  DictPanelAction->setChecked(show);
+  shell_.SetInt("VIEW", "DictBar", show ? 1 : 0);
+  ArrangeControls();
+}

@@ -1,0 +1,158 @@
+// TQueryForm, Lexaro's main window: the query line, the sorted key list, the tool bar
+// and the dictionary bar. It shows the state of its TLexaroShell and forwards the
+// user's commands to it; the rules live in the shell and in keylist.h.
+#pragma once
+
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMap>
+#include <QTimer>
+#include <memory>
+
+#include "lexaro/shell.h"
+
+class QListWidget;
+class QToolBar;
+class QToolButton;
+class QActionGroup;
+class TDictBar;
+class TInfoForm;
+class TOptionsForm;
+
+// The query line: a combo box whose drop-down list is the key history, or a plain
+// edit line when the history is off.
+class TQueryLine : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit TQueryLine(QWidget* parent = nullptr);
+  void setPlain(bool plain);
+  bool isPlain() const { return plain_; }
+  void showPopup() override;
+
+ signals:
+  void popupOpening();
+
+ private:
+  bool plain_ = false;
+};
+
+class TQueryForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  using LexaroState = ::LexaroState;
+
+  // Runs StartUp. programDir: where Lexaro.ini, the libraries and the set live.
+  explicit TQueryForm(const QString& programDir, QWidget* parent = nullptr);
+  // SaveSettings.
+  ~TQueryForm() override;
+
+  LexaroState& State() { return shell_.State; }
+  TLexaroShell& Shell() { return shell_; }
+  bool Failed() const { return failed_; }
+  void setDialogs(TInfoForm* info, TOptionsForm* options);
+
+  // Part of the window's operations that the commands and tests reach.
+  void SetDefaults();
+  void ApplySettings();
+  void StoreSettings();
+  void SaveSettings();
+  void FailStart(const QString& message);
+  void TranslateTexts();
+  void HandleException(const QString& message);
+  void RestartQueryTimer();
+  void StartQueryTimer();
+  void RefreshKeyList(const QString& key);
+  void OpenSelectedKey();
+  void OpenCard(const QString& key);
+  void ArrangeControls();
+  void RebuildDictBar();
+  void LoadDictSet(const QString& name);
+  void SaveDictSet(const QString& name, bool automatic);
+  void AddSetToHistory(const QString& name, bool write);
+  void syncSetMenu();
+  void CloseAllDictionaries();
+  int OpenDictionary(const QString& file, int active);
+
+  // Commands (menus, tool bar, dictionary bar, context menu).
+  void AddDictionaries();
+  void LoadDictSetCommand();
+  void SaveDictSetCommand();
+  void Exit();
+  void ToggleToolPanel();
+  void ToggleDictPanel();
+  void ToggleFulltext();
+  void ShowOptions();
+  void DownloadDictionaries();
+  void ShowAbout();
+  void DictButtonClicked(int id);
+  void ActivateCommand();
+  void ActivateAll();
+  void DeactivateAll();
+  void MoveLeft();
+  void MoveRight();
+  void ShowInformation();
+  void CloseDictionary();
+  void CloseAll();
+  void SetMenuItemClicked(QAction* item);
+  void ShowDictMenu(int id, const QPoint& globalPos);
+
+  QString Message(const QString& key) const { return messages_.value(key); }
+  QStringList History() const;
+  int Page() const;
+
+ signals:
+  // The key list was refilled (by the typing timer, a command or a navigation).
+  void keyListRefreshed();
+  // The window was closed, or File > Exit: the program ends.
+  void quitRequested();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  void createControls();
+  void createActions();
+  void createMenus();
+  void nameControls();
+  void connectControls();
+  bool handleKey(int key);
+  void queryTextChanged();
+  void keyClicked();
+  void putKey(const QString& key);
+  void saveOrWarn();
+  TWindowSnapshot snapshot() const;
+  void applyDictBarDisplay(bool images, bool captions);
+  void reportSetLoad(const TSetLoad& load);
+  void checkSetItems(const QString& name);
+
+  TLexaroShell shell_;
+  bool failed_ = false;
+  bool saveWarned_ = false;
+  QMap<QString, QString> messages_;
+  TInfoForm* infoForm_ = nullptr;
+  TOptionsForm* optionsForm_ = nullptr;
+
+ public:
+  // Controls, named as their objectName.
+  QToolBar* ToolBar = nullptr;
+  TDictBar* DictBar = nullptr;
+  QListWidget* KeyList = nullptr;
+  TQueryLine* QueryEdit = nullptr;
+  QTimer* Timer = nullptr;
+  QMenu* DictSetPopup = nullptr;
+  QMenu* DictMenu = nullptr;
+  QActionGroup* DictSetGroup = nullptr;
+  QToolButton* LoadDictSetButton = nullptr;
+  QToolButton* OptionsButton = nullptr;
+  QMenu *FileMenu = nullptr, *ViewMenu = nullptr, *ToolsMenu = nullptr, *IndexesMenu = nullptr,
+        *HelpMenu = nullptr;
+  QAction *AddDictAction = nullptr, *LoadDictSetAction = nullptr, *SaveDictSetAction = nullptr,
+          *ExitAction = nullptr, *ToolPanelAction = nullptr, *DictPanelAction = nullptr,
+          *FulltextAction = nullptr, *OptionsAction = nullptr, *DownloadAction = nullptr,
+          *AboutAction = nullptr;
+  QAction *ActivateItem = nullptr, *ActivateAllItem = nullptr, *DeactivateAllItem = nullptr,
+          *MoveLeftItem = nullptr, *MoveRightItem = nullptr, *InfoItem = nullptr,
+          *CloseItem = nullptr, *CloseAllItem = nullptr;
+};

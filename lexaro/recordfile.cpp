@@ -1,0 +1,102 @@
+#include "lexaro/recordfile.h"
+
+#include <cstdio>
+
+#include "platform/files.h"
+
+namespace recordfile {
+
+std::string escapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+namespace {
+constexpr std::string_view kLinkOpen = "<link type=\"text/css\" rel=\"stylesheet\" href=\"";
+constexpr std::string_view kLinkClose = "\"/>";
+
+std::string head(std::string_view title, std::string_view sheet) {
+  std::string out = "<html><head><title>";
+  out += escapeHtml(title);
+  out += "</title>\n";
+  out += kLinkOpen;
+  out += sheet;
+  out += kLinkClose;
+  out += "\n</head><body>\n";
+  return out;
+}
+}  // namespace
+
+std::string recordPage(std::string_view key, std::string_view text, std::string_view programDir) {
+  std::string out = head(key, std::string(programDir) + kStyleSheet);
+  out += text;
+  out += "\n</body></html>";
+  return out;
+}
+
+std::string allCardsPage(std::string_view title, const std::vector<std::string_view>& texts) {
+  std::string out = head(title, kStyleSheet);
+  for (std::string_view t : texts) {
+    out += t.substr(0, t.find('\0'));
+    out += "<br><br>\n\n";
+  }
+  out += "</body></html>\n";
+  return out;
+}
+
+std::string writeRecordFile(const std::string& dir, std::string_view key, std::string_view text,
+                            std::string_view programDir) {
+  const std::string path = platform::uniqueTempFile(dir, kPrefix);
+  if (path.empty()) return path;
+  const std::string page = recordPage(key, text, programDir);
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(page.data(), 1, page.size(), f);
+    std::fclose(f);
+  }
+  return path;
+}
+
+void foldLineBreaks(char* text, int length) {
+  if (!text) return;
+  for (int i = 0; i + 1 < length; ++i) {
+    if (text[i] == '\n') text[i] = ' ';
+  }
+}
+
+std::string wikipediaAddress(std::string_view prefix, std::string_view lowerKeyUtf8) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out(prefix);
+  for (unsigned char c : lowerKeyUtf8) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '.' || c == '_' || c == '~';
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace recordfile

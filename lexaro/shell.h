@@ -1,0 +1,140 @@
+// Lexaro's state and settings without a window: the bindings of Treeconf and Reader,
+// the settings tree (Lexaro.ini) and the dictionary set tree, the opened
+// dictionaries, the key-list query, the key history, the set history. TQueryForm
+// shows this state and forwards the user's commands to it.
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "client/dictset.h"
+#include "client/openeddicts.h"
+#include "client/treeconfdll.h"
+#include "lexaro/cards.h"
+#include "lexaro/keylist.h"
+
+struct LexaroState {
+  bool Typing = false;
+  int PopupButton = -1;  // the identifier of the dictionary button last clicked; -1 none
+  std::string WorkDir;   // absolute, with a trailing '/'
+  std::string ReaderDll;
+  std::string KeyscanDll;
+  std::string WikipediaURL;
+  std::string DownloadURL;
+  int SettingsHandle = 0;
+  int DictSetHandle = 0;
+  int QuerySize = 50;
+  int QueryDelay = 10;
+  bool UseKeyHistory = true;
+  int KeyHistorySize = 10;
+  bool FulltextSearch = false;
+  TTreeconfDll Conf;
+  TOpenedDicts Dicts;
+  std::unique_ptr<TCardWindows> OpenedWindows;
+  TRecordSet* KeyRecords = nullptr;  // behind the key list; given back when it is refilled
+};
+
+// What ApplySettings gives the window.
+struct TViewSettings {
+  bool ToolBar = true;
+  bool DictBar = true;
+  bool Images = false;  // pictures on the dictionary buttons
+  bool Captions = true;
+  QRect Bounds;
+  QString KeyboardLayout;  // to activate; empty: leave the layout alone
+  int LocaleId = -1;
+};
+
+// What StoreSettings takes from the window.
+struct TWindowSnapshot {
+  QRect Bounds;
+  QString KeyboardLayout;
+  QString QueryText;
+};
+
+struct TSetLoad {
+  bool Missing = false;   // no such file: the set is now empty
+  bool NotASet = false;   // not a settings file: nothing changed
+  QString Path;           // the file read or looked for
+  QStringList NotOpened;  // dictionaries Reader could not open (kept in the set)
+};
+
+class TLexaroShell {
+ public:
+  static constexpr const char* kDefaultWikipediaURL = "https://ru.wikipedia.org/wiki/";
+  static constexpr const char* kDefaultDownloadURL =
+      "https://packages.debian.org/search?keywords=dict-&searchon=names&suite=stable";
+  static constexpr int kMissing = 16777215;
+
+  TLexaroShell();
+  ~TLexaroShell();
+  TLexaroShell(const TLexaroShell&) = delete;
+  TLexaroShell& operator=(const TLexaroShell&) = delete;
+
+  LexaroState State;
+
+  // Start-up up to binding Reader: Treeconf loaded, the two trees made, the defaults
+  // and Lexaro.ini read, WorkDir fixed to programDir and made current, Reader bound.
+  // An empty answer is success ("Success" recorded in LOG LastExit), else the failure
+  // message for FailStart.
+  QString StartUp(const std::string& programDir, const TWindowSnapshot& defaults);
+  bool Started() const { return started_; }
+
+  void SetDefaults(const TWindowSnapshot& window);
+  // Reads the settings tree into State (with the cuts) and returns what the window
+  // shows.
+  TViewSettings ApplySettings();
+  void StoreSettings(const TWindowSnapshot& window);
+  // StoreSettings, the key history, Lexaro.ini, the set file. False when Lexaro.ini
+  // or the set file could not be written. Before a successful start only the
+  // settings tree is written (FailStart's LastExit).
+  bool SaveSettings(const TWindowSnapshot& window, const QStringList& history);
+  void RecordLastExit(const QString& message);
+  void RecordException(const QString& message);
+  // True when a file can be made in WorkDir.
+  bool WorkDirWritable() const;
+  std::string SettingsPath() const { return State.WorkDir + "Lexaro.ini"; }
+
+  // Settings read at start after ApplySettings.
+  QStringList StoredSetHistory();
+  QStringList StoredKeyHistory();
+  QString StoredDictSetFile();
+  std::optional<QString> LastKeyToRestore();
+  bool StoredFulltext();
+  int GetInt(const char* section, const char* item);
+  void SetInt(const char* section, const char* item, int value);
+
+  // Dictionaries.
+  int OpenDictionary(const std::string& file, int active);
+  void ApplySearchIndexes();
+  void CloseAllDictionaries();
+  TSetLoad LoadDictSet(const QString& name);
+  bool SaveDictSet(const QString& name, bool automatic);
+  // False when the set menu already has name.
+  bool AddSetToHistory(const QString& name, bool write);
+  const QStringList& SetHistory() const { return setHistory_; }
+  // The button click: switches the dictionary's activity; the new state.
+  bool ToggleDict(int id);
+  bool IsActive(int id) { return State.Dicts.IsActiveDict(id) > 0; }
+  // False for a dictionary whose file is missing or is no index file: Reader may
+  // still have given it an identifier, but it holds nothing.
+  bool Usable(const TDictWrapper* w) const { return w && !unusable_.count(w->FileName); }
+
+  // The key list for key: the old record set given back, the new one kept.
+  std::vector<keylist::TKeyEntry> Query(const QString& key);
+  TResult* Read(const QString& key);
+
+ private:
+  void select(int handle) { State.Conf.Handle = handle; }
+  TDictSetTrees trees();
+  bool started_ = false;
+  void checkOpened();
+  QStringList setHistory_;
+  std::set<std::string> unusable_;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QObject>
+
+class TKeyListTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void navigate_data();
+  void navigate();
+  void history_data();
+  void history();
+  void entriesSortedWithoutCaseTwins();
+};

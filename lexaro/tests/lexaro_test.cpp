@@ -1,0 +1,644 @@
+#include "lexaro/tests/lexaro_test.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <stdexcept>
+
+#include "lexaro/application.h"
+#include "lexaro/dictbar.h"
+#include "lexaro/infoform.h"
+#include "lexaro/optionsform.h"
+#include "lexaro/queryform.h"
+#include "lexaro/tests/fixture.h"
+#include "lexaro/tests/keylist_test.h"
+
+namespace {
+
+QStringList keys(const TQueryForm& f) {
+  QStringList out;
+  for (int i = 0; i < f.KeyList->count(); ++i) out << f.KeyList->item(i)->text();
+  return out;
+}
+
+QList<bool> pressed(const TQueryForm& f) {
+  QList<bool> out;
+  for (QToolButton* b : f.DictBar->buttons()) out << b->isChecked();
+  return out;
+}
+
+int idAt(TQueryForm& f, int i) { return f.State().Dicts.WrapperAt(i)->Id; }
+
+// Runs check on the modal dialog that opens next, then lets it go.
+void whenModal(std::function<void(QWidget*)> check) {
+  QTimer::singleShot(0, [check] {
+    QWidget* w = QApplication::activeModalWidget();
+    QVERIFY(w);
+    check(w);
+  });
+}
+
+const QStringList kFruit = {"apple\tA round fruit of the orchard.", "apricot\tA stone fruit.",
+                            "banana\tA long yellow fruit.", "cherry\tA small red fruit."};
+const QStringList kTrees = {"ash\tA tree of the olive family.", "birch\tA tree with white bark.",
+                            "apple\tThe tree that bears apples."};
+
+// Two dictionaries in the default set, both active.
+void twoDicts(TProgramDir& p) {
+  QString fruit = p.dict("fruit.idx", kFruit, {"--name", "Fruit", "--icon-text", "Fr"});
+  QString trees = p.dict("trees.idx", kTrees,
+                         {"--name", "Trees", "--info", "Trees of Europe", "-m", "INFO.IconText="});
+  p.writeSet("LexaroDicts.ini", {{fruit, 1}, {trees, 1}});
+}
+
+}  // namespace
+
+void TQueryFormTest::firstStart() {
+  TProgramDir p;
+  {
+    auto f = p.start();
+    QVERIFY(!f->Failed());
+    QCOMPARE(p.messages.shown,
+             QStringList{"Error: Dictionary set file doesn't exist: " + p.file("LexaroDicts.ini")});
+    QCOMPARE(f->State().Dicts.Count(), 0);
+    QCOMPARE(f->windowTitle(), QString("Mossfox Shell"));
+    QCOMPARE(f->size(), QSize(211, 319));
+  }
+  QVERIFY(QFile::exists(p.file("LexaroDicts.ini")));
+  QCOMPARE(p.value("Lexaro.ini", "KEYLIST", "QuerySize"), QString("50"));
+  QCOMPARE(p.value("Lexaro.ini", "KEYLIST", "QueryDelay"), QString("10"));
+  QCOMPARE(p.value("Lexaro.ini", "KEYLIST", "KeyHistorySize"), QString("10"));
+  QCOMPARE(p.value("Lexaro.ini", "KEYLIST", "KeyboardLayout"), QString("us"));
+  QCOMPARE(p.value("Lexaro.ini", "LOG", "LastExit"), QString("Success"));
+  QCOMPARE(p.value("Lexaro.ini", "SYSTEM", "WorkDir"), p.path() + "/");
+  QCOMPARE(p.value("Lexaro.ini", "DICT SET", "DictSetFile"), QString("LexaroDicts.ini"));
+  QCOMPARE(p.value("Lexaro.ini", "DICT SET HISTORY", "DictSetFile"), QString("LexaroDicts.ini"));
+}
+
+void TQueryFormTest::cuts_data() {
+  QTest::addColumn<QString>("line");
+  QTest::addColumn<QString>("item");
+  QTest::addColumn<int>("used");
+  QTest::newRow("QuerySize above 1000") << "QuerySize=5000"
+                                        << "QuerySize" << 1000;
+  QTest::newRow("QueryDelay above 1000") << "QueryDelay=3000"
+                                         << "QueryDelay" << 1000;
+  QTest::newRow("KeyHistorySize above 100") << "KeyHistorySize=500"
+                                            << "KeyHistorySize" << 100;
+  QTest::newRow("QuerySize missing") << ""
+                                     << "QuerySize" << 1000;
+  QTest::newRow("KeyHistorySize missing") << ""
+                                          << "KeyHistorySize" << 100;
+  QTest::newRow("QuerySize below the dialog's range is kept") << "QuerySize=-3"
+                                                              << "QuerySize" << -3;
+}
+
+void TQueryFormTest::cuts() {
+  QFETCH(QString, line);
+  QFETCH(QString, item);
+  QFETCH(int, used);
+  TProgramDir p;
+  p.write("Lexaro.ini", ("[SYSTEM]\r\nReaderDll=Reader.dll\r\nKeyscanDll=Keyscan.dll\r\n\r\n"
+                         "[KEYLIST]\r\n" +
+                         line + "\r\n")
+                            .toUtf8());
+  {
+    auto f = p.start();
+    const LexaroState& s = f->State();
+    int value = item == "QuerySize"    ? s.QuerySize
+                : item == "QueryDelay" ? s.QueryDelay
+                                       : s.KeyHistorySize;
+    QCOMPARE(value, used);
+  }
+  QCOMPARE(p.value("Lexaro.ini", "KEYLIST", item), QString::number(used));
+}
+
+void TQueryFormTest::foreignWorkDir() {
+  TProgramDir p;
+  QTemporaryDir other;
+  // No VIEW section and no UseKeyHistory: bars hidden, history on.
+  p.write("Lexaro.ini", ("[SYSTEM]\r\nWorkDir=" + other.path() +
+                         "/\r\nReaderDll=Reader.dll\r\nKeyscanDll=Keyscan.dll\r\n\r\n"
+                         "[DICT SET]\r\nDictSetFile=LexaroDicts.ini\r\n")
+                            .toUtf8());
+  {
+    auto f = p.start();
+    QCOMPARE(QString::fromStdString(f->State().WorkDir), p.path() + "/");
+    QCOMPARE(QDir::currentPath(), p.path());
+    QVERIFY(f->ToolBar->isHidden());
+    QVERIFY(f->DictBar->isHidden());
+    QVERIFY(f->State().UseKeyHistory);
+    QVERIFY(f->State().FulltextSearch);
+  }
+  QCOMPARE(p.value("Lexaro.ini", "SYSTEM", "WorkDir"), p.path() + "/");
+  QVERIFY(QFile::exists(p.file("LexaroDicts.ini")));
+  QVERIFY(!QFile::exists(other.filePath("LexaroDicts.ini")));
+}
+
+void TQueryFormTest::failStartWithoutReader() {
+  TProgramDir p(false);
+  QString fruit = p.dict("fruit.idx", kFruit);
+  p.writeSet("LexaroDicts.ini", {{fruit, 1}});
+  p.write("Lexaro.ini",
+          "[KEYLIST]\r\nQuerySize=7\r\n\r\n[SYSTEM]\r\nReaderDll=Reader.dll\r\n"
+          "KeyscanDll=Keyscan.dll\r\n");
+  QByteArray set = p.read("LexaroDicts.ini");
+  {
+    auto f = p.start();
+    QVERIFY(f->Failed());
+    QCOMPARE(p.messages.shown, QStringList{"Unable to load Reader/Keyscan modules. Exiting..."});
+  }
+  QCOMPARE(p.value("Lexaro.ini", "LOG", "LastExit"),
+           QString("Unable to load Reader/Keyscan modules. Exiting..."));
+  QCOMPARE(p.value("Lexaro.ini", "KEYLIST", "QuerySize"), QString("7"));
+  QCOMPARE(p.read("LexaroDicts.ini"), set);
+}
+
+void TQueryFormTest::typingRefreshesOnceForTheFinalText() {
+  TProgramDir p;
+  twoDicts(p);
+  auto f = p.start();
+  f->State().QueryDelay = 150;
+  QSignalSpy refreshed(f.get(), &TQueryForm::keyListRefreshed);
+  QTest::keyClicks(f->QueryEdit->lineEdit(), "ap");
+  QCOMPARE(refreshed.count(), 0);
+  QTRY_COMPARE(refreshed.count(), 1);
+  QTest::qWait(200);
+  QCOMPARE(refreshed.count(), 1);
+  QCOMPARE(keys(*f), (QStringList{"apple", "apricot"}));
+  QCOMPARE(f->KeyList->currentRow(), 0);
+
+  // Deleting the whole line leaves the list as it was.
+  f->QueryEdit->lineEdit()->selectAll();
+  QTest::keyClick(f->QueryEdit->lineEdit(), Qt::Key_Backspace);
+  QTest::qWait(200);
+  QCOMPARE(f->QueryEdit->currentText(), QString());
+  QCOMPARE(keys(*f), (QStringList{"apple", "apricot"}));
+}
+
+void TQueryFormTest::noDelayRefreshesAtOnce() {
+  TProgramDir p;
+  twoDicts(p);
+  auto f = p.start();
+  f->State().QueryDelay = 0;
+  QSignalSpy refreshed(f.get(), &TQueryForm::keyListRefreshed);
+  QTest::keyClick(f->QueryEdit->lineEdit(), 'b');
+  QCOMPARE(refreshed.count(), 1);
+  QCOMPARE(keys(*f), (QStringList{"banana", "birch"}));
+  QTest::keyClick(f->QueryEdit->lineEdit(), 'i');
+  QCOMPARE(refreshed.count(), 2);
+  QCOMPARE(keys(*f), QStringList{"birch"});
+  // A dictionary switched off follows at once too.
+  f->DictButtonClicked(idAt(*f, 1));
+  QCOMPARE(keys(*f), QStringList{});
+}
+
+void TQueryFormTest::sortedListWithoutCaseDuplicates() {
+  TProgramDir p;
+  // The first index ignores letter case and keeps one spelling of each key; the
+  // second keeps its keys as written, so Reader gives case twins of apple.
+  QString first = p.dict("first.idx", {"apple\tfirst", "Zebra\tfirst"}, {}, false);
+  QString second = p.dict("second.idx", {"apPLE\tsecond", "apricot\tsecond", "Aardvark\tsecond"});
+  p.writeSet("LexaroDicts.ini", {{first, 1}, {second, 1}});
+  auto f = p.start();
+  f->RefreshKeyList("a");
+  QStringList shown = keys(*f);
+  QCOMPARE(shown.size(), 2);
+  QCOMPARE(shown[0].compare("apple", Qt::CaseInsensitive), 0);
+  QVERIFY(shown[0] != "apPLE");  // the first dictionary's spelling
+  QCOMPARE(shown[1], QString("apricot"));
+}
+
+void TQueryFormTest::navigationKeys() {
+  TProgramDir p;
+  QStringList lines;
+  for (int i = 0; i < 100; ++i) lines << QString("k%1\tentry %1").arg(i, 3, 10, QChar('0'));
+  p.writeSet("LexaroDicts.ini", {{p.dict("many.idx", lines), 1}});
+  auto f = p.start();
+  f->State().QuerySize = 1000;
+  f->show();
+  QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+  f->RefreshKeyList("k");
+  QCOMPARE(f->KeyList->count(), 100);
+  QLineEdit* line = f->QueryEdit->lineEdit();
+  const int page = f->Page();
+  QVERIFY(page > 1);
+
+  QTest::keyClick(line, Qt::Key_Up);
+  QCOMPARE(f->KeyList->currentRow(), 0);
+  QTest::keyClick(line, Qt::Key_Down);
+  QCOMPARE(f->KeyList->currentRow(), 1);
+  QCOMPARE(f->QueryEdit->currentText(), QString("k001"));
+  QCOMPARE(line->selectedText(), QString("k001"));
+  QVERIFY(!f->State().Typing);
+
+  QTest::keyClick(line, Qt::Key_PageDown);
+  QCOMPARE(f->KeyList->currentRow(), 1 + page);
+  f->KeyList->setCurrentRow(99 - page - 1);
+  QTest::keyClick(line, Qt::Key_PageDown);
+  QCOMPARE(f->KeyList->currentRow(), 99);
+  QTest::keyClick(line, Qt::Key_Down);
+  QCOMPARE(f->KeyList->currentRow(), 99);
+  QTest::keyClick(line, Qt::Key_PageUp);
+  QCOMPARE(f->KeyList->currentRow(), 99 - page);
+  f->KeyList->setCurrentRow(page + 2);
+  QTest::keyClick(line, Qt::Key_PageUp);
+  QCOMPARE(f->KeyList->currentRow(), 0);
+  // The navigation keys put keys into the line without refreshing the list.
+  QTest::qWait(50);
+  QCOMPARE(f->KeyList->count(), 100);
+}
+
+void TQueryFormTest::historyThroughOpenCard() {
+  TProgramDir p;
+  twoDicts(p);
+  auto f = p.start();
+  f->State().KeyHistorySize = 2;
+  // Enter on an empty list opens nothing.
+  QTest::keyClick(f->QueryEdit->lineEdit(), Qt::Key_Return);
+  QCOMPARE(f->State().OpenedWindows->count(), 0);
+
+  for (const char* key : {"apple", "banana", "cherry"}) {
+    f->RefreshKeyList(key);
+    QTest::keyClick(f->QueryEdit->lineEdit(), Qt::Key_Return);
+  }
+  QCOMPARE(f->History(), (QStringList{"cherry", "banana"}));
+  QCOMPARE(f->State().OpenedWindows->count(), 1);  // one card reused for each key
+
+  f->RefreshKeyList("b");  // banana, birch: banana selected
+  f->QueryEdit->setEditText("b");
+  f->OpenSelectedKey();
+  QCOMPARE(f->History(), (QStringList{"banana", "cherry"}));
+  QCOMPARE(f->QueryEdit->currentText(), QString("banana"));
+
+  // A key no dictionary holds: recorded, no card.
+  f->State().OpenedWindows.reset(new TPlaceholderCards(f->State().Dicts));
+  f->OpenCard("durian");
+  QCOMPARE(f->History(), (QStringList{"durian", "banana"}));
+  QCOMPARE(f->State().OpenedWindows->count(), 0);
+  f.reset();
+  QCOMPARE(p.sections("Lexaro.ini", "KEY HISTORY"), 2);
+  QCOMPARE(p.value("Lexaro.ini", "KEY HISTORY", "Key", 0), QString("durian"));
+}
+
+void TQueryFormTest::barClicksAndContextMenu() {
+  TProgramDir p;
+  twoDicts(p);
+  QByteArray set = p.read("LexaroDicts.ini");
+  auto f = p.start();
+  QCOMPARE(pressed(*f), (QList<bool>{true, true}));
+  QList<QToolButton*> buttons = f->DictBar->buttons();
+  QCOMPARE(buttons[0]->text(), QString("Fr"));
+  QCOMPARE(buttons[1]->text(), QString::number(idAt(*f, 1)));
+  QCOMPARE(buttons[1]->toolTip(), QString("Trees of Europe"));
+
+  f->RefreshKeyList("a");
+  QCOMPARE(keys(*f), (QStringList{"apple", "apricot", "ash"}));
+  QTest::mouseClick(buttons[0], Qt::LeftButton);
+  QCOMPARE(pressed(*f), (QList<bool>{false, true}));
+  QCOMPARE(f->State().Dicts.IsActiveDict(idAt(*f, 0)), 0);
+  QCOMPARE(f->State().PopupButton, idAt(*f, 0));
+  QTRY_COMPARE(keys(*f), (QStringList{"apple", "ash"}));
+  QCOMPARE(p.read("LexaroDicts.ini"), set);  // a click saves nothing
+
+  f->ShowDictMenu(idAt(*f, 1), QPoint());
+  QCOMPARE(f->ActivateItem->text(), QString("Deactivate"));
+  f->DictMenu->hide();
+  f->ActivateItem->trigger();
+  QCOMPARE(pressed(*f), (QList<bool>{false, false}));
+  QCOMPARE(p.value("LexaroDicts.ini", "DICTIONARY", "Active", 0), QString("0"));
+  QCOMPARE(p.value("LexaroDicts.ini", "DICTIONARY", "Active", 1), QString("0"));
+
+  f->ActivateAllItem->trigger();
+  QCOMPARE(pressed(*f), (QList<bool>{true, true}));
+  QCOMPARE(p.value("LexaroDicts.ini", "DICTIONARY", "Active", 0), QString("1"));
+  f->DeactivateAllItem->trigger();
+  QCOMPARE(pressed(*f), (QList<bool>{false, false}));
+  QCOMPARE(p.value("LexaroDicts.ini", "DICTIONARY", "Active", 1), QString("0"));
+}
+
+void TQueryFormTest::moveAndClose() {
+  TProgramDir p;
+  QString a = p.dict("a.idx", {"one\ta"}), b = p.dict("b.idx", {"two\tb"}),
+          c = p.dict("c.idx", {"three\tc"});
+  p.writeSet("LexaroDicts.ini", {{a, 1}, {b, 0}, {c, 1}});
+  p.dialogs.openAnswers << QStringList{};
+  auto f = p.start();
+  QCOMPARE(pressed(*f), (QList<bool>{true, false, true}));
+  f->State().PopupButton = idAt(*f, 2);
+  f->MoveLeftItem->trigger();
+  QCOMPARE(p.value("LexaroDicts.ini", "DICTIONARY", "DictFile", 1), c);
+  QCOMPARE(p.value("LexaroDicts.ini", "DICTIONARY", "DictFile", 2), b);
+  QCOMPARE(p.value("LexaroDicts.ini", "DICTIONARY", "Active", 2), QString("0"));
+  f->State().PopupButton = idAt(*f, 0);
+  f->MoveLeftItem->trigger();  // the first stays first
+  QCOMPARE(p.value("LexaroDicts.ini", "DICTIONARY", "DictFile", 0), a);
+  f->MoveRightItem->trigger();
+  QCOMPARE(p.value("LexaroDicts.ini", "DICTIONARY", "DictFile", 0), c);
+  QCOMPARE(p.value("LexaroDicts.ini", "DICTIONARY", "DictFile", 1), a);
+
+  f->CloseItem->trigger();  // a
+  QCOMPARE(f->DictBar->buttons().size(), 2);
+  QCOMPARE(p.sections("LexaroDicts.ini", "DICTIONARY"), 2);
+  QCOMPARE(p.value("LexaroDicts.ini", "DICTIONARY", "DictFile", 1), b);
+
+  // Adding two files at once: two pressed buttons in the dialog's order, saved at once.
+  QString d = p.dict("d.idx", {"four\td"}), e = p.dict("e.idx", {"five\te"});
+  p.dialogs.openAnswers = {QStringList{d, e}};
+  f->AddDictAction->trigger();
+  QCOMPARE(pressed(*f), (QList<bool>{true, false, true, true}));
+  QCOMPARE(p.sections("LexaroDicts.ini", "DICTIONARY"), 4);
+  QCOMPARE(p.value("LexaroDicts.ini", "DICTIONARY", "DictFile", 3), e);
+  // Cancel adds nothing.
+  f->AddDictAction->trigger();
+  QCOMPARE(f->State().Dicts.Count(), 4);
+}
+
+void TQueryFormTest::closeAllEmptiesTheSet() {
+  TProgramDir p;
+  twoDicts(p);
+  {
+    auto f = p.start();
+    f->CloseAllItem->trigger();
+    QCOMPARE(f->DictBar->buttons().size(), 0);
+    QCOMPARE(f->State().Dicts.Count(), 0);
+    QCOMPARE(p.sections("LexaroDicts.ini", "DICTIONARY"), 2);  // saved only at exit
+  }
+  QCOMPARE(p.sections("LexaroDicts.ini", "DICTIONARY"), 0);
+}
+
+void TQueryFormTest::setLoadSaveAndMenu() {
+  TProgramDir p;
+  twoDicts(p);
+  QString third = p.dict("third.idx", {"zebra\tz"});
+  p.writeSet("other.ini", {{"third.idx", 1}});  // relative to the current directory
+  auto f = p.start();
+  f->LoadDictSet("other.ini");
+  QCOMPARE(f->State().Dicts.Count(), 1);
+  QCOMPARE(QString::fromStdString(f->State().Dicts.WrapperAt(0)->FileName), third);
+  QCOMPARE(f->Shell().StoredDictSetFile(), QString("other.ini"));
+  QList<QAction*> items = f->DictSetPopup->actions();
+  QCOMPARE(items.size(), 2);
+  QCOMPARE(items[1]->text(), QString("other.ini"));
+  QVERIFY(items[1]->isChecked());
+
+  // The current set's item does nothing; another one loads.
+  int id = idAt(*f, 0);
+  items[1]->trigger();
+  QCOMPARE(idAt(*f, 0), id);
+  items[0]->trigger();
+  QCOMPARE(f->State().Dicts.Count(), 2);
+  QCOMPARE(f->Shell().StoredDictSetFile(), QString("LexaroDicts.ini"));
+  QVERIFY(items[0]->isChecked());
+
+  // Through the dialogs: a full path is recorded as it is.
+  p.dialogs.saveAnswers << p.file("saved.ini");
+  f->SaveDictSetAction->trigger();
+  QCOMPARE(p.sections("saved.ini", "DICTIONARY"), 2);
+  QCOMPARE(f->Shell().StoredDictSetFile(), p.file("saved.ini"));
+  QCOMPARE(f->DictSetPopup->actions().size(), 3);
+  p.dialogs.openAnswers << QStringList{p.file("other.ini")};
+  f->LoadDictSetAction->trigger();
+  QCOMPARE(f->State().Dicts.Count(), 1);
+  QCOMPARE(p.dialogs.titles,
+           (QStringList{"Save dictionary set to file...", "Load dictionary set from file..."}));
+  f.reset();
+  // At exit the set in use is saved under its name; the history has every set.
+  QCOMPARE(p.value("other.ini", "DICTIONARY", "DictFile"), third);
+  QCOMPARE(p.sections("Lexaro.ini", "DICT SET HISTORY"), 4);
+}
+
+void TQueryFormTest::fulltextSwitch() {
+  TProgramDir p;
+  p.writeSet("LexaroDicts.ini", {{p.dict("fruit.idx", kFruit), 1}});
+  auto f = p.start();
+  f->State().QueryDelay = 0;
+  f->RefreshKeyList("orch");
+  QCOMPARE(keys(*f), QStringList{});
+  f->FulltextAction->trigger();
+  QVERIFY(f->State().FulltextSearch);
+  QVERIFY(f->FulltextAction->isChecked());
+  QCOMPARE(keys(*f), QStringList{"orchard"});
+  f->FulltextAction->trigger();
+  f->RefreshKeyList("yel");
+  QCOMPARE(keys(*f), QStringList{});
+  f.reset();
+  QCOMPARE(p.value("Lexaro.ini", "KEYLIST", "FulltextSearch"), QString("0"));
+}
+
+void TQueryFormTest::informationOnInactiveDictionary() {
+  TProgramDir p;
+  QString trees = p.dict("trees.idx", kTrees,
+                         {"--name", "Trees", "-m", "SOURCES.0.SourceName=Arboretum", "-m",
+                          "STATISTICS.SourceCount=1"});
+  p.writeSet("LexaroDicts.ini", {{trees, 0}});
+  auto f = p.start();
+  TInfoForm info(f.get());
+  f->setDialogs(&info, nullptr);
+  int id = idAt(*f, 0);
+  f->State().PopupButton = id;
+  QString fileShown, nameShown;
+  int sources = -1;
+  whenModal([&](QWidget* w) {
+    auto* d = qobject_cast<TInfoForm*>(w);
+    QVERIFY(d);
+    fileShown = d->FileEdit->text();
+    for (int r = 0; r < d->DictionaryList->rowCount(); ++r) {
+      if (d->DictionaryList->item(r, 0)->text() == "DictionaryName") {
+        nameShown = d->DictionaryList->item(r, 1)->text();
+      }
+    }
+    sources = d->SourceCombo->count();
+    QCOMPARE(d->SourceCombo->itemText(0), QString("Arboretum"));
+    d->reject();
+  });
+  f->InfoItem->trigger();
+  QCOMPARE(fileShown, trees);
+  QCOMPARE(nameShown, QString("Trees"));
+  QCOMPARE(sources, 1);
+  QCOMPARE(f->State().Dicts.IsActiveDict(id), 0);
+  QCOMPARE(pressed(*f), QList<bool>{false});
+  QVERIFY(info.FileEdit->text().isEmpty());
+}
+
+void TQueryFormTest::optionsOkAndCancel() {
+  TProgramDir p;
+  auto f = p.start();
+  TOptionsForm options(f->Shell(), f.get());
+  f->setDialogs(nullptr, &options);
+
+  whenModal([](QWidget* w) {
+    auto* d = qobject_cast<TOptionsForm*>(w);
+    d->QueryDelaySpin->setValue(300);
+    QVERIFY(d->Modified());
+    QCOMPARE(d->OptionsStateLabel->text(), QString("Modified"));
+    d->CancelButton->click();
+  });
+  f->OptionsAction->trigger();
+  QCOMPARE(f->State().QueryDelay, 10);
+
+  whenModal([](QWidget* w) {
+    auto* d = qobject_cast<TOptionsForm*>(w);
+    QVERIFY(!d->Modified());
+    QVERIFY(d->OptionsStateLabel->text().isEmpty());
+    d->QueryDelaySpin->setValue(300);
+    d->UseKeyHistoryCheck->setChecked(false);
+    d->ImagesTextRadioButton->setChecked(true);
+    d->OkButton->click();
+  });
+  f->OptionsAction->trigger();
+  QCOMPARE(f->State().QueryDelay, 300);
+  QCOMPARE(f->Timer->interval(), 300);
+  QVERIFY(f->QueryEdit->isPlain());
+  QCOMPARE(f->Shell().GetInt("KEYLIST", "QueryDelay"), 300);
+  QCOMPARE(f->Shell().GetInt("VIEW", "DictBarImage"), 1);
+  QCOMPARE(f->Shell().GetInt("VIEW", "DictBarText"), 1);
+
+  // Enter in the address field is OK.
+  whenModal([](QWidget* w) {
+    auto* d = qobject_cast<TOptionsForm*>(w);
+    d->WikipediaURLEdit->selectAll();
+    QTest::keyClicks(d->WikipediaURLEdit, "https://en.wikipedia.org/wiki/");
+    QTest::keyClick(d->WikipediaURLEdit, Qt::Key_Return);
+  });
+  f->OptionsAction->trigger();
+  QCOMPARE(QString::fromStdString(f->State().WikipediaURL),
+           QString("https://en.wikipedia.org/wiki/"));
+}
+
+namespace {
+class TThrower : public QObject {
+ public:
+  bool event(QEvent*) override { throw std::runtime_error("broken command"); }
+};
+}  // namespace
+
+void TQueryFormTest::exceptionRecorded() {
+  TProgramDir p;
+  auto f = p.start();
+  auto* app = static_cast<TLexaroApplication*>(qApp);
+  app->setExceptionHandler([&](const QString& m) { f->HandleException(m); });
+  TThrower thrower;
+  QEvent e(QEvent::User);
+  QCoreApplication::sendEvent(&thrower, &e);
+  QCoreApplication::sendEvent(&thrower, &e);
+  app->setExceptionHandler(nullptr);
+  // Written at once, before the program ends.
+  QCOMPARE(p.sections("Lexaro.ini", "EXCEPTION"), 2);
+  QCOMPARE(p.value("Lexaro.ini", "EXCEPTION", "Message", 1), QString("broken command"));
+  QCOMPARE(p.messages.shown.size(), 1);  // only the missing set file
+}
+
+void TQueryFormTest::exitPaths() {
+  TProgramDir p;
+  twoDicts(p);
+  {
+    auto f = p.start();
+    f->show();
+    TResult* r = f->State().Dicts.Read("apple");
+    f->State().OpenedWindows->OpenCardWindow("apple", r, QRect(40, 50, 440, 450), true);
+    f->OpenCard("banana");
+    QCOMPARE(f->State().OpenedWindows->count(), 2);
+    f->close();
+  }
+  QCOMPARE(p.sections("Lexaro.ini", "WINDOW"), 2);
+  QCOMPARE(p.value("Lexaro.ini", "WINDOW", "Key", 0), QString("banana"));
+  QCOMPARE(p.value("Lexaro.ini", "WINDOW", "Key", 1), QString("apple"));
+  {
+    auto f = p.start();
+    QCOMPARE(f->State().OpenedWindows->count(), 2);
+    f->Exit();
+  }
+  QCOMPARE(p.sections("Lexaro.ini", "WINDOW"), 0);
+  auto f = p.start();
+  QCOMPARE(f->State().OpenedWindows->count(), 0);
+}
+
+void TQueryFormTest::badSetFile() {
+  TProgramDir p;
+  twoDicts(p);
+  QByteArray junk(
+      "\x7f"
+      "ELF\0\0binary",
+      12);
+  p.write("picture.ini", junk);
+  auto f = p.start();
+  p.messages.shown.clear();
+  f->LoadDictSet(p.file("picture.ini"));
+  QCOMPARE(p.messages.shown.size(), 1);
+  QVERIFY(p.messages.shown[0].contains("Not a dictionary set file: " + p.file("picture.ini")));
+  QCOMPARE(f->State().Dicts.Count(), 2);
+  QCOMPARE(f->Shell().StoredDictSetFile(), QString("LexaroDicts.ini"));
+  f.reset();
+  QCOMPARE(p.read("picture.ini"), junk);
+  QCOMPARE(p.sections("LexaroDicts.ini", "DICTIONARY"), 2);
+}
+
+void TQueryFormTest::damagedDictionaryInSet() {
+  TProgramDir p;
+  QString fruit = p.dict("fruit.idx", kFruit);
+  p.write("broken.idx", QByteArray("this is no index file\n").repeated(20));
+  p.writeSet("LexaroDicts.ini", {{p.file("broken.idx"), 1}, {fruit, 1}});
+  {
+    auto f = p.start();
+    QCOMPARE(p.messages.shown.size(), 1);
+    QVERIFY(p.messages.shown[0].contains(p.file("broken.idx")));
+    QCOMPARE(f->DictBar->buttons().size(), 2);
+    QCOMPARE(f->DictBar->buttons()[0]->text(), QString::number(idAt(*f, 0)));
+    QVERIFY(f->DictBar->buttons()[0]->toolTip().contains("broken.idx"));
+    f->RefreshKeyList("ch");
+    QCOMPARE(keys(*f), QStringList{"cherry"});
+  }
+  QCOMPARE(p.value("LexaroDicts.ini", "DICTIONARY", "DictFile", 0), p.file("broken.idx"));
+}
+
+void TQueryFormTest::unwritableSettings() {
+  TProgramDir p;
+  twoDicts(p);
+  QDir(p.path()).mkdir("Lexaro.ini");  // in the way of the settings file
+  auto f = p.start();
+  QVERIFY(!f->Failed());
+  p.messages.shown.clear();
+  f->DeactivateAllItem->trigger();
+  f->ActivateAllItem->trigger();
+  QCOMPARE(p.messages.shown.size(), 1);
+  QVERIFY(p.messages.shown[0].contains("Settings could not be saved"));
+  f->RefreshKeyList("ch");
+  QCOMPARE(keys(*f), QStringList{"cherry"});
+  f.reset();
+
+  if (geteuid() == 0) QSKIP("root writes into read-only folders");
+  TProgramDir q;
+  QFile::setPermissions(q.path(), QFile::ReadOwner | QFile::ExeOwner);
+  {
+    auto g = q.start();
+    QVERIFY(!g->Failed());
+    QVERIFY(q.messages.shown.join('\n').contains("is not writable"));
+  }
+  QFile::setPermissions(q.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+int main(int argc, char** argv) {
+  TLexaroApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  int status = 0;
+  TKeyListTest keylist;
+  status |= QTest::qExec(&keylist, argc, argv);
+  TQueryFormTest form;
+  status |= QTest::qExec(&form, argc, argv);
+  return status;
+}

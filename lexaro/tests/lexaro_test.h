@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+class TQueryFormTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void firstStart();
+  void cuts_data();
+  void cuts();
+  void foreignWorkDir();
+  void failStartWithoutReader();
+  void typingRefreshesOnceForTheFinalText();
+  void noDelayRefreshesAtOnce();
+  void sortedListWithoutCaseDuplicates();
+  void navigationKeys();
+  void historyThroughOpenCard();
+  void barClicksAndContextMenu();
+  void moveAndClose();
+  void closeAllEmptiesTheSet();
+  void setLoadSaveAndMenu();
+  void fulltextSwitch();
+  void informationOnInactiveDictionary();
+  void optionsOkAndCancel();
+  void exceptionRecorded();
+  void exitPaths();
+  void badSetFile();
+  void damagedDictionaryInSet();
+  void unwritableSettings();
+};

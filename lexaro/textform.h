@@ -1,0 +1,142 @@
+// TTextForm, a card window: the dictionaries that hold a key, the sources of the
+// chosen dictionary, and the chosen record shown as a page in the browser. The
+// registry (TOpenedWindows) makes, fills, reuses and destroys cards; the window tells
+// it when it was used, moved to the front, resized or closed.
+//
+// Every record shown is written to a record file of its own (recordfile.h) in the
+// temporary directory; the card keeps the list in its TWinInfo and deletes the files
+// when it closes and when it is destroyed.
+#pragma once
+
+#include <QByteArray>
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "lexaro/openedwindows.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QToolButton;
+class QWidget;
+class TBrowser;
+class TOpenedDicts;
+class TRecordSet;
+struct IndexRecord;
+
+// What every card shares: the dictionaries, the program's directory, the article
+// address prefix, and the texts of the main window.
+struct TCardContext {
+  TOpenedDicts* Dicts = nullptr;
+  std::string ProgramDir;  // with a trailing '/'
+  std::string TempDir;     // with a trailing '/'
+  std::string WikipediaURL;
+  QString CardFoundIn = "Found in ";
+  QString CardDictionaries = " dictionaries";
+  QString CardReadWikipedia = "Read Wikipedia article on ";
+  // Has the localizer translate a window as it is shown; may be empty.
+  std::function<void(QWidget*)> Translate;
+};
+
+class TTextForm : public QMainWindow, public TCardView {
+  Q_OBJECT
+
+ public:
+  TTextForm(TCardContext& context, TOpenedWindows& registry, TWinInfo& info);
+  // Gives the result back and deletes the card's record files.
+  ~TTextForm() override;
+
+  // TCardView
+  void FillCard(TResult* result) override;
+  void PlaceCard(const TBounds& bounds) override;
+  void MoveCard(int left, int top) override;
+  TBounds CardBounds() const override;
+  void ShowCard() override;
+  void TogglePermanent() override;
+
+  void FillSources(TRecordSet* set);
+  void ShowRecord(IndexRecord* record);
+  void ShowLocation(IndexRecord* record);
+  void RenderRecord(IndexRecord* record);
+  static void FoldLineBreaks(IndexRecord* record);
+  void ApplyView();
+  void DeleteTempFiles();
+
+  // The user's commands.
+  void ChooseDictionary(int index);
+  void ChooseSource(int index);
+  void PreviousDictionary();
+  void NextDictionary();
+  void PreviousSource();
+  void NextSource();
+  void FirstLocation();
+  void NextLocation();
+  void SwitchView(int bit);
+  void ReadWikipedia();
+  void SaveCard();
+  void SaveAllCards();
+  // A cross-reference: the key's articles in this card.
+  void FollowReference(const QString& key);
+
+  TBrowser* Browser() const { return TextBrowser; }
+  TWinInfo& Info() const { return info_; }
+
+  TResult* CardResult = nullptr;
+  TRecordSet* CurrentDict = nullptr;
+  IndexRecord* CurrentRecord = nullptr;
+  QList<QIcon> WikiImages;  // glyph, glyph while loading, status loading, status loaded
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void createControls();
+  void createActions();
+  void downloadBegin();
+  void downloadComplete();
+  void updateHistoryButtons();
+  QString foundInLine() const;
+  void setStatusPicture(int n);
+  void setWikiGlyph(int n);
+
+  TCardContext& context_;
+  TOpenedWindows& registry_;
+  TWinInfo& info_;
+
+  QWidget* IndexPanel = nullptr;
+  QToolButton* PrevDictionaryButton = nullptr;
+  QToolButton* NextDictionaryButton = nullptr;
+  QComboBox* IndexCombo = nullptr;
+  QWidget* SourcePanel = nullptr;
+  QToolButton* PrevSourceButton = nullptr;
+  QToolButton* NextSourceButton = nullptr;
+  QComboBox* SourceCombo = nullptr;
+  QWidget* TextPanel = nullptr;
+  TBrowser* TextBrowser = nullptr;
+  QWidget* ToolPanel = nullptr;
+  QToolButton* PermanentButton = nullptr;
+  QToolButton* WikiButton = nullptr;
+  QToolButton* BackButton = nullptr;
+  QToolButton* ForwardButton = nullptr;
+  QToolButton* FirstButton = nullptr;
+  QToolButton* NextButton = nullptr;
+  QLabel* StatusImage = nullptr;
+  QLabel* StatusLabel = nullptr;
+
+  QAction* SaveCardItem = nullptr;
+  QAction* SaveAllCardsItem = nullptr;
+  QAction* WikipediaItem = nullptr;
+  QAction* PermanentItem = nullptr;
+  QAction* CloseCardItem = nullptr;
+  QAction* MenuBarItem = nullptr;
+  QAction* ToolPanelItem = nullptr;
+  QAction* IndexPanelItem = nullptr;
+  QAction* SourcePanelItem = nullptr;
+};
