@@ -9,6 +9,11 @@ namespace text {
 
 // &, <, > and " as character entities.
 void appendEscaped(std::string& out, std::string_view text);
+inline std::string escapeHtml(std::string_view text) {
+  std::string out;
+  appendEscaped(out, text);
+  return out;
+}
 // Plain text as HTML: escaped, every line break (LF, CR LF or a lone CR) a <br>.
 std::string plainToHtml(std::string_view text);
 

@@ -1,0 +1,124 @@
+// Glancer's state and rules without a window: the settings tree (Glancer.ini) and the
+// dictionary set tree on the Treeconf binding, Reader through TOpenedDicts, Glossa for
+// morphology, the current look-up result and the record files written for it.
+// THintForm shows this state and forwards the user's commands to it.
+#pragma once
+
+#include <QRect>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "client/dictset.h"
+#include "client/openeddicts.h"
+#include "client/treeconfdll.h"
+#include "modframe/glossadll.h"
+
+struct GlancerState {
+  int RecordIndex = 0;
+  int RecordCount = 0;
+  bool MorphologyAvailable = false;
+  bool AutoHide = true;
+  bool Initialising = false;
+  bool Dragging = false;
+  int DragStartX = 0;
+  int DragStartY = 0;
+  bool Shown = false;
+  std::string WorkDir;  // absolute, with a trailing '/'
+  std::string ReaderDll;
+  std::string KeyscanDll;
+  int SettingsHandle = 0;
+  int DictSetHandle = 0;
+  TTreeconfDll Conf;
+  TOpenedDicts Dicts;
+  Vellum::TGlossaDll Glossa;
+  std::string LastTempFile;
+  std::vector<std::string> TempFiles;
+};
+
+// What ApplySettings gives the window.
+struct TGlancerSettings {
+  int KeyListLimit = 1000;
+  std::string KeyboardLayout;  // to activate; empty: leave the layout alone
+  int HideInterval = 1000;     // ms
+  QRect Bounds;                // as stored, 16777215 where missing
+  bool CtrlCC = true;
+  bool CtrlInsIns = true;
+  int LocaleId = -1;
+  std::string LastKey;
+};
+
+class TGlancer {
+ public:
+  static constexpr int kMissing = 16777215;
+  static constexpr const char* kSettingsFile = "Glancer.ini";
+
+  TGlancer() = default;
+  ~TGlancer();
+  TGlancer(const TGlancer&) = delete;
+  TGlancer& operator=(const TGlancer&) = delete;
+
+  GlancerState State;
+
+  // Start-up from loading Treeconf to binding Reader and Glossa (the defaults and
+  // Glancer.ini read, WorkDir fixed to programDir and made current). Empty on success
+  // ("Success" in LOG LastExit), else the message for FailStart.
+  std::string StartUp(const std::string& programDir, const std::string& keyboardLayout,
+                       const std::string& queryText);
+  bool Started() const { return started; }
+  void SetDefaults(const std::string& keyboardLayout, const std::string& queryText);
+  TGlancerSettings ApplySettings();
+  // Stores the window's rectangle, the layout and the query line, the locale id, and
+  // writes Glancer.ini; then, when withDictSet, the set file if start-up got as far as
+  // Reader. False
+  // when a file could not be written.
+  bool SaveSettings(QRect bounds, const std::string& keyboardLayout, const std::string& queryText,
+                    int localeId, bool withDictSet = true);
+  bool SaveDictSet(const std::string& name, bool underWorkDir);
+  TDictSetLoad LoadDictSet(const std::string& name);
+  int OpenDictionary(const std::string& path, int active);
+  // The name shown for a dictionary ("DictionaryName"; empty when it has none).
+  std::string DictName(int id);
+  void RecordLastExit(const std::string& message);
+  std::string SettingsPath() const { return State.WorkDir + kSettingsFile; }
+
+  int GetInt(const char* section, const char* item);
+  std::string GetStr(const char* section, const char* item);
+  void SetInt(const char* section, const char* item, int value);
+  void SetStr(const char* section, const char* item, const std::string& text);
+
+  // Look-up. Find gives the current result back, reduces the word through Glossa
+  // when morphology is available and on, reads it and, when found, makes its first
+  // record current and counts the records. The word looked for (after morphology)
+  // goes to *looked. False when nothing was found.
+  bool Find(std::string word, std::string* looked = nullptr);
+  bool HasResult() const { return Result != nullptr; }
+  const IndexRecord* CurrentRecord() const { return Record; }
+  // First and Next over every record of the result: the record made current, or
+  // null when there is none (nothing changes then).
+  const IndexRecord* First();
+  const IndexRecord* Next();
+  // "< DictionaryName > [i/n]" for the current record.
+  std::string DictLabel();
+  // Writes the current record's page into a new temporary file and lists it. Its
+  // path; empty when nothing could be written.
+  std::string RenderRecord();
+  void RemoveTempFiles();
+  // Keys beginning with text, at most limit; nothing when Reader gives no set.
+  std::optional<std::vector<std::string>> QueryKeys(const std::string& text, int limit);
+  // Reader's calls on one dictionary of the dictionaries dialog.
+  void FreeResult();
+
+  // Where record files go: the user's temporary folder unless set.
+  std::string TempDir;
+
+ private:
+  void select(int handle) { State.Conf.Handle = handle; }
+  TDictSetTrees trees() {
+    return TDictSetTrees{State.Conf, State.SettingsHandle, State.DictSetHandle};
+  }
+  bool started = false;  // Reader bound
+  TResult* Result = nullptr;
+  TRecordSet* RecordSet = nullptr;
+  const IndexRecord* Record = nullptr;
+};

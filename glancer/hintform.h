@@ -1,0 +1,192 @@
+// THintForm: Glancer's window for reading and the owner of the whole program state.
+//
+// A small borderless window, always on top, in the tooltip colours: a header (Menu,
+// Stay, First, Next, the dictionary label with the record counter, Hide), the record
+// in a browser, and in Stay mode a query line with its key list. It pops up beside the
+// cursor when a key chord looks the clipboard up, hides itself when the mouse has left
+// it, and is driven from the tray icon. Start-up, settings and shutdown run here; the
+// rules live in TGlancer.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "glancer/glancer.h"
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QSocketNotifier;
+class QSystemTrayIcon;
+class QTimer;
+class QToolButton;
+class TAboutForm;
+class TBrowser;
+class TChordHook;
+class TDictForm;
+class TEventThread;
+class TLocalizer;
+class TOptionsForm;
+namespace platform {
+class NamedEvent;
+}
+
+// The event `Glancer --lookup-clipboard` signals.
+constexpr const char* kLookUpEventName = "MFGlancerLookUp";
+
+class THintForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  using TBrowserFactory = std::function<TBrowser*(QWidget* parent)>;
+  using TMessageBox = std::function<void(QWidget* parent, const QString& caption,
+                                         const QString& text)>;
+
+  // programDir: the program's folder (WorkDir). browser makes the record view; the
+  // engine's view unless given.
+  explicit THintForm(const QString& programDir, TBrowserFactory browser = {});
+  ~THintForm() override;
+
+  // The other windows, made after this one in this order.
+  void setDictForm(TDictForm* form) { dictForm = form; }
+  void setAboutForm(TAboutForm* form) { aboutForm = form; }
+  void setOptionsForm(TOptionsForm* form) { optionsForm = form; }
+
+  // Part of start-up and settings.
+  void StartUp();
+  void SetDefaults();
+  void ApplySettings();
+  void FailStart(const QString& message);
+  void LoadDictSet(const std::string& name);
+  int OpenDictionary(const std::string& path, int active);
+  // withDictSet false: Glancer.ini only.
+  void SaveSettings(bool withDictSet = true);
+  void SaveDictSet(const std::string& name, bool underWorkDir);
+  void ShutDown();
+  bool Failed() const { return failed; }
+
+  // Reading.
+  void LookUp(const std::string& word, bool fromChord);
+  void RefreshLookUp();
+  void RenderRecord();
+  void FirstRecord();
+  void NextRecord();
+  void ShowHintWindow(bool nearCursor);
+  void HideHintWindow();
+  void RestartHideTimer();
+  void ToggleStay();
+  void TranslateTexts();
+  // The chord handler: the clipboard's text, in the installation's code page.
+  void LookUpClipboard();
+  void ShowOptions();
+  void ShowDictionaries();
+  void ShowAbout();
+  // A tick of the hide timer; a click on the tray icon (QSystemTrayIcon's reason).
+  void HideTimerTick();
+  void TrayActivated(int reason);
+
+  TGlancer& Glancer() { return core; }
+  GlancerState& State() { return core.State; }
+  TLocalizer* Localizer() const { return localizer; }
+  int KeyListLimit() const { return keyListLimit; }
+  bool ChordsAvailable() const { return chordsAvailable; }
+  QString AboutMcrText() const { return aboutMcrText; }
+  QString HintText() const { return hideText; }
+  QString ShowText() const { return showText; }
+  QString TrayToolTip() const;
+  int TrayImage() const { return trayImage; }
+
+  // What the window asks of its surroundings; tests replace these.
+  std::function<QPoint()> cursorPos;
+  std::function<QSize()> desktopSize;
+  static TMessageBox& messageBox();
+  // Where the record files go (the user's temporary folder unless set).
+  void setTempDir(const QString& dir);
+  // The keyboard hook library to install ("GlancerDll.dll").
+  QString hookLibrary = QStringLiteral("GlancerDll.dll");
+
+ signals:
+  void quitRequested();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void createControls(TBrowserFactory browser);
+  void createActions();
+  void arrange();
+  void setStayLook(bool stay);
+  void queryChanged(const QString& text);
+  bool queryKey(int key);
+  void takeListItem(int row);
+  void setListOpen(bool open);
+  void setQueryText(const QString& text);
+  bool headerMouse(QObject* watched, QEvent* event);
+  bool gripMouse(QEvent* event);
+  void setTrayImage(int index);
+  void installHook();
+  void watchLookUpCommand();
+  void message(const QString& caption, const QString& text);
+
+  TGlancer core;
+  std::string programDir;
+  TDictForm* dictForm = nullptr;
+  TAboutForm* aboutForm = nullptr;
+  TOptionsForm* optionsForm = nullptr;
+  TLocalizer* localizer = nullptr;
+  std::unique_ptr<TChordHook> hook;
+  std::unique_ptr<TEventThread> eventThread;
+  std::unique_ptr<platform::NamedEvent> lookUpEvent;
+  QSocketNotifier* lookUpNotifier = nullptr;
+  bool chordsAvailable = false;
+  bool failed = false;
+  bool shutDown = false;
+  bool queryBusy = false;
+  int keyListLimit = 1000;
+  int trayImage = 1;
+  QString showText = QStringLiteral("Show");
+  QString hideText = QStringLiteral("Hide");
+  QString aboutMcrText;
+
+ public:
+  // Controls, named as objectName.
+  QFrame* Panel;
+  QWidget* HeaderPanel;
+  QToolButton* MenuButton;
+  QToolButton* StayButton;
+  QToolButton* FirstButton;
+  QToolButton* NextButton;
+  QLabel* DictLabel;
+  QToolButton* HideButton;
+  QWidget* TextPanel;
+  TBrowser* TextBrowser;
+  QWidget* FooterPanel;
+  QComboBox* QueryCombo;
+  QLineEdit* QueryEdit;
+  QListView* QueryList;  // the combo box's drop-down list
+  QLabel* ResizeImage;
+  QTimer* Timer;
+  QSystemTrayIcon* TrayIcon;
+  QMenu* MainPopup;
+  QMenu* TrayIconPopup;
+  QAction* StayAction;
+  QAction* HideAction;
+  QAction* OptionsAction;
+  QAction* DictionariesAction;
+  QAction* ExitAction;
+  QAction* ShowHideAction;
+  QAction* TrayOptionsAction;
+  QAction* TrayDictionariesAction;
+  QAction* AboutAction;
+  QAction* TrayExitAction;
+};

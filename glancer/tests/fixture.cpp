@@ -1,0 +1,101 @@
+#include "glancer/tests/fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+TGlancerRun::TGlancerRun() {
+  qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+  const fs::path bin(LEXARO_BIN_DIR);
+  for (const auto& e : fs::directory_iterator(bin)) {
+    if (!e.is_regular_file()) continue;
+    const std::string name = e.path().filename().string();
+    if (name.ends_with(".ini")) continue;  // the build folder's own settings
+    if (e.file_size() > (64 << 20)) continue;
+    fs::copy_file(e.path(), fs::path(program.path().toStdString()) / name);
+  }
+  dialogsScope = std::make_unique<TFileDialogsScope>(&FileDialogs);
+  THintForm::messageBox() = [this](QWidget*, const QString& caption, const QString& text) {
+    Messages << caption + "|" + text;
+  };
+}
+
+TGlancerRun::~TGlancerRun() {
+  Stop();
+  THintForm::messageBox() = [](QWidget*, const QString&, const QString&) {};
+}
+
+std::string TGlancerRun::Dir() const { return program.path().toStdString() + "/"; }
+
+void TGlancerRun::WriteFile(const std::string& name, const std::string& bytes) const {
+  std::ofstream(Path(name), std::ios::binary) << bytes;
+}
+
+std::string TGlancerRun::ReadFile(const std::string& name) const {
+  std::ifstream in(name.starts_with('/') ? name : Path(name), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void TGlancerRun::WriteDict(const std::string& file, const testdicts::Dict& dict) const {
+  testdicts::write(Path(file), dict);
+}
+
+void TGlancerRun::WriteSet(const std::string& name,
+                           const std::vector<std::pair<std::string, int>>& dicts) const {
+  std::string s;
+  for (const auto& [file, active] : dicts) {
+    s += "[DICTIONARY]\r\nDictFile=" + file + "\r\nActive=" + std::to_string(active) + "\r\n\r\n";
+  }
+  WriteFile(name, s);
+}
+
+void TGlancerRun::WriteThreeDicts(int activeB, int activeC) {
+  testdicts::Dict a = testdicts::simple("Alpha", {"word", "work"});
+  a.records.push_back({"word", "second word in Alpha"});
+  WriteDict("a.idx", a);
+  WriteDict("b.idx", testdicts::simple("Beta", {"wolf", "word"}));
+  WriteDict("c.idx", testdicts::simple("Gamma", {"word", "dictionary"}));
+  WriteSet("GlancerDicts.ini", {{Path("a.idx"), 1}, {Path("b.idx"), activeB}, {Path("c.idx"), activeC}});
+}
+
+void TGlancerRun::Start(bool useRealBrowser) {
+  THintForm::TBrowserFactory factory;
+  if (!useRealBrowser) {
+    factory = [this](QWidget* parent) { return Browser = new TRecordingBrowser(parent); };
+  }
+  Hint = new THintForm(program.path(), factory);
+  Hint->hookLibrary = "NoSuchHookLibrary.dll";
+  Hint->setTempDir(temp.path());
+  Hint->desktopSize = [] { return QSize(1000, 800); };
+  Hint->cursorPos = [] { return QPoint(500, 400); };
+  Dicts = new TDictForm(Hint);
+  Hint->setDictForm(Dicts);
+  About = new TAboutForm;
+  Hint->setAboutForm(About);
+  Options = new TOptionsForm(Hint);
+}
+
+void TGlancerRun::Stop() {
+  if (!Hint) return;
+  Hint->ShutDown();
+  delete Options;
+  delete About;
+  delete Dicts;
+  delete Hint;
+  Hint = nullptr;
+  Options = nullptr;
+  About = nullptr;
+  Dicts = nullptr;
+  Browser = nullptr;
+}
+
+QStringList TGlancerRun::TempFilesLeft() const {
+  return QDir(temp.path()).entryList(QDir::Files | QDir::Hidden);
+}

@@ -1,0 +1,75 @@
+// Glancer's windows on a copy of the program's directory, made in the program's order,
+// with the record view, the message boxes and the file dialogs answered by the test.
+#pragma once
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "client/tests/testdicts.h"
+#include "client/ui/aboutform.h"
+#include "client/ui/browser.h"
+#include "client/ui/filedialogs.h"
+#include "glancer/dictform.h"
+#include "glancer/hintform.h"
+#include "glancer/optionsform.h"
+
+// Records where it was sent; shows nothing.
+class TRecordingBrowser : public TBrowser {
+ public:
+  using TBrowser::TBrowser;
+  void Navigate(const QString& target) override { Visited << target; }
+  void GoBack() override {}
+  void GoForward() override {}
+  void Stop() override {}
+  bool CanGoBack() const override { return false; }
+  bool CanGoForward() const override { return false; }
+  TReadyState ReadyState() const override { return TReadyState::Complete; }
+  QString Location() const override { return Visited.isEmpty() ? QString() : Visited.last(); }
+  QString LocationFile() const override { return Location(); }
+  void runScript(const QString&, std::function<void(const QVariant&)> done) override {
+    done(QVariant());
+  }
+  QStringList Visited;
+};
+
+class TGlancerRun {
+ public:
+  // A copy of the program's directory (libraries, data; no dictionaries).
+  TGlancerRun();
+  ~TGlancerRun();
+
+  std::string Dir() const;  // with a trailing '/'
+  std::string Path(const std::string& name) const { return Dir() + name; }
+  void WriteFile(const std::string& name, const std::string& bytes) const;
+  std::string ReadFile(const std::string& name) const;
+  // Three dictionaries A, B, C holding "word" (A twice), "wolf" in B, a set file
+  // listing them, A active, B and C as given.
+  void WriteThreeDicts(int activeB = 1, int activeC = 1);
+  void WriteDict(const std::string& file, const testdicts::Dict& dict) const;
+  void WriteSet(const std::string& name, const std::vector<std::pair<std::string, int>>& dicts) const;
+
+  // Makes the four windows (the options dialog runs the start-up).
+  void Start(bool useRealBrowser = false);
+  // Shuts down and destroys the windows in reverse order.
+  void Stop();
+
+  THintForm* Hint = nullptr;
+  TDictForm* Dicts = nullptr;
+  TAboutForm* About = nullptr;
+  TOptionsForm* Options = nullptr;
+  TRecordingBrowser* Browser = nullptr;
+  QStringList Messages;  // "caption|text"
+  TScriptedFileDialogs FileDialogs;
+  QString TempDir() const { return temp.path() + "/"; }
+  QStringList TempFilesLeft() const;
+
+ private:
+  QTemporaryDir program;
+  QTemporaryDir temp;
+  QTemporaryDir runtime;  // the named events of this run, apart from any other Glancer
+  std::unique_ptr<TFileDialogsScope> dialogsScope;
+};

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "glancer/hintpage.h"
+#include "glancer/placement.h"
+
+namespace fs = std::filesystem;
+
+TEST(HintPage, FivePartsWithWindowsLineEndsAndTheKeyEscaped) {
+  const std::string text("a\nb<i>\r\n\0z", 10);
+  const std::string expected =
+      std::string("<html><head><title>R&amp;D &lt;x&gt;</title>\r\n"
+                  "<link type=\"text/css\" rel=\"stylesheet\" href=\"/opt/l/record.css\"/>\r\n"
+                  "</head><body>\r\n") +
+      std::string("a\r\nb<i>\r\r\n\0z", 12) + "\r\n</body></html>";
+  EXPECT_EQ(hintpage::page("R&D <x>", text, "/opt/l/"), expected);
+}
+
+TEST(HintPage, FileIsPrivateAndHoldsThePage) {
+  const fs::path dir = fs::temp_directory_path() / ("hintpage-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string path = hintpage::write(dir.string() + "/", "key", "text", "/p/");
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(fs::path(path).filename().string().rfind("vlr", 0), 0u);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream got;
+  got << in.rdbuf();
+  EXPECT_EQ(got.str(), hintpage::page("key", "text", "/p/"));
+  EXPECT_NE(hintpage::write(dir.string() + "/", "key", "text", "/p/"), path);
+  EXPECT_TRUE(hintpage::write((dir / "missing").string() + "/", "k", "t", "/p/").empty());
+  fs::remove_all(dir);
+}
+
+TEST(Placement, AtTheCursorKeptOnTheDesktop) {
+  const QSize desk(1000, 800), win(345, 274);
+  struct Case {
+    QPoint cursor;
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {{500, 400}, {475, 392}},   // 25 left of the cursor, 8 above
+      {{10, 3}, {0, 0}},          // left and top edges
+      {{990, 400}, {655, 392}},   // 10 pixels from the right edge: right edge on the desktop's
+      {{500, 790}, {475, 526}},   // bottom edge
+      {{999, 799}, {655, 526}},   // both
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(placement::atCursor(c.cursor, win, desk), c.expected) << c.cursor.x() << "," << c.cursor.y();
+  }
+  // Larger than the desktop: the left and top clamps come first.
+  EXPECT_EQ(placement::atCursor({50, 50}, {1200, 900}, desk), QPoint(-200, -100));
+}
+
+TEST(Placement, SnapsWithinNinePixelsOfAnEdge) {
+  struct Case {
+    int pos, expected;
+  };
+  // A 345-pixel window on a 1000-pixel desktop: its far edge meets the desktop's at 655.
+  const Case cases[] = {{9, 0},     {-9, 0},    {10, 10},   {-10, -10}, {0, 0},
+                        {646, 655}, {664, 655}, {645, 645}, {665, 665}, {300, 300}};
+  for (const Case& c : cases) EXPECT_EQ(placement::snap(c.pos, 345, 1000), c.expected) << c.pos;
+}
+
+TEST(Placement, StoredRectangleKeptOnTheDesktop) {
+  const QSize desk(1000, 800);
+  constexpr int m = 16777215;
+  const QRect centred((1000 - 345) / 2, (800 - 274) / 2, 345, 274);
+  EXPECT_EQ(placement::keepOnDesktop(QRect(m, m, m, m), desk), centred);  // no Glancer.ini
+  EXPECT_EQ(placement::keepOnDesktop(QRect(10, m, 300, 200), desk), centred);
+  EXPECT_EQ(placement::keepOnDesktop(QRect(10, 20, 300, 200), desk), QRect(10, 20, 300, 200));
+  EXPECT_EQ(placement::keepOnDesktop(QRect(900, -50, 300, 200), desk), QRect(700, 0, 300, 200));
+  EXPECT_EQ(placement::keepOnDesktop(QRect(0, 0, 50, 50), desk), centred);     // below the minimum
+  EXPECT_EQ(placement::keepOnDesktop(QRect(0, 0, 2000, 300), desk), centred);  // wider than the desktop
+}

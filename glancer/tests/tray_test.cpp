@@ -1,0 +1,114 @@
+// Under Xvfb with trayer as the tray host: the tray icon and its menu, the clipboard
+// look-up of the chord handler, and `Glancer --lookup-clipboard` reaching the window.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include "glancer/lookupcommand.h"
+#include "glancer/tests/fixture.h"
+
+namespace {
+
+void xdotool(const QStringList& args) {
+  QProcess p;
+  p.start("xdotool", args);
+  QVERIFY(p.waitForFinished(10000));
+}
+
+}  // namespace
+
+class TrayTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void trayIconAndMenus();
+  void clipboardLookUp();
+  void lookUpCommand();
+
+ private:
+  QProcess trayer;
+};
+
+void TrayTest::initTestCase() {
+  trayer.start("trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                          "120", "--height", "24"});
+  QVERIFY(trayer.waitForStarted());
+  QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+}
+
+void TrayTest::cleanupTestCase() {
+  trayer.terminate();
+  trayer.waitForFinished(5000);
+}
+
+void TrayTest::trayIconAndMenus() {
+  TGlancerRun run;
+  run.WriteThreeDicts();
+  run.Start();
+  run.Hint->cursorPos = [] { return QCursor::pos(); };
+  QSystemTrayIcon* tray = run.Hint->TrayIcon;
+  QVERIFY(tray->isVisible());
+  QCOMPARE(tray->toolTip(), QString("Glancer"));
+  QTRY_VERIFY_WITH_TIMEOUT(tray->geometry().isValid(), 10000);
+  const QPoint centre = tray->geometry().center();
+  const QStringList at = {"mousemove", QString::number(centre.x()), QString::number(centre.y())};
+  // Right button: the tray menu with its items in order.
+  xdotool(at + QStringList{"click", "3"});
+  QTRY_VERIFY_WITH_TIMEOUT(run.Hint->TrayIconPopup->isVisible(), 10000);
+  QStringList items;
+  for (QAction* a : run.Hint->TrayIconPopup->actions()) items << (a->isSeparator() ? "-" : a->text());
+  QCOMPARE(items, (QStringList{"Show", "Options ...", "Dictionaries ...", "-", "About", "-", "Exit"}));
+  run.Hint->TrayIconPopup->close();
+  // Left button: the window in Stay mode; again: hidden.
+  xdotool(at + QStringList{"click", "1"});
+  QTRY_VERIFY_WITH_TIMEOUT(run.Hint->isVisible(), 10000);
+  QVERIFY(!run.Hint->State().AutoHide);
+  QCOMPARE(run.Hint->TrayImage(), 0);
+  xdotool(at + QStringList{"click", "1"});
+  QTRY_VERIFY_WITH_TIMEOUT(!run.Hint->isVisible(), 10000);
+  QCOMPARE(run.Hint->TrayImage(), 1);
+  run.Stop();
+}
+
+void TrayTest::clipboardLookUp() {
+  TGlancerRun run;
+  run.WriteThreeDicts();
+  run.Start();
+  QClipboard* clip = QGuiApplication::clipboard();
+  clip->setImage(QImage(4, 4, QImage::Format_RGB32));  // no text: an empty word
+  run.Hint->LookUpClipboard();
+  QVERIFY(!run.Hint->isVisible());
+  clip->setText(QString(1 << 20, 'w'));
+  run.Hint->LookUpClipboard();
+  QVERIFY(!run.Hint->isVisible());
+  clip->setText("wolf");
+  run.Hint->LookUpClipboard();
+  QVERIFY(run.Hint->isVisible());
+  QCOMPARE(run.Hint->DictLabel->text(), QString("< Beta > [1/1]"));
+  run.Stop();
+}
+
+void TrayTest::lookUpCommand() {
+  TGlancerRun run;
+  run.WriteThreeDicts();
+  std::string error;
+  QCOMPARE(lookupcommand::signalRunningGlancer(&error), lookupcommand::TResult::NotRunning);
+  run.Start();
+  QGuiApplication::clipboard()->setText("word");
+  QCOMPARE(lookupcommand::signalRunningGlancer(&error), lookupcommand::TResult::Sent);
+  QTRY_VERIFY_WITH_TIMEOUT(run.Hint->isVisible(), 10000);
+  QCOMPARE(run.Hint->DictLabel->text(), QString("< Alpha > [1/4]"));
+  run.Stop();
+  QCOMPARE(lookupcommand::signalRunningGlancer(&error), lookupcommand::TResult::NotRunning);
+}
+
+QTEST_MAIN(TrayTest)
+#include "tray_test.moc"
