@@ -11,8 +11,8 @@
 
 #include "client/dictset.h"
 #include "client/openeddicts.h"
-#include "client/treeconfdll.h"
-#include "modframe/glossadll.h"
+#include "bindings/treeconfdll.h"
+#include "bindings/glossadll.h"
 
 struct GlancerState {
   int RecordIndex = 0;
