@@ -42,9 +42,10 @@ std::string infoReportText(const std::string& dir) {
       << "";
   std::vector<std::string> missing;
   for (const std::string& spec : infoReportFiles()) {
-    const std::string name = platform::mapLibraryName(spec);
+    // The report names each file as the settings do; on disk it has this platform's name.
+    const std::string& name = spec;
     out << "File:\t" + name;
-    const fs::path path = fs::path(dir) / name;
+    const fs::path path = fs::path(dir) / platform::mapLibraryName(spec);
     std::error_code ec;
     if (fs::exists(path, ec)) {
       if (auto info = platform::readVersionInfo(path.string())) {

@@ -64,8 +64,8 @@ TEST(InfoReport, AllFilesPresentAndVersioned) {
   install(dir);
   const std::string d = dir.path().string();
   EXPECT_EQ(client::infoReportText(d),
-            head(d) + "File:\tLexaro\r\n" + V + "\r\n" + "File:\tTreeconf.so\r\n" + V + "\r\n" +
-                "File:\tKeyscan.so\r\n" + V + "\r\n" + "File:\tReader.so\r\n" + V + "\r\n" + tail);
+            head(d) + "File:\tLexaro.exe\r\n" + V + "\r\n" + "File:\tTreeconf.dll\r\n" + V + "\r\n" +
+                "File:\tKeyscan.dll\r\n" + V + "\r\n" + "File:\tReader.dll\r\n" + V + "\r\n" + tail);
 }
 
 TEST(InfoReport, KeyscanMissingAndAFileWithoutVersion) {
@@ -74,10 +74,10 @@ TEST(InfoReport, KeyscanMissingAndAFileWithoutVersion) {
   writeFile(dir / "Reader.so", "not a library");
   const std::string d = dir.path().string();
   EXPECT_EQ(client::infoReportText(d),
-            head(d) + "File:\tLexaro\r\n" + V + "\r\n" + "File:\tTreeconf.so\r\n" + V + "\r\n" +
-                "File:\tKeyscan.so\r\n\tFile doesn't exist\r\n\r\n" +
-                "File:\tReader.so\r\n\tUnable to get file info\r\n\r\n" +
-                "\r\nThe following files are missing:\r\n\tKeyscan.so\r\n"
+            head(d) + "File:\tLexaro.exe\r\n" + V + "\r\n" + "File:\tTreeconf.dll\r\n" + V + "\r\n" +
+                "File:\tKeyscan.dll\r\n\tFile doesn't exist\r\n\r\n" +
+                "File:\tReader.dll\r\n\tUnable to get file info\r\n\r\n" +
+                "\r\nThe following files are missing:\r\n\tKeyscan.dll\r\n"
                 "Please, reinstall software or copy missing files\r\n\r\n" +
                 tail);
 }
@@ -93,7 +93,7 @@ TEST(InfoReport, WrittenFromAnotherDirectory) {
   const std::string d = platform::currentDir();
   std::string missing = "\r\nThe following files are missing:\r\n";
   std::string blocks;
-  for (const char* name : {"Lexaro", "Treeconf.so", "Keyscan.so", "Reader.so"}) {
+  for (const char* name : {"Lexaro.exe", "Treeconf.dll", "Keyscan.dll", "Reader.dll"}) {
     blocks += std::string("File:\t") + name + "\r\n\tFile doesn't exist\r\n\r\n";
     missing += std::string("\t") + name + "\r\n";
   }
