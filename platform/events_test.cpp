@@ -152,6 +152,18 @@ TEST_F(NamedEventTest, RefusesWhatIsNotOursAndPrivate) {
                                                         fs::perms::others_write);
 }
 
+TEST_F(NamedEventTest, WithoutARuntimeFolderUsesAPrivateFolderInTmp) {
+  unsetenv("XDG_RUNTIME_DIR");
+  const std::string name = "lexaro-test-" + std::to_string(getpid());
+  auto event = open(name);
+  ASSERT_TRUE(event);
+  const fs::path folder = "/tmp/lexaro-" + std::to_string(geteuid());
+  EXPECT_EQ(fs::path(event->path()), folder / name);
+  EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(folder / name).type(), fs::file_type::fifo);
+  fs::remove(folder / name);
+}
+
 TEST_F(NamedEventTest, RefusesAFifoOrFolderOfAnotherUser) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
   const uid_t nobody = 65534;

@@ -242,7 +242,7 @@ std::unique_ptr<KeyboardHook> KeyboardHook::start(KeyboardProc proc, const char*
   range->delivered_events.first = MappingNotify;
   range->delivered_events.last = MappingNotify;
   XRecordClientSpec clients = XRecordAllClients;
-  s->context = XRecordCreateContext(s->control, XRecordFromServerTime, &clients, 1, &range, 1);
+  s->context = XRecordCreateContext(s->control, 0, &clients, 1, &range, 1);
   XFree(range);
   if (!s->context) return fail("cannot create a RECORD context");
   // The context must exist on the server before the other connection enables it.
