@@ -56,7 +56,7 @@ class Image {
   }
 };
 
-std::optional<VersionInfo> parseRecord(const uint8_t* p, size_t n) {
+std::optional<VersionInfo> parseRecordBytes(const uint8_t* p, size_t n) {
   const size_t magicSize = sizeof versionRecordMagic;  // with its NUL
   if (n < magicSize || std::memcmp(p, versionRecordMagic, magicSize) != 0) return std::nullopt;
   VersionInfo info;
@@ -80,6 +80,11 @@ std::optional<VersionInfo> parseRecord(const uint8_t* p, size_t n) {
 }
 
 }  // namespace
+
+std::optional<VersionInfo> parseVersionRecord(const uint8_t* data, size_t size) {
+  if (!data) return std::nullopt;
+  return parseRecordBytes(data, size);
+}
 
 std::optional<VersionInfo> parseVersionInfo(const uint8_t* data, size_t size) {
   if (!data || size < 16 ||
@@ -126,7 +131,7 @@ std::optional<VersionInfo> parseVersionInfo(const uint8_t* data, size_t size) {
     if (type == 8 /* SHT_NOBITS: no bytes in the file */) continue;
     if (name >= strLen || strLen - name < wanted) continue;
     if (std::memcmp(data + strOff + name, versionSectionName, wanted) != 0) continue;
-    return parseRecord(data + off, size_t(len));
+    return parseVersionRecord(data + off, size_t(len));
   }
   return std::nullopt;
 }

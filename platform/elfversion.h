@@ -27,5 +27,7 @@ inline constexpr char versionRecordMagic[] = "VLVERSION1";
 std::optional<VersionInfo> readVersionInfo(const std::string& path);
 // The same over bytes already in memory (a mapping of the file).
 std::optional<VersionInfo> parseVersionInfo(const uint8_t* data, size_t size);
+// The record alone: the bytes of the section.
+std::optional<VersionInfo> parseVersionRecord(const uint8_t* data, size_t size);
 
 }  // namespace platform

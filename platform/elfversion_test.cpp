@@ -1,7 +1,6 @@
 // The version record read from built deliverables and from files that are not ones.
 #include "platform/elfversion.h"
 
-#include <cstring>
 #include <string>
 
 #include "testsupport.h"
@@ -13,6 +12,7 @@ using testsupport::TempDir;
 using testsupport::writeFile;
 
 const std::string treeconf = (testsupport::binDir() / "Treeconf.so").string();
+const std::string probe = VERSION_PROBE;
 
 std::optional<platform::VersionInfo> parse(const std::string& bytes) {
   return platform::parseVersionInfo(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -42,13 +42,11 @@ TEST(ElfVersion, FilesWithoutARecordGiveNothing) {
 // Cut at every length, the file gives nothing or the whole record, never a read past
 // its end (the sanitizer build checks that).
 TEST(ElfVersion, TruncatedLibrariesAreReadSafely) {
-  const std::string bytes = readFile(treeconf);
-  ASSERT_GT(bytes.size(), 1000u);
+  const std::string bytes = readFile(probe);
+  ASSERT_TRUE(parse(bytes));
   size_t complete = 0;
-  // Every length through the headers, then strides through the rest and the end.
-  for (size_t n = 0; n < bytes.size(); n += (n < 4096 || n > bytes.size() - 4096) ? 1 : 97) {
-    const std::string cut = bytes.substr(0, n);
-    const auto info = parse(cut);
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    const auto info = parse(bytes.substr(0, n));
     if (info) {
       ++complete;
       EXPECT_EQ(info->at("ProductVersion"), LEXARO_PRODUCT_VERSION) << "cut at " << n;
@@ -56,11 +54,10 @@ TEST(ElfVersion, TruncatedLibrariesAreReadSafely) {
   }
   // The section headers sit at the end of the file: no cut short of it has them all.
   EXPECT_EQ(complete, 0u);
-  EXPECT_TRUE(parse(bytes));
 }
 
 TEST(ElfVersion, DamagedHeadersGiveNothing) {
-  const std::string good = readFile(treeconf);
+  const std::string good = readFile(probe);
   ASSERT_EQ(good[4], 2) << "a 64-bit build";
   // Section header offset, entry size, count and name table index set to bad values.
   struct Damage {
@@ -80,18 +77,40 @@ TEST(ElfVersion, DamagedHeadersGiveNothing) {
   }
 }
 
-TEST(ElfVersion, ARecordWithoutItsEndGivesNothing) {
-  std::string bytes = readFile(treeconf);
-  const std::string marker = "VLVERSION1";
-  const size_t at = bytes.find(marker + '\0');
-  ASSERT_NE(at, std::string::npos);
-  // The last value's NUL and the end mark become letters: the record runs out.
-  const size_t end = bytes.find(std::string(LEXARO_PRODUCT_VERSION) + '\0', at);
-  ASSERT_NE(end, std::string::npos);
-  const size_t tail = end + std::strlen(LEXARO_PRODUCT_VERSION);
-  bytes[tail] = 'x';
-  bytes[tail + 1] = 'x';
-  EXPECT_FALSE(parse(bytes));
+TEST(ElfVersion, Records) {
+  using Info = platform::VersionInfo;
+  const std::string magic("VLVERSION1\0", 11);
+  const struct {
+    std::string bytes;
+    std::optional<Info> info;
+  } cases[] = {
+      {magic + std::string("FileVersion\0"
+                           "1.2.3.4\0ProductVersion\0"
+                           "1.2\0\0",
+                           40),
+       Info{{"FileVersion", "1.2.3.4"}, {"ProductVersion", "1.2"}}},
+      // Zero bytes after the end mark (padding) are no part of it.
+      {magic + std::string("FileVersion\0"
+                           "1\0\0\0\0\0",
+                           17),
+       Info{{"FileVersion", "1"}}},
+      {magic + std::string("\0", 1), Info{}},
+      {magic, Info{}},
+      // A name or a value that runs to the end of the section.
+      {magic + "FileVersion", std::nullopt},
+      {magic + std::string("FileVersion\0"
+                           "1.2",
+                           15),
+       std::nullopt},
+      {"VLVERSION2" + std::string("\0\0", 2), std::nullopt},
+      {"VLVERS", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto got = platform::parseVersionRecord(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                                  c.bytes.size());
+    EXPECT_EQ(got, c.info) << testing::PrintToString(c.bytes);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHash>
+#include <QMap>
 #include <QMenu>
 #include <QMetaProperty>
 #include <QTabWidget>
@@ -67,22 +69,23 @@ void writeText(QObject* o, const QByteArray& p, const QString& text) {
 }
 
 // Where an object keeps its built-in text and the text last set by translation.
-QByteArray keptName(const QString& property) { return "lng.builtin." + property.toUtf8(); }
-QByteArray setName(const QString& property) { return "lng.set." + property.toUtf8(); }
+const char keptPrefix[] = "lng.builtin.";
+QByteArray keptName(const QByteArray& property) { return keptPrefix + property; }
+QByteArray setName(const QByteArray& property) { return "lng.set." + property; }
 
-void applyText(QObject* o, const QString& property, const QString* translation) {
-  const QByteArray p = qtProperty(o, property);
-  if (p.isEmpty()) return;
+// Sets the Qt property p of o (a name qtProperty gives) to translation, or back to the
+// built-in text when there is none.
+void applyText(QObject* o, const QByteArray& p, const std::optional<QString>& translation) {
   const QString now = readText(o, p);
-  const QVariant kept = o->property(keptName(property));
-  const QVariant lastSet = o->property(setName(property));
+  const QVariant kept = o->property(keptName(p));
+  const QVariant lastSet = o->property(setName(p));
   QString builtin = kept.isValid() ? kept.toString() : now;
   // The program changed the text after the last translation: that is its text now.
   if (lastSet.isValid() && lastSet.toString() != now) builtin = now;
   if (!translation && !kept.isValid()) return;  // never translated: nothing to restore
   const QString text = translation ? *translation : builtin;
-  o->setProperty(keptName(property), builtin);
-  o->setProperty(setName(property), text);
+  o->setProperty(keptName(p), builtin);
+  o->setProperty(setName(p), text);
   if (text != now) writeText(o, p, text);
 }
 
@@ -183,6 +186,21 @@ QString TLocalizer::message(const QString& key, const QString& defaultText) cons
 
 void TLocalizer::translateObjects(QWidget* window) {
   const QByteArray section = window->metaObject()->className();
+  // The window's items, by object name: (property, text), the first of a repeated item.
+  QHash<QString, QList<QPair<QString, QString>>> items;
+  if (!language.isEmpty() && dll && dll->Loaded && dll->tconf_id_ItemCount &&
+      dll->tconf_id_GetNameAt && dll->tconf_id_GetStrAt) {
+    const int n = dll->tconf_id_ItemCount(languageTree, section.constData());
+    for (int i = 0; i < n; ++i) {
+      const char* item = dll->tconf_id_GetNameAt(languageTree, section.constData(), i);
+      const char* text = dll->tconf_id_GetStrAt(languageTree, section.constData(), i);
+      if (!item || !text) continue;
+      const QString name = QString::fromUtf8(item);
+      const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+      if (dot <= 0 || dot + 1 == name.size()) continue;
+      items[name.left(dot)].append({name.mid(dot + 1), unescape(QString::fromUtf8(text))});
+    }
+  }
   QList<QObject*> objects = window->findChildren<QObject*>();
   objects.prepend(window);
   for (QObject* o : objects) {
@@ -192,30 +210,17 @@ void TLocalizer::translateObjects(QWidget* window) {
     if (o != window && o->isWidgetType() && static_cast<QWidget*>(o)->isWindow() &&
         !qobject_cast<QMenu*>(o))
       continue;  // a window of its own: translated under its own section
-    QStringList properties = {QStringLiteral("Caption"), QStringLiteral("Hint")};
-    // Other properties this object was translated in before, so they can go back.
+    // Every text translated before goes back unless the language has it too.
+    QMap<QByteArray, std::optional<QString>> texts;
     for (const QByteArray& dyn : o->dynamicPropertyNames())
-      if (dyn.startsWith("lng.builtin.")) {
-        const QString p = QString::fromUtf8(dyn.mid(12));
-        if (!properties.contains(p)) properties << p;
-      }
-    // And the ones the language file names for it.
-    if (!language.isEmpty() && dll && dll->tconf_id_ItemCount && dll->tconf_id_GetNameAt) {
-      const int n = dll->tconf_id_ItemCount(languageTree, section.constData());
-      const QString prefix = name + QLatin1Char('.');
-      for (int i = 0; i < n; ++i) {
-        const QString item =
-            QString::fromUtf8(dll->tconf_id_GetNameAt(languageTree, section.constData(), i));
-        if (item.startsWith(prefix)) {
-          const QString p = item.mid(prefix.size());
-          if (!properties.contains(p)) properties << p;
-        }
-      }
+      if (dyn.startsWith(keptPrefix)) texts.insert(dyn.mid(sizeof keptPrefix - 1), std::nullopt);
+    for (const auto& [property, text] : items.value(name)) {
+      const QByteArray p = qtProperty(o, property);
+      if (p.isEmpty()) continue;
+      std::optional<QString>& slot = texts[p];
+      if (!slot) slot = text;
     }
-    for (const QString& p : properties) {
-      const std::optional<QString> text = lookup(section, (name + QLatin1Char('.') + p).toUtf8());
-      applyText(o, p, text ? &*text : nullptr);
-    }
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) applyText(o, it.key(), it.value());
   }
 }
 

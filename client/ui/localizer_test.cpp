@@ -255,7 +255,7 @@ void LocalizerTest::localeIdStored() {
 void LocalizerTest::chooserListsLanguagesWithFiles() {
   TTestForm form;
   writeText(dir->filePath("Prog_RUS.lng"), russian(section(form)));
-  writeText(dir->filePath("Prog_DE.lng"), "[" + section(form) + "]\nOkButton.Caption=Gut\n");
+  writeText(dir->filePath("Prog_DE.lng"), "[" + section(form) + "]\nOkButton.text=Gut\n");
   TLocalizer localizer;
   localizer.setProgramFile(program());
   localizer.setLocaleId(1033);
@@ -273,8 +273,10 @@ void LocalizerTest::chooserListsLanguagesWithFiles() {
   combo.refresh();
   QCOMPARE(combo.selectedLocaleId(), 1049);
 
+  // The German file names the Qt property itself; the two names meet on one text.
   emit combo.activated(2);
   QCOMPARE(form.ok->text(), QString("Gut"));
+  QCOMPARE(form.ok->toolTip(), QString("Close the window"));
   QCOMPARE(form.label->text(), QString("Name:"));  // not in the German file
   emit combo.activated(0);
   QCOMPARE(form.ok->text(), QString("OK"));
