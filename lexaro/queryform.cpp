@@ -433,7 +433,10 @@ bool TQueryForm::handleKey(int key) {
       move = keylist::TMove::PageDown;
       break;
     case Qt::Key_Escape:
-      showMinimized();
+      // The whole application goes out of the way: the main window and its cards.
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && !w->isMinimized()) w->showMinimized();
+      }
       return false;
     default:
       return false;
