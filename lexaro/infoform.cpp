@@ -79,7 +79,7 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
       {OptionsList, "OptionsList"},
   };
   for (auto [object, name] : names) object->setObjectName(name);
-  resize(380, 360);
+  resize(440, 380);
 }
 
 QTableWidget* TInfoForm::makeTable() {

@@ -2,6 +2,7 @@
 
 #include "client/ui/aboutform.h"
 #include "client/ui/application.h"
+#include "client/ui/localizer.h"
 #include "lexaro/infoform.h"
 #include "lexaro/optionsform.h"
 #include "lexaro/queryform.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     TAboutForm about(&form);
     TInfoForm info(&form);
     form.setDialogs(&info, &options, &about);
+    // The dialogs exist now: every window in the chosen language.
+    if (TLocalizer* localizer = TLocalizer::instance()) localizer->translateAll();
     QObject::connect(&form, &TQueryForm::quitRequested, &app, &QApplication::quit);
     app.setExceptionHandler([&form](const QString& message) { form.HandleException(message); });
     form.show();

@@ -89,14 +89,16 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   State().OpenedWindows->RestoreWindows(State().Conf);
   ArrangeControls();
   if (!shell_.WorkDirWritable()) {
-    saveWarned_ = true;
-    lexaro::TMessages::current().error(
-        this, lexaro::message("WarningCaption", "Warning"),
-        lexaro::message("WorkDirNotWritable",
-                        "The program folder %1 is not writable: settings, key history and "
-                        "dictionary sets of this session will not be saved.")
-            .arg(lexaro::text(State().WorkDir)));
+    warnSaving(lexaro::message("WorkDirNotWritable",
+                               "The program folder %1 is not writable: settings, key history "
+                               "and dictionary sets of this session will not be saved."));
   }
+}
+
+void TQueryForm::warnSaving(const QString& text) {
+  saveWarned_ = true;
+  lexaro::TMessages::current().error(this, lexaro::message("WarningCaption", "Warning"),
+                                     text.arg(lexaro::text(State().WorkDir)));
 }
 
 TQueryForm::~TQueryForm() {
@@ -352,13 +354,9 @@ bool TQueryForm::saveAll() {
 
 void TQueryForm::saveOrWarn() {
   if (saveAll() || saveWarned_) return;
-  saveWarned_ = true;
-  lexaro::TMessages::current().error(
-      this, lexaro::message("WarningCaption", "Warning"),
-      lexaro::message("SettingsNotSaved",
-                      "Settings could not be saved to %1. Lexaro goes on; check that the folder "
-                      "is writable and has free space.")
-          .arg(lexaro::text(State().WorkDir)));
+  warnSaving(lexaro::message("SettingsNotSaved",
+                             "Settings could not be saved to %1. Lexaro goes on; check that the "
+                             "folder is writable and has free space."));
 }
 
 void TQueryForm::FailStart(const QString& message) {
@@ -435,7 +433,10 @@ bool TQueryForm::handleKey(int key) {
       move = keylist::TMove::PageDown;
       break;
     case Qt::Key_Escape:
-      showMinimized();
+      // The whole application goes out of the way: the main window and its cards.
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && !w->isMinimized()) w->showMinimized();
+      }
       return false;
     default:
       return false;

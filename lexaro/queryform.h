@@ -125,6 +125,8 @@ class TQueryForm : public QMainWindow {
   void putKey(const QString& key);
   void saveOrWarn();
   bool saveAll();
+  // The one warning of a run that settings are not saved (%1: the program folder).
+  void warnSaving(const QString& text);
   TWindowSnapshot snapshot() const;
   void applyDictBarDisplay(bool images, bool captions);
   void reportSetLoad(const TSetLoad& load);
