@@ -297,7 +297,7 @@ IndexRecord* TKeyscanS::lookup(const char* q, Mode mode, bool subtree, KeyFrom k
     IndexRecord* found = lookupIn(MemSource{view, size}, q, mode, subtree, keyFrom, limit);
     // A file cut while mapped reads as zeros from the cut on: nothing it gave is sure.
     if (found && reader_->damaged()) {
-      freeRecords(found);
+      freeIndexRecords(found);
       noteDamage("the file was cut while open");
       return nullptr;
     }
