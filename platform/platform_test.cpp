@@ -1,6 +1,7 @@
 // The platform layer: libraries by file name, file mappings and file services.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -333,6 +334,28 @@ TEST(ReplaceFile, WritesThePartsThroughLinksAndLeavesOtherTargetsAlone) {
   size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 3u);  // link.txt, real.txt, folder
+}
+
+// A replacement killed before its rename leaves its temporary file; the next
+// replacement of the same file removes it, and only it: not the temporary of a
+// replacement under way (locked), nor names of other files or of other shapes.
+TEST(ReplaceFile, RemovesTheTemporariesOfEarlierReplacementsThatDied) {
+  testsupport::TempDir dir;
+  const std::vector<std::string> stale = {".a.txt.AbC123", "a.txt.tmp-Zz9yX8"};
+  const std::vector<std::string> kept = {".a.txt.AbC12",  ".a.txt.AbC1234", ".a.txt.Ab-123",
+                                         ".b.txt.AbC123", "a.txt.AbC123",   ".a.txt.LoCk01"};
+  for (const auto& name : stale) writeFile(dir / name, "half");
+  for (const auto& name : kept) writeFile(dir / name, "other");
+  // One that a replacement under way holds.
+  const int held = ::open((dir / ".a.txt.LoCk01").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  ASSERT_TRUE(platform::replaceFile((dir / "a.txt").string(), {"new"}));
+  EXPECT_EQ(testsupport::readFile(dir / "a.txt"), "new");
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (const auto& name : kept) EXPECT_EQ(testsupport::readFile(dir / name), "other") << name;
+  ::close(held);
 }
 
 }  // namespace

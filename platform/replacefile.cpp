@@ -1,6 +1,8 @@
 #include "platform/replacefile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +52,47 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// Whether name is a temporary file of a replacement of base: "." base "." and the six
+// characters mkstemp chose, or base ".tmp-" and six (the name the index writer used
+// before it wrote through here).
+bool temporaryOf(std::string_view name, std::string_view base) {
+  auto randomTail = [](std::string_view tail) {
+    if (tail.size() != 6) return false;
+    for (char c : tail) {
+      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const std::string dotted = "." + std::string(base) + ".";
+  const std::string older = std::string(base) + ".tmp-";
+  if (name.substr(0, dotted.size()) == dotted) return randomTail(name.substr(dotted.size()));
+  if (name.substr(0, older.size()) == older) return randomTail(name.substr(older.size()));
+  return false;
+}
+
+// Removes what replacements of base left in folder when they were killed before their
+// rename. A replacement under way holds a lock on its temporary file, so only files no
+// process holds are taken; and only regular files of this user.
+void removeStaleTemporaries(const std::string& folder, const std::string& base) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!temporaryOf(entry->d_name, base)) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
 void syncFolder(const std::string& folder) {
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
@@ -81,26 +124,30 @@ bool replaceFile(const std::string& path, std::initializer_list<std::string_view
   if (replacing && ::access(target.c_str(), W_OK) != 0) return fail("not writable", errno);
   const mode_t mode = replacing ? (old.st_mode & 07777) : newFileMode();
 
+  removeStaleTemporaries(folder, base);
   std::string temp = folder + "/." + base + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return fail("cannot create a temporary file", errno);
+  // Held until the rename: the next replacement of this file takes only temporaries
+  // that nobody holds.
+  ::flock(fd, LOCK_EX);
   bool ok = ::fchmod(fd, mode) == 0;
   for (std::string_view part : parts) ok = ok && writeAll(fd, part);
   ok = ok && ::fsync(fd) == 0;
   int err = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
     err = errno;
+    ::unlink(temp.c_str());
+    ::close(fd);
+    return fail("cannot rename into place", err);
   }
   if (!ok) {
     ::unlink(temp.c_str());
+    ::close(fd);
     return fail("write failed", err);
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    err = errno;
-    ::unlink(temp.c_str());
-    return fail("cannot rename into place", err);
-  }
+  // The data is on disk (fsync above); a late close error changes nothing.
+  ::close(fd);
   syncFolder(folder);
   return true;
 }

@@ -14,7 +14,10 @@ namespace platform {
 // target counts from the link's folder). The file keeps its permission bits; a new
 // one gets 0666 less the umask. A target that is not a regular file, or that the user
 // may not write, is left alone. False on failure, with the cause in *error when given;
-// no temporary file is left behind.
+// no temporary file is left behind. Temporary files that an earlier replacement of the
+// same file left when it was killed (".NAME.XXXXXX", or "NAME.tmp-XXXXXX" of older
+// index writers; regular files of this user that no running replacement holds) are
+// removed first.
 bool replaceFile(const std::string& path, std::initializer_list<std::string_view> parts,
                  std::string* error = nullptr);
 

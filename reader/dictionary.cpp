@@ -7,6 +7,8 @@ namespace Vellum {
 void Dictionary::markClosed() {
   indexes.clear();
   sources.clear();
+  indexById.clear();
+  sourceById.clear();
   id = 0;
   state = kDictClosed;
 }

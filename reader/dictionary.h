@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "reader/namevaluetable.h"
@@ -23,6 +24,10 @@ struct Dictionary {
   NameValueTable statistics;
   std::vector<std::unique_ptr<NameValueTable>> indexes;  // in index order
   std::vector<std::unique_ptr<NameValueTable>> sources;  // in source order
+  // The first description of each number ("IndexID", "SourceID" as an integer), made
+  // when the descriptions are loaded, so that finding one takes no walk.
+  std::unordered_map<int, const NameValueTable*> indexById;
+  std::unordered_map<int, const NameValueTable*> sourceById;
   int state = kDictClosed;
   int id = 0;  // the index library's handle; 0 when closed or never opened
 

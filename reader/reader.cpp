@@ -16,10 +16,6 @@ namespace reader {
 namespace {
 
 namespace meta = Vellum::Metadata;
-// Records carry 16-bit search index and source numbers, so no description past
-// these counts can ever be selected; a larger count in a damaged file is cut here
-// instead of building billions of tables.
-constexpr int kMaxDescriptions = 65536;
 
 }  // namespace
 
@@ -113,19 +109,21 @@ void Reader::loadMetadata(Vellum::Dictionary& d) {
 
   auto readDescriptions = [&](std::string_view count, std::string_view section,
                               std::string_view idName,
-                              std::vector<std::unique_ptr<Vellum::NameValueTable>>& out) {
+                              std::vector<std::unique_ptr<Vellum::NameValueTable>>& out,
+                              std::unordered_map<int, const Vellum::NameValueTable*>& byId) {
     int n = readCount(id, meta::key(meta::kStatistics, count).c_str());
-    if (n > kMaxDescriptions) n = kMaxDescriptions;
+    if (n > meta::kMaxDescriptions) n = meta::kMaxDescriptions;
     for (int i = 0; i < n; ++i) {
       auto table = std::make_unique<Vellum::NameValueTable>();
       const std::string number = std::to_string(i);
       table->set(idName, number);
       readSection(meta::key(section, number + "."), *table);
+      byId.emplace(table->getInt(idName), table.get());  // the first of a number stays
       out.push_back(std::move(table));
     }
   };
-  readDescriptions(meta::kIndexCount, meta::kIndexes, meta::kIndexId, d.indexes);
-  readDescriptions(meta::kSourceCount, meta::kSources, meta::kSourceId, d.sources);
+  readDescriptions(meta::kIndexCount, meta::kIndexes, meta::kIndexId, d.indexes, d.indexById);
+  readDescriptions(meta::kSourceCount, meta::kSources, meta::kSourceId, d.sources, d.sourceById);
 }
 
 int Reader::readCount(int id, const char* key) const {
@@ -171,23 +169,21 @@ int Reader::getSourceCount(int id) const {
 namespace {
 
 const ::NameValueTable* findDescription(
-    const std::vector<std::unique_ptr<Vellum::NameValueTable>>& list, std::string_view idName,
-    int number) {
-  for (const auto& table : list)
-    if (table->getInt(idName) == number) return table.get();
-  return nullptr;
+    const std::unordered_map<int, const Vellum::NameValueTable*>& byId, int number) {
+  auto found = byId.find(number);
+  return found == byId.end() ? nullptr : found->second;
 }
 
 }  // namespace
 
 const ::NameValueTable* Reader::getIndexInfo(int id, int number) const {
   Vellum::Dictionary* d = dictionaries_.find(id);
-  return d ? findDescription(d->indexes, meta::kIndexId, number) : nullptr;
+  return d ? findDescription(d->indexById, number) : nullptr;
 }
 
 const ::NameValueTable* Reader::getSourceInfo(int id, int number) const {
   Vellum::Dictionary* d = dictionaries_.find(id);
-  return d ? findDescription(d->sources, meta::kSourceId, number) : nullptr;
+  return d ? findDescription(d->sourceById, number) : nullptr;
 }
 
 // --- activity and priority ---

@@ -130,6 +130,18 @@ TEST_F(TreeconfTest, SaveThroughASymbolicLinkReplacesItsTarget) {
   EXPECT_EQ(testsupport::readFile(dir / "fresh.ini"), "[S]\r\nk=v\r\n\r\n");
 }
 
+// A save killed before its rename left its hidden temporary file: the next save of
+// that file removes it.
+TEST_F(TreeconfTest, SaveRemovesTheTemporaryOfASaveThatDied) {
+  testsupport::writeFile(dir / ".s.ini.Xy12Zw", "[half");
+  testsupport::writeFile(dir / ".other.ini.Xy12Zw", "[kept");
+  api.tconf_id_SetStr(h, "S", "k", "v");
+  ASSERT_EQ(api.tconf_id_SaveToFile(h, (dir / "s.ini").c_str()), 1);
+  EXPECT_FALSE(fs::exists(dir / ".s.ini.Xy12Zw"));
+  EXPECT_TRUE(fs::exists(dir / ".other.ini.Xy12Zw"));
+  EXPECT_EQ(filesIn(dir.path()), 2);
+}
+
 // A FIFO or a device is no settings file: loading it neither waits for a writer nor
 // reads what a device hands out; the tree stays as it was.
 TEST_F(TreeconfTest, LoadRefusesWhatIsNotARegularFile) {

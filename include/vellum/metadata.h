@@ -29,6 +29,10 @@ inline constexpr std::string_view kLanguageFile = "LanguageFile";
 // STATISTICS., and KeyCount and ArticleCount in descriptions too.
 inline constexpr std::string_view kIndexCount = "IndexCount";
 inline constexpr std::string_view kSourceCount = "SourceCount";
+// Record entries carry 16-bit index and source numbers, so no description past this
+// many can ever be selected; Reader cuts a larger count in a damaged file here instead
+// of building billions of tables.
+inline constexpr int kMaxDescriptions = 65536;
 inline constexpr std::string_view kKeyCount = "KeyCount";
 inline constexpr std::string_view kArticleCount = "ArticleCount";
 inline constexpr std::string_view kFullTextWordCount = "FullTextWordCount";

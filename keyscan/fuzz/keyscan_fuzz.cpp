@@ -46,9 +46,9 @@ const std::string& inputPath() {
 }
 
 // 0xB1, a repeat count (2 bytes), then entries until a 0 byte: key length, key, body
-// length in units of 257 bytes, body seed (its bytes repeated to that length); then
+// length in units of 64 bytes, body seed (its bytes repeated to that length); then
 // patches of 3 bytes each: a position (2 bytes, scaled to the file's size) and the byte
-// to put there. Every entry is filed (repeat count % 16384) + 1 times under its key.
+// to put there. Every entry is filed (repeat count % 4096) + 1 times under its key.
 std::string build(const uint8_t* data, size_t size, std::vector<std::string>& keys) {
   size_t p = 1;
   auto byte = [&]() -> uint8_t { return p < size ? data[p++] : 0; };
@@ -58,14 +58,15 @@ std::string build(const uint8_t* data, size_t size, std::vector<std::string>& ke
     p += n;
     return s;
   };
-  const unsigned repeat = ((byte() | (byte() << 8)) % 16384) + 1;
+  const unsigned repeat = ((byte() | (byte() << 8)) % 4096) + 1;
   idxw::IndexWriter w;
   for (int entries = 0; entries < 8; ++entries) {
     const size_t keyLength = byte();
     if (keyLength == 0) break;
     const std::string key = take(keyLength % 32);
-    const size_t bodyLength = static_cast<size_t>(byte()) * 257;
-    const std::string seed = take(byte() % 16 + 1);
+    const size_t bodyLength = static_cast<size_t>(byte()) * 64;
+    std::string seed = take(byte() % 16 + 1);
+    if (seed.empty()) seed = "x";  // the input ran out
     std::string body(bodyLength, ' ');
     for (size_t i = 0; i < bodyLength; ++i) body[i] = seed[i % seed.size()];
     if (key.empty() || key.find('\0') != std::string::npos) continue;

@@ -2,6 +2,7 @@
 // its output read back through Keyscan.so and Reader.so as the programs load them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
@@ -886,6 +887,47 @@ TEST(IdxcErrors, OutputThatIsAnInputIsRefused) {
     for (auto& e : fs::directory_iterator(dir.path())) after[e.path().filename()] = readFile(e);
     EXPECT_EQ(after, before);
   }
+}
+
+// The output is written the way settings are saved: through a symbolic link to its
+// target, never over a FIFO or a device, and a killed run's temporary file goes at the
+// next run for the same output.
+TEST(IdxcOutput, WrittenThroughTheSharedAtomicReplace) {
+  TempDir dir;
+  writeFile(dir / "w.txt", "a\tb\n");
+  const std::string in = (dir / "w.txt").string();
+
+  fs::create_symlink("real.idx", dir / "link.idx");
+  RunResult r = idxc({in, "-o", (dir / "link.idx").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.idx"));
+  EXPECT_TRUE(fs::is_regular_file(dir / "real.idx"));
+
+  ASSERT_EQ(mkfifo((dir / "fifo.idx").c_str(), 0600), 0);
+  r = idxc({in, "-o", (dir / "fifo.idx").string()});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("fifo.idx: not a regular file"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo.idx"));
+  if (::geteuid() == 0) {
+    // A device node of its own (the one of /dev/null), never the system's.
+    ASSERT_EQ(mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    r = idxc({in, "-o", (dir / "null").string()});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_TRUE(fs::is_character_file(dir / "null"));
+  } else {
+    writeFile(dir / "locked.idx", "old");
+    fs::permissions(dir / "locked.idx", fs::perms::owner_read);
+    r = idxc({in, "-o", (dir / "locked.idx").string()});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(readFile(dir / "locked.idx"), "old");
+  }
+
+  writeFile(dir / "out.idx.tmp-Ab12Cd", std::string(1000, 'x'));
+  writeFile(dir / ".out.idx.Ab12Cd", std::string(1000, 'x'));
+  r = idxc({in, "-o", (dir / "out.idx").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_FALSE(fs::exists(dir / "out.idx.tmp-Ab12Cd"));
+  EXPECT_FALSE(fs::exists(dir / ".out.idx.Ab12Cd"));
 }
 
 // Help and the summary to a full disk: the loss is reported and the status says so.

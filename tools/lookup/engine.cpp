@@ -70,6 +70,10 @@ int openSet(TOpenedDicts& dicts, const Options& o) {
     message(path + ": dictionary set file doesn't exist");
     return 2;
   }
+  if (dicts.Count() == 0) {
+    message(path + ": no DICTIONARY section with a DictFile");
+    return 2;
+  }
   for (int i = 0; i < dicts.Count(); ++i) {
     const TDictWrapper* w = dicts.WrapperAt(i);
     std::string why = checkDictionary(w->FileName);

@@ -78,8 +78,12 @@ int run(int argc, char** argv) {
   Options o;
   if (int rc = parseCommandLine(argc, argv, o)) return rc;
   if (o.help) {
-    const std::string_view help = helpText();
-    (void)!::write(1, help.data(), help.size());
+    Output out(1);
+    out.buffer() += helpText();
+    if (!out.flush()) {
+      message(std::string("standard output: ") + std::strerror(errno));
+      return 2;
+    }
     return 0;
   }
   return Lookup(o).run();

@@ -31,6 +31,7 @@ struct Spawn {
   fs::path cwd;
   std::string input;
   bool libraryPath = true;  // keep LD_LIBRARY_PATH
+  std::string stdoutFile;   // standard output to this file (/dev/full), else captured
 };
 
 Outcome run(const std::vector<std::string>& args, const Spawn& how = {}) {
@@ -39,7 +40,8 @@ Outcome run(const std::vector<std::string>& args, const Spawn& how = {}) {
   pid_t pid = fork();
   if (pid == 0) {
     int in = open((io / "in").c_str(), O_RDONLY);
-    int out = open((io / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string outFile = how.stdoutFile.empty() ? (io / "out").string() : how.stdoutFile;
+    int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open((io / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(in, 0);
     dup2(out, 1);
@@ -399,6 +401,7 @@ TEST_F(Lookup, DefaultSetIsBesideTheProgram) {
 }
 
 TEST_F(Lookup, ErrorsNameTheFileAndTheCause) {
+  testsupport::writeFile(dir / "empty.ini", "[DICT SET]\r\nName=mine\r\n\r\n");
   ASSERT_EQ(mkfifo(d("fifo.idx").c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
@@ -409,6 +412,7 @@ TEST_F(Lookup, ErrorsNameTheFileAndTheCause) {
       {{"-d", d("."), "do"}, d(".") + ": Is a directory"},
       {{"-d", d("fifo.idx"), "do"}, d("fifo.idx") + ": not an index file"},
       {{"--set", d("none.ini"), "do"}, d("none.ini") + ": dictionary set file doesn't exist"},
+      {{"--set", d("empty.ini"), "do"}, d("empty.ini") + ": no DICTIONARY section with a DictFile"},
       {{"-d", d("first.idx")}, "no PREFIX given (see lookup --help)"},
       {{"-d", d("first.idx"), "--read"}, "--read needs a KEY (see lookup --help)"},
       {{"-d", d("first.idx"), "a", "b"}, "one query at a time (or --stdin) (see lookup --help)"},
@@ -438,6 +442,30 @@ TEST_F(Lookup, ErrorsNameTheFileAndTheCause) {
   r = run({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("--stdin"), std::string::npos);
+  // Help that cannot be written is no success.
+  Spawn full;
+  full.stdoutFile = "/dev/full";
+  r = run({"--help"}, full);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "lookup: standard output: No space left on device\n");
+}
+
+// Counts of indexes and sources that no file can hold: --info ends, describing at most
+// as many as Reader does, and says the counts are damage.
+TEST_F(Lookup, InfoOnDamagedCountsEnds) {
+  testdicts::Dict damaged = testdicts::simple("Damaged", {"a"});
+  damaged.metadata = {{"STATISTICS.SourceCount", "2000000000"}, {"STATISTICS.IndexCount", "-5"}};
+  testdicts::write(dir / "damaged.idx", damaged);
+  Outcome r = run({"-d", d("damaged.idx"), "--info"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\nIndexes: -5 (damaged: a count below zero)\nSources: 2000000000 (damaged: "
+                       "more than 65536 cannot be told apart; the first 65536 follow)\n"
+                       "Source 0:\n  SourceID = 0\n"),
+            std::string::npos)
+      << r.out.substr(0, 2000);
+  EXPECT_NE(r.out.find("\nSource 65535:\n  SourceID = 65535\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("Source 65536:"), std::string::npos);
+  EXPECT_EQ(r.out.find("Index 0:"), std::string::npos);
 }
 
 TEST_F(Lookup, MissingLibrariesAreNamed) {

@@ -91,6 +91,28 @@ void Report::params(std::string_view title, const TParams* p) {
   }
 }
 
+void Report::descriptions(std::string_view title, std::string_view each, int count,
+                          const std::function<const TParams*(int)>& get) {
+  std::string& b = out_.buffer();
+  b += title;
+  b += ": " + std::to_string(count);
+  if (count < 0) {
+    b += " (damaged: a count below zero)\n";
+    return;
+  }
+  if (count > Vellum::Metadata::kMaxDescriptions) {
+    b += " (damaged: more than " + std::to_string(Vellum::Metadata::kMaxDescriptions) +
+         " cannot be told apart; the first " + std::to_string(Vellum::Metadata::kMaxDescriptions) +
+         " follow)";
+    count = Vellum::Metadata::kMaxDescriptions;
+  }
+  b += '\n';
+  for (int k = 0; k < count; ++k) {
+    params(std::string(each) + std::to_string(k), get(k));
+    out_.flushIfFull();
+  }
+}
+
 int Report::info() {
   std::string& b = out_.buffer();
   for (int i = 0; i < dicts_.Count(); ++i) {
@@ -107,14 +129,10 @@ int Report::info() {
     params("Information", dicts_.GetDictInfo(id));
     params("Options", dicts_.GetDictOptions(id));
     params("Statistics", dicts_.GetDictStatistics(id));
-    int n = dicts_.GetIndexCount(id);
-    b += "Indexes: " + std::to_string(n) + "\n";
-    for (int k = 0; k < n; ++k) params("Index " + std::to_string(k), dicts_.GetIndexInfo(id, k));
-    n = dicts_.GetSourceCount(id);
-    b += "Sources: " + std::to_string(n) + "\n";
-    for (int k = 0; k < n; ++k) {
-      params("Source " + std::to_string(k), dicts_.GetSourceInfo(id, k));
-    }
+    descriptions("Indexes", "Index ", dicts_.GetIndexCount(id),
+                 [&](int k) { return dicts_.GetIndexInfo(id, k); });
+    descriptions("Sources", "Source ", dicts_.GetSourceCount(id),
+                 [&](int k) { return dicts_.GetSourceInfo(id, k); });
     if (wasActive == 0) dicts_.DeactivateDict(id);
     out_.flushIfFull();
   }

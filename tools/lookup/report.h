@@ -2,6 +2,7 @@
 // description of every dictionary, into the output buffer.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "client/openeddicts.h"
@@ -24,6 +25,10 @@ class Report {
  private:
   const char* dictionaryName(int id);
   void params(std::string_view title, const TParams* p);
+  // "Indexes: N" or "Sources: N" and each description ("Index k"); a count below zero
+  // or beyond what Reader describes is said to be damage, and at most that many follow.
+  void descriptions(std::string_view title, std::string_view each, int count,
+                    const std::function<const TParams*(int)>& get);
 
   TOpenedDicts& dicts_;
   Output& out_;
