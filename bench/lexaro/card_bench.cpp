@@ -111,8 +111,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "no articles for %s\n", qPrintable(key));
       std::exit(1);
     }
+    const double read = t.nsecsElapsed() / 1e6;
     TTextForm* form = cards->ShowKey(key, result, std::nullopt, permanent);
+    const double shown = t.nsecsElapsed() / 1e6;
     const double ms = waitLoaded(form, t);
+    if (qEnvironmentVariableIsSet("CARD_BENCH_STEPS")) {
+      std::printf("  read %.1f, card filled %.1f, loaded %.1f ms\n", read, shown, ms);
+    }
     return std::make_pair(form, ms);
   };
 
@@ -139,6 +144,16 @@ int main(int argc, char** argv) {
   std::printf("memory with one card open: %.1f MB PSS in %d processes\n", pss / 1024.0, procs);
   if (firstOnly) return 0;
 
+  if (qEnvironmentVariableIsSet("CARD_BENCH_STEPS")) {
+    // The browser alone, on the card's last record file.
+    const QString file = QString::fromStdString(form->Info().TempFiles.back());
+    for (int i = 0; i < 5; ++i) {
+      QElapsedTimer t;
+      t.start();
+      form->Browser()->Navigate(file);
+      std::printf("  browser alone %.1f ms\n", waitLoaded(form, t));
+    }
+  }
   std::vector<double> reused, fresh;
   for (int i = 0; i < runs; ++i) reused.push_back(open(false).second);
   for (int i = 0; i < runs; ++i) {
