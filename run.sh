@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the main program on the sample dictionaries.
+# Installs what is missing, builds, compiles the real dictionaries and starts Lexaro on
+# them. Without a display it shows what the engine finds for a sample word instead.
 set -eu
 cd "$(dirname "$0")"
 
@@ -11,8 +12,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)"
 scripts/dicts.sh build/bin
 
-if [ -x build/bin/Lexaro ]; then
-  echo "== starting Lexaro"
-  exec build/bin/Lexaro "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "== no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so Lexaro is not started; build/bin/lookup house gives:"
+  build/bin/lookup --limit 10 house
+  exit 0
 fi
-echo "built into build/bin: $(cd build/bin && ls | tr '\n' ' ')(the programs come later; nothing to start yet)"
+echo "== starting Lexaro"
+exec build/bin/Lexaro "$@"

@@ -60,6 +60,18 @@ function(lexaro_qt_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
 endfunction()
 
+# The start the test helpers share: T_SOURCES, T_LIBS, T_LABELS, T_TIMEOUT (120 s unless
+# given) and the options named in flags parsed from the arguments, and the test program
+# added in build/tests.
+macro(lexaro_test_program name flags)
+  cmake_parse_arguments(T "${flags}" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endmacro()
+
 # A Qt Test program run by CTest: offscreen, or under a real X server (xvfb-run -a) with
 # XVFB. cmake/run-qt-test.sh sets the environment (the browser's sandbox switch only
 # when the tests run as root).
@@ -68,13 +80,8 @@ function(lexaro_qt_test name)
   if(NOT LEXARO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-  if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 120)
-  endif()
-  add_executable(${name} ${T_SOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-                        AUTOMOC ON AUTORCC ON)
+  lexaro_test_program(${name} "XVFB" ${ARGN})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
   target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Widgets lexaro_warnings ${T_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE LEXARO_BIN_DIR="${LEXARO_BIN_DIR}")
@@ -109,12 +116,7 @@ function(lexaro_gtest name)
   if(NOT LEXARO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
-  if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 120)
-  endif()
-  add_executable(${name} ${T_SOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  lexaro_test_program(${name} "" ${ARGN})
   target_link_libraries(${name} PRIVATE lexaro_testsupport GTest::gmock GTest::gtest_main
                         lexaro_warnings ${T_LIBS})
   gtest_discover_tests(${name}

@@ -13,7 +13,9 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 if [ "$display" = xvfb ]; then
   unset QT_QPA_PLATFORM
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$@"
+  # -noreset: the server stays as it is when its last client leaves, so tests that connect
+  # and disconnect in turn do not meet a server in the middle of its reset.
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"
 fi
 export QT_QPA_PLATFORM=offscreen
 exec "$@"

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "client/ui/localizer.h"
 #include "lexaro/seams.h"
 
 TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
@@ -30,8 +31,9 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
   DictionaryList = makeTable();
   MetadataPages->addTab(DictionaryList, "Dictionary");
   auto page = [this](QLabel*& label, const QString& text, QComboBox*& combo, QTableWidget*& table,
-                     const QString& tab) {
+                     const QString& tab, const char* name) {
     auto* w = new QWidget(MetadataPages);
+    w->setObjectName(name);
     auto* v = new QVBoxLayout(w);
     auto* row = new QHBoxLayout;
     label = new QLabel(text, w);
@@ -43,8 +45,8 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
     v->addWidget(table, 1);
     MetadataPages->addTab(w, tab);
   };
-  page(SourceLabel, "Source:", SourceCombo, SourceList, "Sources");
-  page(IndexLabel, "Index:", IndexCombo, IndexList, "Indexes");
+  page(SourceLabel, "Source:", SourceCombo, SourceList, "Sources", "SourcesPage");
+  page(IndexLabel, "Index:", IndexCombo, IndexList, "Indexes", "IndexesPage");
   StatisticsList = makeTable();
   MetadataPages->addTab(StatisticsList, "Statistics");
   OptionsList = makeTable();
@@ -77,7 +79,7 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
       {OptionsList, "OptionsList"},
   };
   for (auto [object, name] : names) object->setObjectName(name);
-  resize(380, 360);
+  resize(440, 380);
 }
 
 QTableWidget* TInfoForm::makeTable() {
@@ -129,7 +131,11 @@ void TInfoForm::ShowInfo(const QString& filePath, const TParams* information,
                          const std::vector<const TParams*>& indexes,
                          const std::vector<const TParams*>& sources) {
   Fill(filePath, information, options, statistics, indexes, sources);
-  lexaro::TTranslation::current().translate(this);
+  if (TLocalizer* localizer = TLocalizer::instance()) localizer->translate(this);
+  for (QTableWidget* t : {DictionaryList, SourceList, IndexList, StatisticsList, OptionsList}) {
+    t->setHorizontalHeaderLabels(
+        {lexaro::message("InfoProperty", "Property"), lexaro::message("InfoValue", "Value")});
+  }
   exec();
 }
 

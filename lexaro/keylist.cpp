@@ -1,7 +1,5 @@
 #include "lexaro/keylist.h"
 
-#include <QCollator>
-#include <QSet>
 #include <algorithm>
 
 #include "lexaro/seams.h"
@@ -35,23 +33,13 @@ int navigate(TMove move, int current, int count, int page) {
   return clampSelection(i, count);
 }
 
-std::vector<TKeyEntry> keyEntries(const TRecordSet* set) {
-  std::vector<TKeyEntry> out;
+std::vector<TSortedKeys::TEntry> keyEntries(const TRecordSet* set) {
+  std::vector<TSortedKeys::TEntry> out;
   if (!set) return out;
   out.reserve(set->Count());
-  QSet<QString> seen;
   for (const IndexRecord* r : set->Items()) {
-    if (!r || !r->key) continue;
-    QString key = lexaro::text(r->key);
-    if (seen.contains(key.toCaseFolded())) continue;
-    seen.insert(key.toCaseFolded());
-    out.push_back({key, r});
+    if (r && r->key) out.push_back({lexaro::text(r->key), const_cast<IndexRecord*>(r)});
   }
-  QCollator collator;
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  std::stable_sort(out.begin(), out.end(), [&](const TKeyEntry& a, const TKeyEntry& b) {
-    return collator.compare(a.text, b.text) < 0;
-  });
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "client/ui/sortedlist.h"
 #include "client/views.h"
 
 namespace keylist {
@@ -23,16 +24,10 @@ int navigate(TMove move, int current, int count, int page);
 // index brought back into a list of count entries; -1 for an empty list.
 int clampSelection(int index, int count);
 
-struct TKeyEntry {
-  QString text;
-  const IndexRecord* record;  // points into the record set the entry came from
-};
-
-// The entries of the key list for Reader's query set, in the list's order: of keys
-// that differ only in letter case the first in Reader's order, sorted ascending
-// ignoring case in the user's locale (keys that compare equal keep Reader's order).
-// A null set gives no entries.
-std::vector<TKeyEntry> keyEntries(const TRecordSet* set);
+// The keys of Reader's query set in Reader's order, each with its record attached (a
+// pointer into the set), for the sorted key list, which keeps the first of keys that
+// differ only in letter case. A null set gives none.
+std::vector<TSortedKeys::TEntry> keyEntries(const TRecordSet* set);
 
 // Opening key: a new key goes to the top, one already in the history (ignoring case)
 // moves there, and one entry is cut from the end when the history has more than

@@ -1,22 +1,28 @@
 #include <QMessageBox>
 
-#include "lexaro/application.h"
+#include "client/ui/aboutform.h"
+#include "client/ui/application.h"
+#include "client/ui/localizer.h"
 #include "lexaro/infoform.h"
 #include "lexaro/optionsform.h"
 #include "lexaro/queryform.h"
 #include "platform/dynlib.h"
 
 int main(int argc, char** argv) {
-  TLexaroApplication app(argc, argv);
+  TApplication app(argc, argv);
   app.setApplicationName("Mossfox Shell");
+  app.setDesktopFileName("lexaro");
   app.setQuitOnLastWindowClosed(false);
   app.setWindowIcon(QIcon(":/lexaro/lexaro.png"));
   try {
     TQueryForm form(QString::fromStdString(platform::programDir().string()));
     if (form.Failed()) return 1;
     TOptionsForm options(form.Shell(), &form);
+    TAboutForm about(&form);
     TInfoForm info(&form);
-    form.setDialogs(&info, &options);
+    form.setDialogs(&info, &options, &about);
+    // The dialogs exist now: every window in the chosen language.
+    if (TLocalizer* localizer = TLocalizer::instance()) localizer->translateAll();
     QObject::connect(&form, &TQueryForm::quitRequested, &app, &QApplication::quit);
     app.setExceptionHandler([&form](const QString& message) { form.HandleException(message); });
     form.show();

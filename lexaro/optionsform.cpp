@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "client/ui/localecombobox.h"
 #include "lexaro/seams.h"
 #include "lexaro/shell.h"
 
@@ -47,7 +48,7 @@ TOptionsForm::TOptionsForm(TLexaroShell& shell, QWidget* parent) : QDialog(paren
   auto* langGroup = new QGroupBox("Language", general);
   auto* ll = new QHBoxLayout(langGroup);
   auto* langLabel = new QLabel("Interface language:", langGroup);
-  LocaleCombo = new QComboBox(langGroup);
+  LocaleCombo = new TLocaleComboBox(langGroup);
   ll->addWidget(langLabel);
   ll->addWidget(LocaleCombo, 1);
   gbox->addWidget(workGroup);
@@ -177,7 +178,7 @@ void TOptionsForm::LoadControls() {
   if (image) ImagesRadioButton->setChecked(true);
   if (text) TextRadioButton->setChecked(true);
   if (image && text) ImagesTextRadioButton->setChecked(true);
-  if (LocaleCombo->count() == 0) LocaleCombo->addItem("English");
+  LocaleCombo->refresh();
   loading_ = false;
   modified_ = false;
   restartNeeded_ = false;
@@ -187,8 +188,7 @@ void TOptionsForm::LoadControls() {
 void TOptionsForm::markModified() {
   if (loading_) return;
   modified_ = true;
-  OptionsStateLabel->setText(
-      lexaro::TTranslation::current().message("OptionsModified", "Modified"));
+  OptionsStateLabel->setText(lexaro::message("OptionsModified", "Modified"));
 }
 
 void TOptionsForm::showEvent(QShowEvent* e) {

@@ -14,6 +14,7 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class TLexaroShell;
+class TLocaleComboBox;
 
 class TOptionsForm : public QDialog {
   Q_OBJECT
@@ -28,7 +29,7 @@ class TOptionsForm : public QDialog {
   QTabWidget* Pages;
   QLineEdit *WorkDirEdit, *WikipediaURLEdit;
   QPushButton *BrowseWorkDirButton, *OkButton, *CancelButton;
-  QComboBox* LocaleCombo;
+  TLocaleComboBox* LocaleCombo;
   QCheckBox *RestoreLastKeyCheck, *RestoreLayoutCheck, *UseKeyHistoryCheck;
   QSpinBox *QuerySizeSpin, *QueryDelaySpin, *KeyHistorySizeSpin;
   QRadioButton *ImagesRadioButton, *TextRadioButton, *ImagesTextRadioButton;

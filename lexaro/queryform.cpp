@@ -5,15 +5,17 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "client/ui/localizer.h"
+#include "client/ui/sortedlist.h"
 #include "lexaro/cardregistry.h"
 #include "lexaro/dictbar.h"
 #include "lexaro/seams.h"
@@ -53,6 +55,11 @@ void TQueryLine::showPopup() {
 }
 
 TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow(parent) {
+  localizer_ = TLocalizer::instance();
+  if (!localizer_) {
+    localizer_ = new TLocalizer(this);
+    localizer_->setProgramFile(QDir(programDir).filePath("Lexaro"));
+  }
   createControls();
   createActions();
   createMenus();
@@ -66,7 +73,7 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   auto cards = std::make_unique<TCardRegistry>(State().Dicts, lexaro::bytes(programDir));
   cards->Context.Message = [this](const QString& key) { return Message(key); };
   cards->Context.WikipediaURL = [this] { return State().WikipediaURL; };
-  cards->Context.Translate = [](QWidget* w) { lexaro::TTranslation::current().translate(w); };
+  cards->Context.Translate = [this](QWidget* w) { localizer_->translate(w); };
   State().OpenedWindows = std::move(cards);
   TWindowSnapshot defaults{QRect(530, 192, 211, 319),
                            lexaro::TKeyboardLayout::current().currentName(), QString()};
@@ -87,23 +94,26 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   State().OpenedWindows->RestoreWindows(State().Conf);
   ArrangeControls();
   if (!shell_.WorkDirWritable()) {
-    saveWarned_ = true;
-    lexaro::TMessages::current().error(
-        this, lexaro::message("WarningCaption", "Warning"),
-        lexaro::message("WorkDirNotWritable",
-                        "The program folder %1 is not writable: settings, key history and "
-                        "dictionary sets of this session will not be saved.")
-            .arg(lexaro::text(State().WorkDir)));
+    warnSaving(lexaro::message("WorkDirNotWritable",
+                               "The program folder %1 is not writable: settings, key history "
+                               "and dictionary sets of this session will not be saved."));
   }
 }
 
-TQueryForm::~TQueryForm() {
-  if (shell_.State.SettingsHandle) shell_.SaveSettings(snapshot(), History());
+void TQueryForm::warnSaving(const QString& text) {
+  saveWarned_ = true;
+  lexaro::TMessages::current().error(this, lexaro::message("WarningCaption", "Warning"),
+                                     text.arg(lexaro::text(State().WorkDir)));
 }
 
-void TQueryForm::setDialogs(TInfoForm* info, TOptionsForm* options) {
+TQueryForm::~TQueryForm() {
+  if (shell_.State.SettingsHandle) saveAll();
+}
+
+void TQueryForm::setDialogs(TInfoForm* info, TOptionsForm* options, TAboutForm* about) {
   infoForm_ = info;
   optionsForm_ = options;
+  aboutForm_ = about;
 }
 
 void TQueryForm::createControls() {
@@ -120,9 +130,8 @@ void TQueryForm::createControls() {
   box->setContentsMargins(2, 0, 2, 2);
   box->setSpacing(2);
   DictBar = new TDictBar(central);
-  KeyList = new QListWidget(central);
+  KeyList = new TSortedListBox(central);
   KeyList->setFocusPolicy(Qt::NoFocus);
-  KeyList->setSelectionMode(QAbstractItemView::SingleSelection);
   KeyList->setUniformItemSizes(true);
   QueryEdit = new TQueryLine(central);
   box->addWidget(DictBar);
@@ -145,7 +154,6 @@ void TQueryForm::createActions() {
     a = new QAction(icon, text, this);
     a->setShortcut(key);
     a->setShortcutContext(Qt::WindowShortcut);
-    a->setStatusTip(hint);
     a->setToolTip(hint.isEmpty() ? text : hint);
     addAction(a);
   };
@@ -279,14 +287,15 @@ void TQueryForm::connectControls() {
   connect(DictBar, &TDictBar::released, this, [this](int id) { State().PopupButton = id; });
   connect(DictBar, &TDictBar::contextMenu, this, &TQueryForm::ShowDictMenu);
   connect(DictBar, &TDictBar::doubleClickedEmpty, this, &TQueryForm::AddDictionaries);
+  connect(localizer_, &TLocalizer::translated, this, &TQueryForm::TranslateTexts);
   connect(Timer, &QTimer::timeout, this, [this] {
     Timer->stop();
     RefreshKeyList(QueryEdit->currentText());
   });
   connect(QueryEdit, &QComboBox::editTextChanged, this, &TQueryForm::queryTextChanged);
   connect(QueryEdit, &TQueryLine::popupOpening, this, [this] { State().Typing = true; });
-  connect(KeyList, &QListWidget::itemClicked, this, &TQueryForm::keyClicked);
-  connect(KeyList, &QListWidget::itemDoubleClicked, this, &TQueryForm::OpenSelectedKey);
+  connect(KeyList, &QListView::clicked, this, &TQueryForm::keyClicked);
+  connect(KeyList, &QListView::doubleClicked, this, &TQueryForm::OpenSelectedKey);
   QueryEdit->lineEdit()->installEventFilter(this);
   QueryEdit->installEventFilter(this);
   KeyList->installEventFilter(this);
@@ -303,11 +312,7 @@ QStringList TQueryForm::History() const {
   return out;
 }
 
-int TQueryForm::Page() const {
-  int row = KeyList->sizeHintForRow(0);
-  if (row <= 0) row = KeyList->fontMetrics().height();
-  return std::max(1, KeyList->viewport()->height() / std::max(1, row));
-}
+int TQueryForm::Page() const { return KeyList->pageSize(); }
 
 void TQueryForm::SetDefaults() { shell_.SetDefaults(snapshot()); }
 
@@ -324,10 +329,9 @@ void TQueryForm::ApplySettings() {
   FulltextAction->setChecked(State().FulltextSearch);
   move(v.Bounds.topLeft());
   resize(v.Bounds.size());
-  auto& tr = lexaro::TTranslation::current();
-  tr.setLocaleId(v.LocaleId);
-  tr.setSettingsFile(lexaro::text(shell_.SettingsPath()));
-  tr.translateAll();
+  localizer_->setLocaleId(v.LocaleId);
+  localizer_->setSettingsFile(lexaro::text(shell_.SettingsPath()));
+  localizer_->translateAll();
   TranslateTexts();
   ArrangeControls();
 }
@@ -347,15 +351,17 @@ void TQueryForm::StoreSettings() {
 
 void TQueryForm::SaveSettings() { saveOrWarn(); }
 
+bool TQueryForm::saveAll() {
+  bool saved = shell_.SaveSettings(snapshot(), History());
+  if (shell_.Started()) localizer_->storeLocaleId();
+  return saved;
+}
+
 void TQueryForm::saveOrWarn() {
-  if (shell_.SaveSettings(snapshot(), History()) || saveWarned_) return;
-  saveWarned_ = true;
-  lexaro::TMessages::current().error(
-      this, lexaro::message("WarningCaption", "Warning"),
-      lexaro::message("SettingsNotSaved",
-                      "Settings could not be saved to %1. Lexaro goes on; check that the folder "
-                      "is writable and has free space.")
-          .arg(lexaro::text(State().WorkDir)));
+  if (saveAll() || saveWarned_) return;
+  warnSaving(lexaro::message("SettingsNotSaved",
+                             "Settings could not be saved to %1. Lexaro goes on; check that the "
+                             "folder is writable and has free space."));
 }
 
 void TQueryForm::FailStart(const QString& message) {
@@ -366,7 +372,7 @@ void TQueryForm::FailStart(const QString& message) {
 
 void TQueryForm::TranslateTexts() {
   for (const auto& [key, english] : kMessages) {
-    messages_[key] = lexaro::TTranslation::current().message(key, english);
+    messages_[key] = localizer_->message(key, english);
   }
 }
 
@@ -401,15 +407,8 @@ void TQueryForm::queryTextChanged() {
 void TQueryForm::RefreshKeyList(const QString& key) {
   if (QueryEdit->currentText() != key) QueryEdit->setEditText(key);
   if (key.isEmpty()) return;
-  std::vector<keylist::TKeyEntry> entries = shell_.Query(key);
-  KeyList->setUpdatesEnabled(false);
-  KeyList->clear();
-  for (const auto& e : entries) {
-    auto* item = new QListWidgetItem(e.text, KeyList);
-    item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(e.record)));
-  }
+  KeyList->setKeys(shell_.Query(key));
   if (KeyList->count() > 0) KeyList->setCurrentRow(0);
-  KeyList->setUpdatesEnabled(true);
   emit keyListRefreshed();
 }
 
@@ -439,7 +438,10 @@ bool TQueryForm::handleKey(int key) {
       move = keylist::TMove::PageDown;
       break;
     case Qt::Key_Escape:
-      showMinimized();
+      // The whole application goes out of the way: the main window and its cards.
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && !w->isMinimized()) w->showMinimized();
+      }
       return false;
     default:
       return false;
@@ -447,7 +449,7 @@ bool TQueryForm::handleKey(int key) {
   int row = keylist::navigate(move, KeyList->currentRow(), KeyList->count(), Page());
   if (row < 0) return true;
   KeyList->setCurrentRow(row);
-  putKey(KeyList->item(row)->text());
+  putKey(KeyList->text(row));
   return true;
 }
 
@@ -462,15 +464,17 @@ bool TQueryForm::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TQueryForm::keyClicked() {
-  if (QListWidgetItem* item = KeyList->currentItem()) {
-    QueryEdit->setEditText(item->text());
+  int row = KeyList->currentRow();
+  if (row >= 0) {
+    QueryEdit->setEditText(KeyList->text(row));
     QueryEdit->lineEdit()->selectAll();
   }
   QueryEdit->setFocus();
 }
 
 void TQueryForm::OpenSelectedKey() {
-  if (QListWidgetItem* item = KeyList->currentItem()) OpenCard(item->text());
+  int row = KeyList->currentRow();
+  if (row >= 0) OpenCard(KeyList->text(row));
 }
 
 void TQueryForm::OpenCard(const QString& key) {

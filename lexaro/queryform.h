@@ -11,13 +11,15 @@
 
 #include "lexaro/shell.h"
 
-class QListWidget;
+class TSortedListBox;
 class QToolBar;
 class QToolButton;
 class QActionGroup;
 class TDictBar;
 class TInfoForm;
 class TOptionsForm;
+class TAboutForm;
+class TLocalizer;
 
 // The query line: a combo box whose drop-down list is the key history, or a plain
 // edit line when the history is off.
@@ -49,7 +51,7 @@ class TQueryForm : public QMainWindow {
   LexaroState& State() { return shell_.State; }
   TLexaroShell& Shell() { return shell_; }
   bool Failed() const { return failed_; }
-  void setDialogs(TInfoForm* info, TOptionsForm* options);
+  void setDialogs(TInfoForm* info, TOptionsForm* options, TAboutForm* about = nullptr);
 
   // Part of the window's operations that the commands and tests reach.
   void SetDefaults();
@@ -122,6 +124,9 @@ class TQueryForm : public QMainWindow {
   void keyClicked();
   void putKey(const QString& key);
   void saveOrWarn();
+  bool saveAll();
+  // The one warning of a run that settings are not saved (%1: the program folder).
+  void warnSaving(const QString& text);
   TWindowSnapshot snapshot() const;
   void applyDictBarDisplay(bool images, bool captions);
   void reportSetLoad(const TSetLoad& load);
@@ -133,12 +138,14 @@ class TQueryForm : public QMainWindow {
   QMap<QString, QString> messages_;
   TInfoForm* infoForm_ = nullptr;
   TOptionsForm* optionsForm_ = nullptr;
+  TAboutForm* aboutForm_ = nullptr;
+  TLocalizer* localizer_ = nullptr;
 
  public:
   // Controls, named as their objectName.
   QToolBar* ToolBar = nullptr;
   TDictBar* DictBar = nullptr;
-  QListWidget* KeyList = nullptr;
+  TSortedListBox* KeyList = nullptr;
   TQueryLine* QueryEdit = nullptr;
   QTimer* Timer = nullptr;
   QMenu* DictSetPopup = nullptr;

@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include "client/ui/aboutform.h"
+#include "client/ui/filedialogs.h"
 #include "lexaro/dictbar.h"
 #include "lexaro/infoform.h"
 #include "lexaro/optionsform.h"
@@ -52,7 +54,7 @@ void TQueryForm::RebuildDictBar() {
 }
 
 void TQueryForm::AddDictionaries() {
-  QStringList files = lexaro::TFileDialogSeam::current().openFileNames(
+  QStringList files = TFileDialogs::current().openFileNames(
       this, msg("AddDictTitle", "Add dictionary file..."), "IDX files|*.idx|All files|*.*", true);
   if (files.isEmpty()) return;
   QStringList failed;
@@ -131,7 +133,7 @@ void TQueryForm::CloseAllDictionaries() {
 }
 
 void TQueryForm::LoadDictSetCommand() {
-  QStringList files = lexaro::TFileDialogSeam::current().openFileNames(
+  QStringList files = TFileDialogs::current().openFileNames(
       this, msg("LoadSetTitle", "Load dictionary set from file..."), kSetFilter, false);
   if (files.isEmpty()) return;
   LoadDictSet(files.first());
@@ -139,7 +141,7 @@ void TQueryForm::LoadDictSetCommand() {
 }
 
 void TQueryForm::SaveDictSetCommand() {
-  QString file = lexaro::TFileDialogSeam::current().saveFileName(
+  QString file = TFileDialogs::current().saveFileName(
       this, msg("SaveSetTitle", "Save dictionary set to file..."), kSetFilter, "ini", false);
   if (file.isEmpty()) return;
   SaveDictSet(file, false);
@@ -256,5 +258,5 @@ void TQueryForm::DownloadDictionaries() {
 }
 
 void TQueryForm::ShowAbout() {
-  QMessageBox::about(this, "About...", "Mossfox Dictionary System\nShell");
+  if (aboutForm_) aboutForm_->ShowWithCaption("Shell");
 }

@@ -1,17 +1,21 @@
 #include "lexaro/seams.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
+
+#include "client/ui/codepage.h"
+#include "client/ui/localizer.h"
+#include "platform/x11/keyboardlayout.h"
 
 namespace lexaro {
 
-QString text(const char* bytes) { return bytes ? QString::fromUtf8(bytes) : QString(); }
+QString text(const char* bytes) { return fromCodePage(bytes); }
 
-std::string bytes(const QString& text) { return text.toUtf8().toStdString(); }
+std::string bytes(const QString& text) { return toCodePage(text).toStdString(); }
 
 QString message(const char* key, const char* english) {
-  QString text = TTranslation::current().message(key, english);
+  TLocalizer* localizer = TLocalizer::instance();
+  QString text = localizer ? localizer->message(key, english) : QString(english);
   return text.replace("\\n", "\n");
 }
 
@@ -32,30 +36,9 @@ Current<TMessages>& messages() {
   static Current<TMessages> c;
   return c;
 }
-Current<TFileDialogSeam>& dialogs() {
-  static Current<TFileDialogSeam> c;
-  return c;
-}
 Current<TKeyboardLayout>& layouts() {
   static Current<TKeyboardLayout> c;
   return c;
-}
-Current<TTranslation>& translations() {
-  static Current<TTranslation> c;
-  return c;
-}
-
-// "IDX files|*.idx|All files|*.*" as Qt writes it: "IDX files (*.idx);;All files (*)".
-QString qtFilter(const QString& filter) {
-  QStringList parts = filter.split('|');
-  QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(';', ' ');
-    if (patterns == "*.*") patterns = "*";
-    out << parts[i] + " (" + patterns + ")";
-  }
-  return out.join(";;");
 }
 
 }  // namespace
@@ -69,35 +52,13 @@ void TMessages::plain(QWidget* parent, const QString& text) {
 TMessages& TMessages::current() { return messages().get(); }
 void TMessages::setCurrent(TMessages* m) { messages().set(m); }
 
-QStringList TFileDialogSeam::openFileNames(QWidget* parent, const QString& title,
-                                           const QString& filter, bool multiple) {
-  if (multiple) return QFileDialog::getOpenFileNames(parent, title, QString(), qtFilter(filter));
-  QString one = QFileDialog::getOpenFileName(parent, title, QString(), qtFilter(filter));
-  return one.isEmpty() ? QStringList() : QStringList{one};
+QString TKeyboardLayout::currentName() {
+  return QString::fromStdString(platform::x11::currentKeyboardLayout());
 }
-QString TFileDialogSeam::saveFileName(QWidget* parent, const QString& title, const QString& filter,
-                                      const QString& defaultSuffix, bool overwritePrompt) {
-  QFileDialog d(parent, title, QString(), qtFilter(filter));
-  d.setAcceptMode(QFileDialog::AcceptSave);
-  d.setDefaultSuffix(defaultSuffix);
-  if (!overwritePrompt) d.setOption(QFileDialog::DontConfirmOverwrite);
-  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
-  return d.selectedFiles().first();
+bool TKeyboardLayout::activate(const QString& name) {
+  return platform::x11::activateKeyboardLayout(name.toStdString());
 }
-TFileDialogSeam& TFileDialogSeam::current() { return dialogs().get(); }
-void TFileDialogSeam::setCurrent(TFileDialogSeam* d) { dialogs().set(d); }
-
-QString TKeyboardLayout::currentName() { return QString(); }
-bool TKeyboardLayout::activate(const QString&) { return false; }
 TKeyboardLayout& TKeyboardLayout::current() { return layouts().get(); }
 void TKeyboardLayout::setCurrent(TKeyboardLayout* l) { layouts().set(l); }
-
-void TTranslation::setSettingsFile(const QString&) {}
-void TTranslation::setLocaleId(int) {}
-void TTranslation::translate(QWidget*) {}
-void TTranslation::translateAll() {}
-QString TTranslation::message(const QString&, const QString& english) { return english; }
-TTranslation& TTranslation::current() { return translations().get(); }
-void TTranslation::setCurrent(TTranslation* t) { translations().set(t); }
 
 }  // namespace lexaro

@@ -177,7 +177,6 @@ bool TLexaroShell::SaveSettings(const TWindowSnapshot& w, const QStringList& his
   const char* set = State.Conf.GetStr(kDictSet, "DictSetFile");
   ok = SaveDictSet(lexaro::text(set), true) && ok;
   select(State.SettingsHandle);
-  lexaro::TTranslation::current().storeLocale();
   return ok;
 }
 
@@ -317,7 +316,7 @@ bool TLexaroShell::ToggleDict(int id) {
   return IsActive(id);
 }
 
-std::vector<keylist::TKeyEntry> TLexaroShell::Query(const QString& key) {
+std::vector<TSortedKeys::TEntry> TLexaroShell::Query(const QString& key) {
   if (State.KeyRecords) State.Dicts.FreeRecordSet(State.KeyRecords);
   State.KeyRecords = State.Dicts.QueryLimited(lexaro::bytes(key).c_str(), State.QuerySize);
   return keylist::keyEntries(State.KeyRecords);

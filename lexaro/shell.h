@@ -91,7 +91,8 @@ class TLexaroShell {
   // shows.
   TViewSettings ApplySettings();
   void StoreSettings(const TWindowSnapshot& window);
-  // StoreSettings, the key history, Lexaro.ini, the set file. False when Lexaro.ini
+  // StoreSettings, the key history, Lexaro.ini, the set file (the window has the
+  // localizer store the language after it). False when Lexaro.ini
   // or the set file could not be written. Before a successful start only the
   // settings tree is written (FailStart's LastExit).
   bool SaveSettings(const TWindowSnapshot& window, const QStringList& history);
@@ -127,7 +128,7 @@ class TLexaroShell {
   bool Usable(const TDictWrapper* w) const { return w && !unusable_.count(w->FileName); }
 
   // The key list for key: the old record set given back, the new one kept.
-  std::vector<keylist::TKeyEntry> Query(const QString& key);
+  std::vector<TSortedKeys::TEntry> Query(const QString& key);
   TResult* Read(const QString& key);
 
  private:

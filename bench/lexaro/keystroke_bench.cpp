@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -20,7 +19,8 @@
 #include <numeric>
 #include <vector>
 
-#include "lexaro/application.h"
+#include "client/ui/application.h"
+#include "client/ui/sortedlist.h"
 #include "lexaro/queryform.h"
 #include "lexaro/seams.h"
 
@@ -61,7 +61,7 @@ std::vector<double> typeWords(TQueryForm& form, const QStringList& words, bool p
 }  // namespace
 
 int main(int argc, char** argv) {
-  TLexaroApplication app(argc, argv);
+  TApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   QString bin = args.isEmpty() ? QString(LEXARO_BIN_DIR) : args.takeFirst();
   QStringList words = args;

@@ -7,4 +7,4 @@ scripts/deps.sh bench
 if [ ! -x build/bench/waitmap ]; then
   cmake --build build --target waitmap
 fi
-exec xvfb-run -a -s "-screen 0 1280x1024x24" python3 bench/lexaro/startup.py "$@"
+exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" python3 bench/lexaro/startup.py "$@"

@@ -11,19 +11,19 @@ TProgramDir::TProgramDir(bool withReader) : oldCurrent_(QDir::currentPath()) {
   QDir bin(LEXARO_BIN_DIR);
   QStringList wanted = {"Keyscan.so", "Treeconf.so", "Glossa.so"};
   if (withReader) wanted << "Reader.so";
-  wanted << bin.entryList({"*.lang"}, QDir::Files);
+  wanted << bin.entryList({"*.lang", "Lexaro_*.lng"}, QDir::Files);
   for (const QString& f : wanted) QFile::copy(bin.filePath(f), dir_.filePath(f));
   // The libraries are looked for in the current directory once the program's own
   // folder (the test's) has none.
   QDir::setCurrent(dir_.path());
   lexaro::TMessages::setCurrent(&messages);
-  lexaro::TFileDialogSeam::setCurrent(&dialogs);
+  TFileDialogs::setCurrent(&dialogs);
   lexaro::TKeyboardLayout::setCurrent(&layout);
 }
 
 TProgramDir::~TProgramDir() {
   lexaro::TMessages::setCurrent(nullptr);
-  lexaro::TFileDialogSeam::setCurrent(nullptr);
+  TFileDialogs::setCurrent(nullptr);
   lexaro::TKeyboardLayout::setCurrent(nullptr);
   QDir::setCurrent(oldCurrent_);
 }
@@ -96,6 +96,15 @@ QString TProgramDir::value(const QString& file, const QString& section, const QS
     if (name == item) return v;
   }
   return QString();
+}
+
+QStringList TProgramDir::itemNames(const QString& file, const QString& section) const {
+  QStringList out;
+  auto all = sectionsOf(read(file), section);
+  if (!all.isEmpty()) {
+    for (const auto& item : all[0]) out << item.first;
+  }
+  return out;
 }
 
 int TProgramDir::sections(const QString& file, const QString& section) const {

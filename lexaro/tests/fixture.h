@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "client/ui/filedialogs.h"
 #include "lexaro/seams.h"
 
 class TQueryForm;
@@ -17,21 +18,6 @@ struct TFakeMessages : lexaro::TMessages {
     shown << caption + ": " + text;
   }
   void plain(QWidget*, const QString& text) override { shown << text; }
-};
-
-struct TFakeDialogs : lexaro::TFileDialogSeam {
-  QList<QStringList> openAnswers;  // taken from the front
-  QStringList saveAnswers;
-  QStringList titles;
-  QStringList openFileNames(QWidget*, const QString& title, const QString&, bool) override {
-    titles << title;
-    return openAnswers.isEmpty() ? QStringList() : openAnswers.takeFirst();
-  }
-  QString saveFileName(QWidget*, const QString& title, const QString&, const QString&,
-                       bool) override {
-    titles << title;
-    return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
-  }
 };
 
 struct TFakeLayout : lexaro::TKeyboardLayout {
@@ -65,11 +51,13 @@ class TProgramDir {
   // Settings file values: the occurrence n of section, item; null when absent.
   QString value(const QString& file, const QString& section, const QString& item, int n = 0) const;
   int sections(const QString& file, const QString& section) const;
+  // The item names of the first occurrence of section.
+  QStringList itemNames(const QString& file, const QString& section) const;
 
   std::unique_ptr<TQueryForm> start();
 
   TFakeMessages messages;
-  TFakeDialogs dialogs;
+  TScriptedFileDialogs dialogs;
   TFakeLayout layout;
 
  private:

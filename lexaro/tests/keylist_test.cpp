@@ -104,16 +104,15 @@ class TQuerySet {
 
 void TKeyListTest::entriesSortedWithoutCaseTwins() {
   TQuerySet set({"apple", "Banana", "Apple", "apricot", "APPLE", "banana", "Äpfel", "aardvark"});
+  TSortedKeys list;
+  list.assign(keylist::keyEntries(set.get()));
   QStringList shown;
-  for (const auto& e : keylist::keyEntries(set.get())) {
-    shown << e.text;
-    QCOMPARE(QString::fromUtf8(e.record->key), e.text);
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    shown << list.text(i);
+    QCOMPARE(QString::fromUtf8(static_cast<IndexRecord*>(list.data(i))->key), list.text(i));
   }
-  // The first of each case twin in Reader's order, sorted ignoring case.
-  QCOMPARE(shown.mid(0, 3), (QStringList{"aardvark", "apple", "apricot"}));
-  QVERIFY(shown.contains("Banana"));
-  QVERIFY(!shown.contains("banana"));
-  QVERIFY(!shown.contains("Apple"));
-  QCOMPARE(shown.size(), 5);
+  // The first of each case twin in Reader's order, sorted ignoring case and accents
+  // first (the locale's alphabet).
+  QCOMPARE(shown, (QStringList{"aardvark", "Äpfel", "apple", "apricot", "Banana"}));
   QVERIFY(keylist::keyEntries(nullptr).empty());
 }

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,7 +18,8 @@
 #include <QToolButton>
 #include <stdexcept>
 
-#include "lexaro/application.h"
+#include "client/ui/application.h"
+#include "client/ui/sortedlist.h"
 #include "lexaro/dictbar.h"
 #include "lexaro/infoform.h"
 #include "lexaro/optionsform.h"
@@ -31,7 +31,7 @@ namespace {
 
 QStringList keys(const TQueryForm& f) {
   QStringList out;
-  for (int i = 0; i < f.KeyList->count(); ++i) out << f.KeyList->item(i)->text();
+  for (int i = 0; i < f.KeyList->count(); ++i) out << f.KeyList->text(i);
   return out;
 }
 
@@ -87,6 +87,7 @@ void TQueryFormTest::firstStart() {
   QCOMPARE(p.value("Lexaro.ini", "SYSTEM", "WorkDir"), p.path() + "/");
   QCOMPARE(p.value("Lexaro.ini", "DICT SET", "DictSetFile"), QString("LexaroDicts.ini"));
   QCOMPARE(p.value("Lexaro.ini", "DICT SET HISTORY", "DictSetFile"), QString("LexaroDicts.ini"));
+  QVERIFY(!p.value("Lexaro.ini", "Locale", "LocaleID").isEmpty());
 }
 
 void TQueryFormTest::cuts_data() {
@@ -336,7 +337,6 @@ void TQueryFormTest::moveAndClose() {
   QString a = p.dict("a.idx", {"one\ta"}), b = p.dict("b.idx", {"two\tb"}),
           c = p.dict("c.idx", {"three\tc"});
   p.writeSet("LexaroDicts.ini", {{a, 1}, {b, 0}, {c, 1}});
-  p.dialogs.openAnswers << QStringList{};
   auto f = p.start();
   QCOMPARE(pressed(*f), (QList<bool>{true, false, true}));
   f->State().PopupButton = idAt(*f, 2);
@@ -406,16 +406,20 @@ void TQueryFormTest::setLoadSaveAndMenu() {
   QVERIFY(items[0]->isChecked());
 
   // Through the dialogs: a full path is recorded as it is.
-  p.dialogs.saveAnswers << p.file("saved.ini");
+  p.dialogs.saveAnswers.push_back(p.file("saved.ini"));
   f->SaveDictSetAction->trigger();
   QCOMPARE(p.sections("saved.ini", "DICTIONARY"), 2);
   QCOMPARE(f->Shell().StoredDictSetFile(), p.file("saved.ini"));
   QCOMPARE(f->DictSetPopup->actions().size(), 3);
-  p.dialogs.openAnswers << QStringList{p.file("other.ini")};
+  p.dialogs.openAnswers.push_back(QStringList{p.file("other.ini")});
   f->LoadDictSetAction->trigger();
   QCOMPARE(f->State().Dicts.Count(), 1);
-  QCOMPARE(p.dialogs.titles,
-           (QStringList{"Save dictionary set to file...", "Load dictionary set from file..."}));
+  QCOMPARE(p.dialogs.requests.size(), size_t(2));
+  QCOMPARE(p.dialogs.requests[0].title, QString("Save dictionary set to file..."));
+  QCOMPARE(p.dialogs.requests[0].defaultSuffix, QString("ini"));
+  QVERIFY(!p.dialogs.requests[0].overwritePrompt);
+  QCOMPARE(p.dialogs.requests[1].title, QString("Load dictionary set from file..."));
+  QCOMPARE(p.dialogs.requests[1].filter, QString("INI|*.ini|TXT|*.txt|All files|*.*"));
   f.reset();
   // At exit the set in use is saved under its name; the history has every set.
   QCOMPARE(p.value("other.ini", "DICTIONARY", "DictFile"), third);
@@ -530,7 +534,7 @@ class TThrower : public QObject {
 void TQueryFormTest::exceptionRecorded() {
   TProgramDir p;
   auto f = p.start();
-  auto* app = static_cast<TLexaroApplication*>(qApp);
+  auto* app = static_cast<TApplication*>(qApp);
   app->setExceptionHandler([&](const QString& m) { f->HandleException(m); });
   TThrower thrower;
   QEvent e(QEvent::User);
@@ -632,8 +636,42 @@ void TQueryFormTest::unwritableSettings() {
   QFile::setPermissions(q.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+void TQueryFormTest::russianLanguageFile() {
+  TProgramDir p;
+  p.write("Lexaro.ini",
+          "[SYSTEM]\r\nReaderDll=Reader.dll\r\nKeyscanDll=Keyscan.dll\r\n\r\n[VIEW]\r\n"
+          "ToolBar=1\r\nDictBar=1\r\n\r\n[Locale]\r\nLocaleID=1049\r\n");
+  auto f = p.start();
+  QCOMPARE(f->FileMenu->title(), QString("&Файл"));
+  QCOMPARE(f->AddDictAction->toolTip(), QString("Добавить словарь"));
+  QCOMPARE(f->Message("Activate"), QString("Включить"));
+  QVERIFY(p.messages.shown.value(0).contains("Файл набора словарей не существует: "));
+
+  // Every item names an object of its window and a property it has.
+  TInfoForm info(f.get());
+  TOptionsForm options(f->Shell(), f.get());
+  const QList<QPair<QString, QWidget*>> windows = {
+      {"TQueryForm", f.get()}, {"TInfoForm", &info}, {"TOptionsForm", &options}};
+  for (const auto& [section, window] : windows) {
+    QStringList items = p.itemNames("Lexaro_RUS.lng", section);
+    QVERIFY2(items.size() > 5, qPrintable(section));
+    for (const QString& item : items) {
+      QString name = item.section('.', 0, 0), property = item.section('.', 1);
+      QVERIFY2(property == "Caption" || property == "Hint", qPrintable(item));
+      QObject* object = window->objectName() == name ? window : window->findChild<QObject*>(name);
+      QVERIFY2(object, qPrintable(section + ": no object " + item));
+    }
+  }
+  // And every message the program asks for by key is there.
+  QStringList messages = p.itemNames("Lexaro_RUS.lng", "Custom-Messages");
+  for (const char* key : {"Activate", "Deactivate", "OptionsModified", "OptionsModifiedNeedRestart",
+                          "CardFoundIn", "CardDictionaries", "CardReadWikipedia"}) {
+    QVERIFY2(messages.contains(key), key);
+  }
+}
+
 int main(int argc, char** argv) {
-  TLexaroApplication app(argc, argv);
+  TApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   int status = 0;
   TKeyListTest keylist;

@@ -27,4 +27,5 @@ class TQueryFormTest : public QObject {
   void badSetFile();
   void damagedDictionaryInSet();
   void unwritableSettings();
+  void russianLanguageFile();
 };

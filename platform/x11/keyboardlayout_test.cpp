@@ -1,7 +1,8 @@
-// Keyboard layouts on a real X server (Xvfb, which starts with the "us" layout), and
-// what the calls do without one.
+// Keyboard layouts on a real X server (Xvfb, which starts with the "us" layout; the
+// test adds a Russian group with setxkbmap), and what the calls do without one.
 #include "platform/x11/keyboardlayout.h"
 
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -40,6 +41,16 @@ class KeyboardLayoutTest : public QObject {
     QVERIFY(platform::x11::activateKeyboardLayout("us"));
     QVERIFY(!platform::x11::activateKeyboardLayout("ru"));
     QVERIFY(!platform::x11::activateKeyboardLayout(""));
+    QCOMPARE(platform::x11::currentKeyboardLayout(), std::string("us"));
+
+    // A second group, as a user with two layouts has.
+    QCOMPARE(QProcess::execute("setxkbmap", {"-layout", "us,ru"}), 0);
+    QCOMPARE(platform::x11::keyboardLayoutNames(), (Names{"us", "ru"}));
+    QVERIFY(platform::x11::activateKeyboardLayout("ru"));
+    QCOMPARE(platform::x11::currentKeyboardLayout(), std::string("ru"));
+    QVERIFY(!platform::x11::activateKeyboardLayout("de"));
+    QCOMPARE(platform::x11::currentKeyboardLayout(), std::string("ru"));
+    QVERIFY(platform::x11::activateKeyboardLayout("us"));
     QCOMPARE(platform::x11::currentKeyboardLayout(), std::string("us"));
   }
 

@@ -55,4 +55,5 @@ awk '/^\[WINDOW\]/{w=1;next} /^\[/{w=0} w && /^Key=apricot\r$/{found=1} END{exit
   fail "the open card was not recorded by the close box"
 grep -q $'^DictFile='"$work"$'/fruit.idx\r$' "$set" || fail "the set file does not list fruit.idx by its full path"
 grep -q $'^Active=1\r$' "$set" || fail "the set file lost the activity"
+grep -q "^LocaleID=" "$ini" || fail "the language was not recorded"
 echo "lexaro e2e: passed"
