@@ -38,8 +38,8 @@ TCardRegistry::~TCardRegistry() {
   Windows.windows.clear();
 }
 
-TTextForm* TCardRegistry::OpenCardWindow(const QString& key, TResult* result,
-                                         std::optional<QRect> bounds, bool permanent) {
+TTextForm* TCardRegistry::ShowKey(const QString& key, TResult* result, std::optional<QRect> bounds,
+                                  bool permanent) {
   std::optional<TBounds> b;
   if (bounds) b = TBounds{bounds->left(), bounds->top(), bounds->right(), bounds->bottom()};
   return form(Windows.OpenCardWindow(toCodePage(key).toStdString(), result, b, permanent));

@@ -9,23 +9,30 @@
 #include <optional>
 #include <string>
 
+#include "lexaro/cards.h"
 #include "lexaro/openedwindows.h"
 #include "lexaro/textform.h"
 
 class TTreeconfDll;
 
-class TCardRegistry {
+class TCardRegistry : public TCardWindows {
  public:
   TCardRegistry(TOpenedDicts& dicts, const std::string& programDir);
-  ~TCardRegistry();
+  ~TCardRegistry() override;
 
-  // bounds as QRect::setCoords(Left, Top, Right, Bottom) holds them.
-  TTextForm* OpenCardWindow(const QString& key, TResult* result, std::optional<QRect> bounds,
-                            bool permanent);
-  void SaveWindows(TTreeconfDll& conf) { Windows.SaveWindows(conf); }
-  void RestoreWindows(TTreeconfDll& conf) { Windows.RestoreWindows(conf, dicts_); }
+  // The card that shows result for key. bounds as QRect::setCoords(Left, Top, Right,
+  // Bottom) holds them.
+  TTextForm* ShowKey(const QString& key, TResult* result, std::optional<QRect> bounds = {},
+                     bool permanent = false);
+
+  void OpenCardWindow(const QString& key, TResult* result, std::optional<QRect> bounds,
+                      bool permanent) override {
+    ShowKey(key, result, bounds, permanent);
+  }
+  void SaveWindows(TTreeconfDll& conf) override { Windows.SaveWindows(conf); }
+  void RestoreWindows(TTreeconfDll& conf) override { Windows.RestoreWindows(conf, dicts_); }
   // Cards not closed.
-  int count() const;
+  int count() const override;
   static TTextForm* form(const TWinInfo& info) { return static_cast<TTextForm*>(info.form.get()); }
 
   TCardContext Context;

@@ -12,6 +12,7 @@ if(LEXARO_TESTS)
                LIBS lexaro_cardrules client_testdicts)
   lexaro_qt_test(lexaro_textform_test SOURCES tests/textform_test.cpp
                  LIBS lexaro_cards client_testdicts Qt6::Network XVFB TIMEOUT 300)
+  lexaro_browser_tests(lexaro_textform_test)
   foreach(t lexaro_cardrules_test lexaro_textform_test)
     if(TARGET ${t})
       foreach(lib Reader Keyscan Treeconf)

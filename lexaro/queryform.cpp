@@ -16,6 +16,7 @@
 
 #include "client/ui/localizer.h"
 #include "client/ui/sortedlist.h"
+#include "lexaro/cardregistry.h"
 #include "lexaro/dictbar.h"
 #include "lexaro/seams.h"
 
@@ -69,7 +70,11 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
   QApplication::setStartDragDistance(5);
 
-  State().OpenedWindows = std::make_unique<TPlaceholderCards>(State().Dicts);
+  auto cards = std::make_unique<TCardRegistry>(State().Dicts, lexaro::bytes(programDir));
+  cards->Context.Message = [this](const QString& key) { return Message(key); };
+  cards->Context.WikipediaURL = [this] { return State().WikipediaURL; };
+  cards->Context.Translate = [this](QWidget* w) { localizer_->translate(w); };
+  State().OpenedWindows = std::move(cards);
   TWindowSnapshot defaults{QRect(530, 192, 211, 319),
                            lexaro::TKeyboardLayout::current().currentName(), QString()};
   QString failure = shell_.StartUp(lexaro::bytes(programDir), defaults);

@@ -222,9 +222,15 @@ void TTextForm::createActions() {
   connect(space, &QShortcut::activated, this, &TTextForm::NextLocation);
 }
 
+QString TCardContext::text(const char* key, const char* english) const {
+  const QString t = Message ? Message(QString::fromLatin1(key)) : QString();
+  return t.isEmpty() ? QString::fromLatin1(english) : t;
+}
+
 QString TTextForm::foundInLine() const {
   const int n = CardResult ? CardResult->Count() : 0;
-  return context_.CardFoundIn + QString::number(n) + context_.CardDictionaries;
+  return context_.text("CardFoundIn", "Found in ") + QString::number(n) +
+         context_.text("CardDictionaries", " dictionaries");
 }
 
 void TTextForm::FillCard(TResult* result) {
@@ -245,7 +251,8 @@ void TTextForm::FillCard(TResult* result) {
   }
   PrevDictionaryButton->setEnabled(false);
   StatusLabel->setText(foundInLine());
-  WikiButton->setToolTip(context_.CardReadWikipedia + fromCodePage(info_.Key).toLower() + "'");
+  WikiButton->setToolTip(context_.text("CardReadWikipedia", "Read Wikipedia article on ") +
+                         fromCodePage(info_.Key).toLower() + "'");
   ChooseDictionary(IndexCombo->currentIndex());
 }
 
@@ -380,8 +387,8 @@ void TTextForm::ReadWikipedia() {
     return;
   }
   const QByteArray key = fromCodePage(info_.Key).toLower().toUtf8();
-  TextBrowser->Navigate(QString::fromStdString(
-      recordfile::wikipediaAddress(context_.WikipediaURL, key.toStdString())));
+  TextBrowser->Navigate(QString::fromStdString(recordfile::wikipediaAddress(
+      context_.WikipediaURL ? context_.WikipediaURL() : "", key.toStdString())));
 }
 
 void TTextForm::TogglePermanent() {

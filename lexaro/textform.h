@@ -28,18 +28,20 @@ class TOpenedDicts;
 class TRecordSet;
 struct IndexRecord;
 
-// What every card shares: the dictionaries, the program's directory, the article
-// address prefix, and the texts of the main window.
+// What every card shares: the dictionaries, the program's directory, and what the
+// main window holds (its texts, the article address prefix, the localizer).
 struct TCardContext {
   TOpenedDicts* Dicts = nullptr;
   std::string ProgramDir;  // with a trailing '/'
   std::string TempDir;     // with a trailing '/'
-  std::string WikipediaURL;
-  QString CardFoundIn = "Found in ";
-  QString CardDictionaries = " dictionaries";
-  QString CardReadWikipedia = "Read Wikipedia article on ";
-  // Has the localizer translate a window as it is shown; may be empty.
+  // The main window's text under key (CardFoundIn, CardDictionaries,
+  // CardReadWikipedia); the English default when unset or empty.
+  std::function<QString(const QString& key)> Message;
+  std::function<std::string()> WikipediaURL;
+  // Has the localizer translate a window as it is shown.
   std::function<void(QWidget*)> Translate;
+
+  QString text(const char* key, const char* english) const;
 };
 
 class TTextForm : public QMainWindow, public TCardView {

@@ -11,3 +11,16 @@ if(LEXARO_TESTS)
   lexaro_qt_test(client_ui_browser_test SOURCES tests/browser_test.cpp
                  LIBS client_ui_browser Qt6::Network XVFB)
 endif()
+
+# The browser engine's own code trips two sanitizer checks (a sized delete of another
+# type, and memory it keeps until the process ends); tests that start the engine turn
+# those two off. Call in the folder that made the tests.
+function(lexaro_browser_tests)
+  foreach(t ${ARGN})
+    if(TEST ${t})
+      set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT
+                   "ASAN_OPTIONS=new_delete_type_mismatch=0:detect_leaks=0")
+    endif()
+  endforeach()
+endfunction()
+lexaro_browser_tests(client_ui_browser_test)

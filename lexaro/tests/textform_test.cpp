@@ -105,7 +105,7 @@ class TTextFormTest : public QObject {
   TTextForm* open(const QString& key, bool permanent = false) {
     TResult* result = dicts.Read(key.toUtf8().constData());
     if (!result) qFatal("no articles for %s", qPrintable(key));
-    TTextForm* form = cards->OpenCardWindow(key, result, std::nullopt, permanent);
+    TTextForm* form = cards->ShowKey(key, result, std::nullopt, permanent);
     if (!settled(form)) qWarning("card for %s did not settle", qPrintable(key));
     return form;
   }
@@ -167,7 +167,7 @@ void TTextFormTest::initTestCase() {
 
   cards = std::make_unique<TCardRegistry>(dicts, programDir.toStdString());
   cards->Context.TempDir = tempDir.toStdString();
-  cards->Context.WikipediaURL = (web.base() + "wiki/").toStdString();
+  cards->Context.WikipediaURL = [this] { return (web.base() + "wiki/").toStdString(); };
   TBrowser::setExternalOpener([](const QUrl&) {});
 }
 
