@@ -3,32 +3,9 @@
 #include <cstdio>
 
 #include "platform/files.h"
+#include "text/html.h"
 
 namespace recordfile {
-
-std::string escapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
 
 namespace {
 constexpr std::string_view kLinkOpen = "<link type=\"text/css\" rel=\"stylesheet\" href=\"";
@@ -36,7 +13,7 @@ constexpr std::string_view kLinkClose = "\"/>";
 
 std::string head(std::string_view title, std::string_view sheet) {
   std::string out = "<html><head><title>";
-  out += escapeHtml(title);
+  out += text::escapeHtml(title);
   out += "</title>\n";
   out += kLinkOpen;
   out += sheet;

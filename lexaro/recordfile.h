@@ -20,9 +20,6 @@ namespace recordfile {
 constexpr const char* kPrefix = "vlrc.";
 constexpr const char* kStyleSheet = "record.css";
 
-// & < > " as character references; every other byte as it is.
-std::string escapeHtml(std::string_view text);
-
 std::string recordPage(std::string_view key, std::string_view text, std::string_view programDir);
 
 // Save all cards: the articles (each up to its first zero byte) one after another,
