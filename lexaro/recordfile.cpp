@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "text/html.h"
+#include "text/url.h"
 
 namespace recordfile {
 
@@ -60,19 +61,8 @@ void foldLineBreaks(char* text, int length) {
 }
 
 std::string wikipediaAddress(std::string_view prefix, std::string_view lowerKeyUtf8) {
-  static const char* hex = "0123456789ABCDEF";
   std::string out(prefix);
-  for (unsigned char c : lowerKeyUtf8) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '.' || c == '_' || c == '~';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
+  text::appendPercentEncoded(out, lowerKeyUtf8);
   return out;
 }
 

@@ -2,23 +2,14 @@
 
 #include <utility>
 
+#include "text/url.h"
 #include "tools/idxc/text.h"
 
 namespace idxc {
 
 std::string referenceHref(std::string_view key) {
-  static const char* hex = "0123456789ABCDEF";
   std::string out = "vlref:";
-  for (unsigned char c : key) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
+  text::appendPercentEncoded(out, key);
   return out;
 }
 
