@@ -235,6 +235,9 @@ void THintForm::createActions() {
   TrayIconPopup->addSeparator();
   TrayIconPopup->addAction(TrayExitAction);
   TrayIconPopup->setDefaultAction(ShowHideAction);
+  // The tray host opens the menu: under the desktop's notifier protocol no other way
+  // reaches it.
+  TrayIcon->setContextMenu(TrayIconPopup);
 
   connect(MenuButton, &QToolButton::clicked, this,
           [this] { MainPopup->popup(QPoint(x() + 2, y() + 20)); });
@@ -642,15 +645,13 @@ bool THintForm::eventFilter(QObject* watched, QEvent* event) {
 void THintForm::TrayActivated(int reason) {
   switch (QSystemTrayIcon::ActivationReason(reason)) {
     case QSystemTrayIcon::Trigger:
+    case QSystemTrayIcon::DoubleClick:  // the second left button up of a quick pair
       if (State().Shown) {
         HideHintWindow();
       } else {
         State().AutoHide = false;
         ShowHintWindow(false);
       }
-      break;
-    case QSystemTrayIcon::Context:
-      TrayIconPopup->popup(cursorPos());
       break;
     default:
       break;

@@ -65,6 +65,7 @@ void TrayTest::trayIconAndMenus() {
   QVERIFY(tray->isVisible());
   QCOMPARE(tray->toolTip(), QString("Glancer"));
   QTRY_VERIFY_WITH_TIMEOUT(tray->geometry().isValid(), 10000);
+  QTest::qWait(500);  // the host places the icon
   const QPoint centre = tray->geometry().center();
   const QStringList at = {"mousemove", QString::number(centre.x()), QString::number(centre.y())};
   // Right button: the tray menu with its items in order.
