@@ -25,7 +25,8 @@ TDictForm::TDictForm(THintForm* h, QWidget* parent)
   DictList = new QListWidget(this);
   DictList->setObjectName("DictList");
   DictList->setFrameShape(QFrame::StyledPanel);
-  AddButton = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogNewFolder), "Add...", this);
+  AddButton =
+      new QPushButton(style()->standardIcon(QStyle::SP_FileDialogNewFolder), "Add...", this);
   AddButton->setObjectName("AddButton");
   UpButton = new QPushButton("Up", this);
   UpButton->setObjectName("UpButton");
@@ -86,7 +87,8 @@ int TDictForm::ItemId(int row) const {
 }
 
 void TDictForm::Add() {
-  const QStringList files = TFileDialogs::current().openFileNames(this, QString(), QString(), false);
+  const QStringList files =
+      TFileDialogs::current().openFileNames(this, QString(), QString(), false);
   if (files.isEmpty()) return;
   hint->OpenDictionary(toCodePage(files.first()).toStdString(), 1);
   hint->RefreshLookUp();

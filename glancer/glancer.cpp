@@ -110,8 +110,8 @@ TGlancerSettings TGlancer::ApplySettings() {
   s.KeyListLimit = std::min(GetInt(kKeyList, "QuerySize"), 1000);
   if (GetInt(kKeyList, "RestoreLayout") == 1) s.KeyboardLayout = GetStr(kKeyList, "KeyboardLayout");
   // A 32-bit product, as the setting has always been read: the missing value wraps.
-  const auto product = static_cast<int32_t>(
-      static_cast<uint32_t>(GetInt(kWindow, "HideTimeout")) * 1000u);
+  const auto product =
+      static_cast<int32_t>(static_cast<uint32_t>(GetInt(kWindow, "HideTimeout")) * 1000u);
   s.HideInterval = product < 1000 ? 1000 : product;
   s.Bounds = QRect(GetInt(kView, "Left"), GetInt(kView, "Top"), GetInt(kView, "Width"),
                    GetInt(kView, "Height"));
@@ -245,7 +245,11 @@ std::optional<std::vector<std::string>> TGlancer::QueryKeys(const std::string& t
   TRecordSet* set = State.Dicts.QueryLimited(text.c_str(), limit);
   if (!set) return std::nullopt;
   std::vector<std::string> keys;
-  for (const IndexRecord* r : set->Items()) keys.emplace_back(r && r->key ? r->key : "");
+  // Reader limits each dictionary's part of the merge; the list holds limit keys in all.
+  for (const IndexRecord* r : set->Items()) {
+    if (static_cast<int>(keys.size()) >= limit) break;
+    keys.emplace_back(r && r->key ? r->key : "");
+  }
   State.Dicts.FreeRecordSet(set);
   return keys;
 }

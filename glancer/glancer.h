@@ -64,7 +64,7 @@ class TGlancer {
   // Glancer.ini read, WorkDir fixed to programDir and made current). Empty on success
   // ("Success" in LOG LastExit), else the message for FailStart.
   std::string StartUp(const std::string& programDir, const std::string& keyboardLayout,
-                       const std::string& queryText);
+                      const std::string& queryText);
   bool Started() const { return started; }
   void SetDefaults(const std::string& keyboardLayout, const std::string& queryText);
   TGlancerSettings ApplySettings();

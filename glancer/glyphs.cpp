@@ -82,7 +82,8 @@ QIcon trayIcon(bool shown) {
     p.setBrush(shown ? QColor(255, 255, 225) : QColor(225, 225, 225));
     p.drawRoundedRect(QRectF(1.5 * u, 1.5 * u, 10 * u, 12 * u), u, u);
     p.setPen(QPen(QColor(120, 120, 120), u));
-    for (int i = 0; i < 3; ++i) p.drawLine(QPointF(3.5 * u, (4.5 + 2.5 * i) * u), QPointF(9.5 * u, (4.5 + 2.5 * i) * u));
+    for (int i = 0; i < 3; ++i)
+      p.drawLine(QPointF(3.5 * u, (4.5 + 2.5 * i) * u), QPointF(9.5 * u, (4.5 + 2.5 * i) * u));
     const QColor lens = shown ? QColor(30, 110, 200) : QColor(130, 130, 130);
     p.setPen(QPen(lens, 1.6 * u));
     p.setBrush(QColor(255, 255, 255, 150));

@@ -1,7 +1,5 @@
 #include "glancer/hintform.h"
 
-#include <algorithm>
-
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
 
 #include "client/ui/aboutform.h"
 #include "client/ui/browser.h"
@@ -103,10 +102,10 @@ void THintForm::createControls(TBrowserFactory browser) {
   HeaderPanel->setObjectName("HeaderPanel");
   HeaderPanel->setAutoFillBackground(true);
   HeaderPanel->setContextMenuPolicy(Qt::NoContextMenu);
-  auto button = [this](const char* name, const char* tip, glyphs::TGlyph glyph) {
+  auto button = [this](const char* name, const char* hint, glyphs::TGlyph glyph) {
     auto* b = new QToolButton(HeaderPanel);
     b->setObjectName(name);
-    b->setToolTip(tip);
+    b->setToolTip(hint);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     b->setIcon(glyphs::icon(glyph));
@@ -165,7 +164,8 @@ void THintForm::createControls(TBrowserFactory browser) {
   QueryList->setFocusPolicy(Qt::NoFocus);
   QueryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   QueryList->hide();
-  connect(QueryList, &QListView::clicked, this, [this](const QModelIndex& i) { takeListItem(i.row()); });
+  connect(QueryList, &QListView::clicked, this,
+          [this](const QModelIndex& i) { takeListItem(i.row()); });
   connect(QueryEdit, &QLineEdit::textChanged, this, &THintForm::queryChanged);
 
   Timer = new QTimer(this);
@@ -180,8 +180,8 @@ void THintForm::createControls(TBrowserFactory browser) {
           [this](QSystemTrayIcon::ActivationReason r) { TrayActivated(int(r)); });
   connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
     QPalette hp = HeaderPanel->palette();
-    hp.setColor(QPalette::Window, s == Qt::ApplicationActive ? kActiveHeader
-                                                             : palette().color(QPalette::Button));
+    hp.setColor(QPalette::Window,
+                s == Qt::ApplicationActive ? kActiveHeader : palette().color(QPalette::Button));
     HeaderPanel->setPalette(hp);
   });
   QPalette hp = HeaderPanel->palette();
@@ -205,7 +205,8 @@ void THintForm::createActions() {
   addAction(StayAction);
   HideAction = action("HideAction", "Hide", [this] { HideHintWindow(); });
   OptionsAction = action("OptionsAction", "Options...", [this] { ShowOptions(); });
-  DictionariesAction = action("DictionariesAction", "Dictionaries...", [this] { ShowDictionaries(); });
+  DictionariesAction =
+      action("DictionariesAction", "Dictionaries...", [this] { ShowDictionaries(); });
   ExitAction = action("ExitAction", "Exit", [this] { emit quitRequested(); });
   MainPopup = new QMenu(this);
   MainPopup->setObjectName("MainPopup");
@@ -234,6 +235,9 @@ void THintForm::createActions() {
   TrayIconPopup->addSeparator();
   TrayIconPopup->addAction(TrayExitAction);
   TrayIconPopup->setDefaultAction(ShowHideAction);
+  // The tray host opens the menu: under the desktop's notifier protocol no other way
+  // reaches it.
+  TrayIcon->setContextMenu(TrayIconPopup);
 
   connect(MenuButton, &QToolButton::clicked, this,
           [this] { MainPopup->popup(QPoint(x() + 2, y() + 20)); });
@@ -564,25 +568,25 @@ bool THintForm::queryKey(int key) {
 
 // ---- mouse and keys
 
+// The header and the label share these; each event is taken here, so that one the
+// label leaves is not handled again by the header beneath it.
 bool THintForm::headerMouse(QObject* watched, QEvent* event) {
   auto* me = static_cast<QMouseEvent*>(event);
   auto* w = static_cast<QWidget*>(watched);
   const QPoint at = me->position().toPoint();
   switch (event->type()) {
     case QEvent::MouseButtonPress:
-      if (me->button() == Qt::RightButton && watched == HeaderPanel) {
+      if (me->button() == Qt::RightButton) {
         MainPopup->popup(w->mapToGlobal(at));
-        return true;
-      }
-      if (me->button() == Qt::LeftButton) {
+      } else if (me->button() == Qt::LeftButton) {
         State().Dragging = true;
         State().DragStartX = at.x();
         State().DragStartY = at.y();
       }
-      return false;
+      return true;
     case QEvent::MouseButtonRelease:
       State().Dragging = false;
-      return false;
+      return true;
     case QEvent::MouseMove:
       if (State().Dragging) {
         const QSize desk = desktopSize();
@@ -591,7 +595,7 @@ bool THintForm::headerMouse(QObject* watched, QEvent* event) {
         move(left, top);
       }
       RestartHideTimer();
-      return false;
+      return true;
     default:
       return false;
   }
@@ -622,8 +626,8 @@ bool THintForm::gripMouse(QEvent* event) {
 
 bool THintForm::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type t = event->type();
-  const bool mouse = t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
-                     t == QEvent::MouseMove;
+  const bool mouse =
+      t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseMove;
   if (mouse && (watched == HeaderPanel || watched == DictLabel)) return headerMouse(watched, event);
   if (mouse && watched == ResizeImage) return gripMouse(event);
   if (watched == QueryCombo && t == QEvent::MouseButtonPress) {
@@ -641,15 +645,13 @@ bool THintForm::eventFilter(QObject* watched, QEvent* event) {
 void THintForm::TrayActivated(int reason) {
   switch (QSystemTrayIcon::ActivationReason(reason)) {
     case QSystemTrayIcon::Trigger:
+    case QSystemTrayIcon::DoubleClick:  // the second left button up of a quick pair
       if (State().Shown) {
         HideHintWindow();
       } else {
         State().AutoHide = false;
         ShowHintWindow(false);
       }
-      break;
-    case QSystemTrayIcon::Context:
-      TrayIconPopup->popup(cursorPos());
       break;
     default:
       break;

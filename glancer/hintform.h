@@ -46,8 +46,8 @@ class THintForm : public QWidget {
 
  public:
   using TBrowserFactory = std::function<TBrowser*(QWidget* parent)>;
-  using TMessageBox = std::function<void(QWidget* parent, const QString& caption,
-                                         const QString& text)>;
+  using TMessageBox =
+      std::function<void(QWidget* parent, const QString& caption, const QString& text)>;
 
   // programDir: the program's folder (WorkDir). browser makes the record view; the
   // engine's view unless given.

@@ -21,6 +21,7 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+bool terminated = false;
 
 void onSignal(int) {
   const char b = 1;
@@ -32,7 +33,12 @@ void onSignal(int) {
 void quitOnSignals(QApplication& app) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-  QObject::connect(notifier, &QSocketNotifier::activated, &app, &QApplication::quit);
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+    char bytes[16];
+    [[maybe_unused]] ssize_t n = ::read(signalPipe[0], bytes, sizeof bytes);
+    terminated = true;
+    app.quit();
+  });
   struct sigaction sa {};
   sa.sa_handler = onSignal;
   sigemptyset(&sa.sa_mask);
@@ -59,6 +65,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--lookup-clipboard") == 0) return lookUpClipboard();
   }
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   TApplication app(argc, argv);
   app.setApplicationName("Mossfox Glancer");
   app.setQuitOnLastWindowClosed(false);
@@ -81,7 +88,8 @@ int main(int argc, char** argv) {
       QMessageBox::critical(hint.isVisible() ? &hint : nullptr, QApplication::applicationName(),
                             message);
     });
-    const int rc = app.exec();
+    // A signal during start-up (its message boxes run the event loop) ends it here.
+    const int rc = terminated ? 0 : app.exec();
     app.setExceptionHandler(nullptr);
     hint.ShutDown();
     return rc;

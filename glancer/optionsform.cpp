@@ -79,7 +79,8 @@ TOptionsForm::TOptionsForm(THintForm* h, QWidget* parent)
   hl->addWidget(CtrlInsInsCheck);
   hl->addWidget(CtrlCCCheck);
   auto* glancerWindow = group("GlancerWindowGroup", "Glancer window", window);
-  HideGlancerCheck = new QCheckBox("Hide Glancer window after timeout (in seconds):", glancerWindow);
+  HideGlancerCheck =
+      new QCheckBox("Hide Glancer window after timeout (in seconds):", glancerWindow);
   HideGlancerCheck->setObjectName("HideGlancerCheck");
   HideTimeoutSpin = new QSpinBox(glancerWindow);
   HideTimeoutSpin->setObjectName("HideTimeoutSpin");

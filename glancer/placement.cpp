@@ -26,8 +26,8 @@ QRect keepOnDesktop(QRect stored, QSize desktop) {
   const bool missing = stored.left() == kMissing || stored.top() == kMissing ||
                        stored.width() == kMissing || stored.height() == kMissing;
   const bool fits = stored.width() >= kMinimumSize.width() &&
-                    stored.height() >= kMinimumSize.height() &&
-                    stored.width() <= desktop.width() && stored.height() <= desktop.height();
+                    stored.height() >= kMinimumSize.height() && stored.width() <= desktop.width() &&
+                    stored.height() <= desktop.height();
   if (missing || !fits) {
     QSize size = kDesignSize.boundedTo(desktop).expandedTo(kMinimumSize);
     return {(desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2,

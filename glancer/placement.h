@@ -9,8 +9,8 @@
 
 namespace placement {
 
-constexpr int kSnap = 10;                   // an edge closer than this snaps
-constexpr QSize kDesignSize(345, 274);      // the window's designed size
+constexpr int kSnap = 10;               // an edge closer than this snaps
+constexpr QSize kDesignSize(345, 274);  // the window's designed size
 constexpr QSize kMinimumSize(180, 100);
 
 // The top-left corner for a window of size shown at the cursor: 25 pixels left of it

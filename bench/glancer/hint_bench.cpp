@@ -71,9 +71,9 @@ int main(int argc, char** argv) {
 
   bool loaded = false;
   QObject::connect(hint.TextBrowser, &TBrowser::downloadComplete, [&](bool) { loaded = true; });
-  const char* words[] = {"house", "water", "went", "dictionaries", "light", "stone", "mice",
-                         "green", "walking", "read", "bread", "children", "table", "river",
-                         "ran", "better", "cloud", "fire", "books", "night"};
+  const char* words[] = {"house", "water",   "went",  "dictionaries", "light",    "stone", "mice",
+                         "green", "walking", "read",  "bread",        "children", "table", "river",
+                         "ran",   "better",  "cloud", "fire",         "books",    "night"};
   std::vector<double> times;
   for (int round = -3; round < 20; ++round) {  // three warm-up rounds
     const char* word = words[(round + 20) % 20];
@@ -89,11 +89,12 @@ int main(int argc, char** argv) {
     }
     if (round >= 0) times.push_back(t.nsecsElapsed() / 1e6);
   }
-  std::printf("look-up to hint window shown with the article loaded: median %.1f ms of %zu "
-              "(min %.1f, max %.1f)\n",
-              median(times), times.size(),
-              times.empty() ? 0 : *std::min_element(times.begin(), times.end()),
-              times.empty() ? 0 : *std::max_element(times.begin(), times.end()));
+  std::printf(
+      "look-up to hint window shown with the article loaded: median %.1f ms of %zu "
+      "(min %.1f, max %.1f)\n",
+      median(times), times.size(),
+      times.empty() ? 0 : *std::min_element(times.begin(), times.end()),
+      times.empty() ? 0 : *std::max_element(times.begin(), times.end()));
   hint.ShutDown();
   return 0;
 }

@@ -62,7 +62,8 @@ void TGlancerRun::WriteThreeDicts(int activeB, int activeC) {
   WriteDict("a.idx", a);
   WriteDict("b.idx", testdicts::simple("Beta", {"wolf", "word"}));
   WriteDict("c.idx", testdicts::simple("Gamma", {"word", "dictionary"}));
-  WriteSet("GlancerDicts.ini", {{Path("a.idx"), 1}, {Path("b.idx"), activeB}, {Path("c.idx"), activeC}});
+  WriteSet("GlancerDicts.ini",
+           {{Path("a.idx"), 1}, {Path("b.idx"), activeB}, {Path("c.idx"), activeC}});
 }
 
 void TGlancerRun::Start(bool useRealBrowser) {

@@ -50,7 +50,8 @@ class TGlancerRun {
   // listing them, A active, B and C as given.
   void WriteThreeDicts(int activeB = 1, int activeC = 1);
   void WriteDict(const std::string& file, const testdicts::Dict& dict) const;
-  void WriteSet(const std::string& name, const std::vector<std::pair<std::string, int>>& dicts) const;
+  void WriteSet(const std::string& name,
+                const std::vector<std::pair<std::string, int>>& dicts) const;
 
   // Makes the four windows (the options dialog runs the start-up).
   void Start(bool useRealBrowser = false);

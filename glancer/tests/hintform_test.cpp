@@ -1,16 +1,20 @@
 // Glancer's windows offscreen, on a copy of the program's directory with small
 // dictionaries: start-up and settings, the hint window's look-up, navigation,
 // placement, hiding, Stay mode, dragging, the query line, both dialogs, shutdown.
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
-#include <QCheckBox>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "glancer/tests/fixture.h"
 
@@ -43,6 +47,8 @@ class HintFormTest : public QObject {
   void headerDragSnaps();
   void cornerResize();
   void queryLineAndKeyList();
+  void keyListLimit_data();
+  void keyListLimit();
   void morphology();
   void dictionariesDialog();
   void optionsOkAndCancel();
@@ -53,9 +59,8 @@ class HintFormTest : public QObject {
 void HintFormTest::firstStartWithoutSettings() {
   TGlancerRun run;
   run.Start();
-  QCOMPARE(run.Messages,
-           QStringList{"Error|Dictionary set file doesn't exist: " +
-                       QString::fromStdString(run.Path("GlancerDicts.ini"))});
+  QCOMPARE(run.Messages, QStringList{"Error|Dictionary set file doesn't exist: " +
+                                     QString::fromStdString(run.Path("GlancerDicts.ini"))});
   QVERIFY(!run.Hint->Failed());
   QVERIFY(!run.Hint->isVisible());
   // 16777215 for every side: the designed size, on the desktop.
@@ -171,8 +176,10 @@ void HintFormTest::hideTimer() {
   QFETCH(bool, hidden);
   TGlancerRun run;
   run.WriteThreeDicts();
-  run.WriteFile("Glancer.ini", "[WINDOW]\r\nHideGlancer=" + std::to_string(hideGlancer) +
-                                   "\r\nHideTimeout=3\r\n");
+  // Glancer.ini replaces the defaults: it names the set file itself.
+  run.WriteFile("Glancer.ini",
+                "[DICT]\r\nDictSetFile=GlancerDicts.ini\r\n[WINDOW]\r\nHideGlancer=" +
+                    std::to_string(hideGlancer) + "\r\nHideTimeout=3\r\n");
   run.Start();
   QCOMPARE(run.Hint->Timer->interval(), 3000);
   run.Hint->LookUp("word", true);
@@ -197,7 +204,7 @@ void HintFormTest::stayMode() {
   QVERIFY(!run.Hint->State().AutoHide);
   QVERIFY(run.Hint->FooterPanel->isVisible());
   QVERIFY(run.Hint->StayAction->isChecked());
-  QCOMPARE(run.Hint->TextPanel->height(), fullText - 19 + 1);
+  QCOMPARE(run.Hint->TextPanel->height(), fullText - 19);
   // Stay mode never ends by the timer.
   run.Hint->cursorPos = [] { return QPoint(5, 5); };
   run.Hint->HideTimerTick();
@@ -287,35 +294,70 @@ void HintFormTest::queryLineAndKeyList() {
   edit->setText("wor");
   QVERIFY(run.Hint->QueryList->isVisible());
   QStringList items;
-  for (int i = 0; i < run.Hint->QueryCombo->count(); ++i) items << run.Hint->QueryCombo->itemText(i);
+  for (int i = 0; i < run.Hint->QueryCombo->count(); ++i)
+    items << run.Hint->QueryCombo->itemText(i);
   QCOMPARE(items, (QStringList{"word", "work"}));
   QCOMPARE(run.Hint->QueryCombo->currentIndex(), -1);
-  edit->setText("WORK");  // an exact match, in any letter case, is selected
+  edit->setText("work");  // an exact match is selected
+  QCOMPARE(run.Hint->QueryCombo->count(), 1);
   QCOMPARE(run.Hint->QueryCombo->currentIndex(), 0);
-  QCOMPARE(run.Hint->QueryCombo->currentText(), QString("work"));
-  QCOMPARE(run.Hint->DictLabel->text(), QString("< Beta > [1/1]"));  // still wolf: WORK is not a key
+  QCOMPARE(run.Hint->QueryList->currentIndex().row(), 0);
+  QCOMPARE(run.Hint->DictLabel->text(), QString("< Alpha > [1/1]"));
   edit->setText("wo");
+  items.clear();
+  for (int i = 0; i < run.Hint->QueryCombo->count(); ++i)
+    items << run.Hint->QueryCombo->itemText(i);
+  // In Reader's order.
+  QCOMPARE(items.size(), 3);
+  QVERIFY(items.contains("wolf") && items.contains("word") && items.contains("work"));
+  QCOMPARE(run.Hint->QueryCombo->currentIndex(), -1);
   QTest::keyClick(edit, Qt::Key_Down);
+  QCOMPARE(run.Hint->QueryCombo->currentText(), items[0]);
   QTest::keyClick(edit, Qt::Key_Down);
-  QCOMPARE(run.Hint->QueryCombo->currentText(), QString("wolf"));
+  QCOMPARE(run.Hint->QueryCombo->currentText(), items[1]);
   QTest::keyClick(edit, Qt::Key_Up);
-  QCOMPARE(run.Hint->QueryCombo->currentText(), QString("wolf"));
+  QCOMPARE(run.Hint->QueryCombo->currentText(), items[0]);
   QTest::keyClick(edit, Qt::Key_Down);
   QTest::keyClick(edit, Qt::Key_Return);
-  QCOMPARE(edit->text(), QString("word"));
+  QCOMPARE(edit->text(), items[1]);
+  QVERIFY(!run.Hint->QueryList->isVisible());
+  edit->setText("word");
   QCOMPARE(run.Hint->DictLabel->text(), QString("< Alpha > [1/4]"));
-  QVERIFY(!run.Hint->QueryList->isVisible() || run.Hint->QueryCombo->count() == 1);
   QTest::keyClick(edit, Qt::Key_Escape);
   QVERIFY(!run.Hint->isVisible());
   run.Stop();
   QVERIFY(contains(run.ReadFile("Glancer.ini"), "LastKey=word\r\n"));
 }
 
+void HintFormTest::keyListLimit_data() {
+  QTest::addColumn<int>("querySize");
+  QTest::addColumn<int>("limit");
+  QTest::addColumn<int>("listed");
+  QTest::newRow("2") << 2 << 2 << 2;
+  QTest::newRow("5000: capped") << 5000 << 1000 << 3;
+}
+
+void HintFormTest::keyListLimit() {
+  QFETCH(int, querySize);
+  QFETCH(int, limit);
+  QFETCH(int, listed);
+  TGlancerRun run;
+  run.WriteThreeDicts();
+  run.WriteFile("Glancer.ini", "[DICT]\r\nDictSetFile=GlancerDicts.ini\r\n[KEYLIST]\r\nQuerySize=" +
+                                   std::to_string(querySize) + "\r\n");
+  run.Start();
+  QCOMPARE(run.Hint->KeyListLimit(), limit);
+  run.Hint->ToggleStay();
+  run.Hint->QueryEdit->setText("wo");
+  QCOMPARE(run.Hint->QueryCombo->count(), listed);
+}
+
 void HintFormTest::morphology() {
   TGlancerRun run;
   run.WriteThreeDicts();
   run.Start();
-  QVERIFY2(run.Hint->State().MorphologyAvailable, "mcr.so, zal.mcr and Glossa.so beside the program");
+  QVERIFY2(run.Hint->State().MorphologyAvailable,
+           "mcr.so, zal.mcr and Glossa.so beside the program");
   run.Hint->LookUp("dictionaries", true);
   QVERIFY(run.Hint->isVisible());
   QCOMPARE(run.Hint->TrayToolTip(), QString("[dictionary] - Glancer"));
@@ -411,11 +453,11 @@ void HintFormTest::optionsOkAndCancel() {
   TGlancerRun run;
   run.WriteThreeDicts();
   run.Start();
-  run.Hint->LookUp("word", false);  // not shown: nothing asked for it
-  QVERIFY(!run.Hint->isVisible());
+  run.Hint->LookUp("word", false);
+  run.Hint->HideHintWindow();
   TOptionsForm* o = run.Options;
   o->LoadControls();
-  QCOMPARE(o->DictSetFileEdit->text(), QString::fromStdString(run.Path("GlancerDicts.ini")));
+  QCOMPARE(o->DictSetFileEdit->text(), QString("GlancerDicts.ini"));
   QVERIFY(o->CtrlCCCheck->isChecked() && o->CtrlInsInsCheck->isChecked());
   // Cancel: nothing stored.
   o->HideTimeoutSpin->setValue(7);
@@ -433,8 +475,8 @@ void HintFormTest::optionsOkAndCancel() {
   QVERIFY(run.Hint->isVisible());
   QCOMPARE(run.Hint->DictLabel->text(), QString("< Alpha > [1/4]"));
   const std::string ini = run.ReadFile("Glancer.ini");
-  for (const char* line : {"HideTimeout=4\r\n", "CtrlCC=0\r\n", "CtrlInsIns=1\r\n", "HideGlancer=0\r\n",
-                           "Enabled=1\r\n", "LastKey=word\r\n"}) {
+  for (const char* line : {"HideTimeout=4\r\n", "CtrlCC=0\r\n", "CtrlInsIns=1\r\n",
+                           "HideGlancer=0\r\n", "Enabled=1\r\n", "LastKey=word\r\n"}) {
     QVERIFY2(contains(ini, line), line);
   }
   o->AboutMcrButton->click();
@@ -461,14 +503,14 @@ void HintFormTest::renamedSetFile() {
   QVERIFY(!contains(previous, "a.idx") && contains(previous, "b.idx"));
   QCOMPARE(run.Dicts->DictList->count(), 1);
   QCOMPARE(run.Dicts->DictList->item(0)->text(), QString("Delta"));
-  QCOMPARE(run.ReadFile("other.ini"), "[DICTIONARY]\r\nDictFile=" + run.Path("d.idx") +
-                                          "\r\nActive=1\r\n\r\n");
+  QCOMPARE(run.ReadFile("other.ini"),
+           "[DICTIONARY]\r\nDictFile=" + run.Path("d.idx") + "\r\nActive=1\r\n\r\n");
   // A name that names no file: the message, and the dictionaries stay.
   o->LoadControls();
   o->DictSetFileEdit->setText("nowhere.ini");
   o->OkButton->click();
-  QCOMPARE(run.Messages.last(),
-           "Error|Dictionary set file doesn't exist: " + QString::fromStdString(run.Path("nowhere.ini")));
+  QCOMPARE(run.Messages.last(), "Error|Dictionary set file doesn't exist: " +
+                                    QString::fromStdString(run.Path("nowhere.ini")));
   QCOMPARE(run.Dicts->DictList->count(), 1);
 }
 

@@ -14,9 +14,10 @@ namespace fs = std::filesystem;
 TEST(HintPage, FivePartsWithWindowsLineEndsAndTheKeyEscaped) {
   const std::string text("a\nb<i>\r\n\0z", 10);
   const std::string expected =
-      std::string("<html><head><title>R&amp;D &lt;x&gt;</title>\r\n"
-                  "<link type=\"text/css\" rel=\"stylesheet\" href=\"/opt/l/record.css\"/>\r\n"
-                  "</head><body>\r\n") +
+      std::string(
+          "<html><head><title>R&amp;D &lt;x&gt;</title>\r\n"
+          "<link type=\"text/css\" rel=\"stylesheet\" href=\"/opt/l/record.css\"/>\r\n"
+          "</head><body>\r\n") +
       std::string("a\r\nb<i>\r\r\n\0z", 12) + "\r\n</body></html>";
   EXPECT_EQ(hintpage::page("R&D <x>", text, "/opt/l/"), expected);
 }
@@ -46,14 +47,15 @@ TEST(Placement, AtTheCursorKeptOnTheDesktop) {
     QPoint expected;
   };
   const Case cases[] = {
-      {{500, 400}, {475, 392}},   // 25 left of the cursor, 8 above
-      {{10, 3}, {0, 0}},          // left and top edges
-      {{990, 400}, {655, 392}},   // 10 pixels from the right edge: right edge on the desktop's
-      {{500, 790}, {475, 526}},   // bottom edge
-      {{999, 799}, {655, 526}},   // both
+      {{500, 400}, {475, 392}},  // 25 left of the cursor, 8 above
+      {{10, 3}, {0, 0}},         // left and top edges
+      {{990, 400}, {655, 392}},  // 10 pixels from the right edge: right edge on the desktop's
+      {{500, 790}, {475, 526}},  // bottom edge
+      {{999, 799}, {655, 526}},  // both
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(placement::atCursor(c.cursor, win, desk), c.expected) << c.cursor.x() << "," << c.cursor.y();
+    EXPECT_EQ(placement::atCursor(c.cursor, win, desk), c.expected)
+        << c.cursor.x() << "," << c.cursor.y();
   }
   // Larger than the desktop: the left and top clamps come first.
   EXPECT_EQ(placement::atCursor({50, 50}, {1200, 900}, desk), QPoint(-200, -100));
@@ -77,6 +79,7 @@ TEST(Placement, StoredRectangleKeptOnTheDesktop) {
   EXPECT_EQ(placement::keepOnDesktop(QRect(10, m, 300, 200), desk), centred);
   EXPECT_EQ(placement::keepOnDesktop(QRect(10, 20, 300, 200), desk), QRect(10, 20, 300, 200));
   EXPECT_EQ(placement::keepOnDesktop(QRect(900, -50, 300, 200), desk), QRect(700, 0, 300, 200));
-  EXPECT_EQ(placement::keepOnDesktop(QRect(0, 0, 50, 50), desk), centred);     // below the minimum
-  EXPECT_EQ(placement::keepOnDesktop(QRect(0, 0, 2000, 300), desk), centred);  // wider than the desktop
+  EXPECT_EQ(placement::keepOnDesktop(QRect(0, 0, 50, 50), desk), centred);  // below the minimum
+  EXPECT_EQ(placement::keepOnDesktop(QRect(0, 0, 2000, 300), desk),
+            centred);  // wider than the desktop
 }

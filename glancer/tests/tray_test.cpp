@@ -1,15 +1,21 @@
 // Under Xvfb with trayer as the tray host: the tray icon and its menu, the clipboard
 // look-up of the chord handler, and `Glancer --lookup-clipboard` reaching the window.
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
+#include "client/ui/localizer.h"
 #include "glancer/lookupcommand.h"
 #include "glancer/tests/fixture.h"
 
@@ -32,6 +38,7 @@ class TrayTest : public QObject {
   void trayIconAndMenus();
   void clipboardLookUp();
   void lookUpCommand();
+  void screenshots();
 
  private:
   QProcess trayer;
@@ -58,14 +65,17 @@ void TrayTest::trayIconAndMenus() {
   QVERIFY(tray->isVisible());
   QCOMPARE(tray->toolTip(), QString("Glancer"));
   QTRY_VERIFY_WITH_TIMEOUT(tray->geometry().isValid(), 10000);
+  QTest::qWait(500);  // the host places the icon
   const QPoint centre = tray->geometry().center();
   const QStringList at = {"mousemove", QString::number(centre.x()), QString::number(centre.y())};
   // Right button: the tray menu with its items in order.
   xdotool(at + QStringList{"click", "3"});
   QTRY_VERIFY_WITH_TIMEOUT(run.Hint->TrayIconPopup->isVisible(), 10000);
   QStringList items;
-  for (QAction* a : run.Hint->TrayIconPopup->actions()) items << (a->isSeparator() ? "-" : a->text());
-  QCOMPARE(items, (QStringList{"Show", "Options ...", "Dictionaries ...", "-", "About", "-", "Exit"}));
+  for (QAction* a : run.Hint->TrayIconPopup->actions())
+    items << (a->isSeparator() ? "-" : a->text());
+  QCOMPARE(items,
+           (QStringList{"Show", "Options ...", "Dictionaries ...", "-", "About", "-", "Exit"}));
   run.Hint->TrayIconPopup->close();
   // Left button: the window in Stay mode; again: hidden.
   xdotool(at + QStringList{"click", "1"});
@@ -108,6 +118,43 @@ void TrayTest::lookUpCommand() {
   QCOMPARE(run.Hint->DictLabel->text(), QString("< Alpha > [1/4]"));
   run.Stop();
   QCOMPARE(lookupcommand::signalRunningGlancer(&error), lookupcommand::TResult::NotRunning);
+}
+
+// Pictures of the windows for a person to look at: GLANCER_SHOTS=<folder>.
+void TrayTest::screenshots() {
+  const QString out = qEnvironmentVariable("GLANCER_SHOTS");
+  if (out.isEmpty()) QSKIP("GLANCER_SHOTS names no folder");
+  TGlancerRun run;
+  run.WriteThreeDicts();
+  run.Start(true);
+  bool loaded = false;
+  connect(run.Hint->TextBrowser, &TBrowser::downloadComplete, this, [&](bool) { loaded = true; });
+  QGuiApplication::clipboard()->setText("word");
+  run.Hint->LookUpClipboard();
+  QTRY_VERIFY_WITH_TIMEOUT(loaded, 20000);
+  QTest::qWait(800);
+  QVERIFY(run.Hint->grab().save(out + "/hint.png"));
+  run.Hint->StayButton->click();
+  run.Hint->QueryEdit->setText("wo");
+  QTest::qWait(800);
+  QVERIFY(run.Hint->grab().save(out + "/hint-stay.png"));
+  run.Dicts->show();
+  QTest::qWait(300);
+  QVERIFY(run.Dicts->grab().save(out + "/dictionaries.png"));
+  run.Dicts->hide();
+  run.Options->show();
+  for (int i = 0; i < 3; ++i) {
+    run.Options->Pages->setCurrentIndex(i);
+    QTest::qWait(200);
+    QVERIFY(run.Options->grab().save(out + QString("/options-%1.png").arg(i)));
+  }
+  run.Options->hide();
+  run.Hint->Localizer()->setLocaleId(1049);
+  run.Hint->Localizer()->translateAll();
+  run.Options->show();
+  QTest::qWait(200);
+  QVERIFY(run.Options->grab().save(out + "/options-ru.png"));
+  run.Options->hide();
 }
 
 QTEST_MAIN(TrayTest)
