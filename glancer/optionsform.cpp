@@ -84,7 +84,7 @@ TOptionsForm::TOptionsForm(THintForm* h, QWidget* parent)
   HideGlancerCheck->setObjectName("HideGlancerCheck");
   HideTimeoutSpin = new QSpinBox(glancerWindow);
   HideTimeoutSpin->setObjectName("HideTimeoutSpin");
-  HideTimeoutSpin->setRange(-1000000, 1000000);
+  HideTimeoutSpin->setRange(0, 86400);
   auto* wl = new QHBoxLayout(glancerWindow);
   wl->addWidget(HideGlancerCheck, 1);
   wl->addWidget(HideTimeoutSpin);
@@ -153,7 +153,10 @@ void TOptionsForm::LoadControls() {
   CtrlCCCheck->setChecked(g.GetInt("WINDOW", "CtrlCC") != 0);
   CtrlInsInsCheck->setChecked(g.GetInt("WINDOW", "CtrlInsIns") != 0);
   HideGlancerCheck->setChecked(g.GetInt("WINDOW", "HideGlancer") != 0);
-  HideTimeoutSpin->setValue(g.GetInt("WINDOW", "HideTimeout"));
+  // A missing or out-of-range value hides after one second (see ApplySettings): so it
+  // reads here, and OK does not store a delay the window never had.
+  const int timeout = g.GetInt("WINDOW", "HideTimeout");
+  HideTimeoutSpin->setValue(timeout >= 1 && timeout <= 86400 ? timeout : 1);
   const bool available = g.State.MorphologyAvailable;
   MorfoCheck->setEnabled(available);
   McrFileEdit->setEnabled(available);
