@@ -85,7 +85,8 @@ void HintFormTest::damagedSettingsAndSetFile() {
     // Whatever Treeconf makes of it, Glancer starts; no set file named: the message
     // names the folder the empty name resolves to.
     TGlancerRun run;
-    run.WriteFile("Glancer.ini", std::string("\x01\x02[[[\0\xff=\n=x\n[DICT\nDictSetFile", 32));
+    static const char kDamaged[] = "\x01\x02[[[\0\xff=\n=x\n[DICT\nDictSetFile";
+    run.WriteFile("Glancer.ini", std::string(kDamaged, sizeof kDamaged - 1));
     run.Start();
     QVERIFY(!run.Hint->Failed());
     QCOMPARE(run.Messages.size(), 1);
