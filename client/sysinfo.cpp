@@ -41,11 +41,11 @@ std::string infoReportText(const std::string& dir) {
   out << "File list: "
       << "";
   std::vector<std::string> missing;
-  for (const std::string& spec : infoReportFiles()) {
+  for (const std::string& listed : infoReportFiles()) {
     // The report names each file as the settings do; on disk it has this platform's name.
-    const std::string& name = spec;
+    const std::string& name = listed;
     out << "File:\t" + name;
-    const fs::path path = fs::path(dir) / platform::mapLibraryName(spec);
+    const fs::path path = fs::path(dir) / platform::mapLibraryName(listed);
     std::error_code ec;
     if (fs::exists(path, ec)) {
       if (auto info = platform::readVersionInfo(path.string())) {

@@ -2,72 +2,65 @@
 // test adds a Russian group with setxkbmap), and what the calls do without one.
 #include "platform/x11/keyboardlayout.h"
 
-#include <QProcess>
-#include <QtTest>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
 using Names = std::vector<std::string>;
 
-class KeyboardLayoutTest : public QObject {
-  Q_OBJECT
- private slots:
-  void symbolsNames_data() {
-    QTest::addColumn<QString>("symbols");
-    QTest::addColumn<QStringList>("layouts");
-    QTest::newRow("one") << "pc+us+inet(evdev)" << QStringList{"us"};
-    QTest::newRow("two with group")
-        << "pc+us+ru:2+inet(evdev)+group(alt_shift_toggle)" << QStringList{"us", "ru"};
-    QTest::newRow("variants") << "pc+de(nodeadkeys)+ru(phonetic):2+inet(evdev)"
-                              << QStringList{"de", "ru"};
-    QTest::newRow("groups out of order") << "pc+ru:2+us:1" << QStringList{"us", "ru"};
-    QTest::newRow("fifth group dropped")
-        << "pc+us+ru:2+de:3+fr:4+ua:5" << QStringList{"us", "ru", "de", "fr"};
-    QTest::newRow("nothing") << "" << QStringList{};
+TEST(KeyboardLayout, NamesFromTheSymbolsLine) {
+  const struct {
+    const char* symbols;
+    Names layouts;
+  } cases[] = {
+      {"pc+us+inet(evdev)", {"us"}},
+      {"pc+us+ru:2+inet(evdev)+group(alt_shift_toggle)", {"us", "ru"}},
+      {"pc+de(nodeadkeys)+ru(phonetic):2+inet(evdev)", {"de", "ru"}},
+      {"pc+ru:2+us:1", {"us", "ru"}},
+      {"pc+us+ru:2+de:3+fr:4+ua:5", {"us", "ru", "de", "fr"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::x11::layoutsFromSymbols(c.symbols), c.layouts) << c.symbols;
   }
-  void symbolsNames() {
-    QFETCH(QString, symbols);
-    QFETCH(QStringList, layouts);
-    QStringList got;
-    for (const std::string& s : platform::x11::layoutsFromSymbols(symbols.toStdString()))
-      got << QString::fromStdString(s);
-    QCOMPARE(got, layouts);
-  }
+}
 
-  void onTheDisplay() {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("needs an X display (run under xvfb-run)");
-    QCOMPARE(platform::x11::keyboardLayoutNames(), Names{"us"});
-    QCOMPARE(platform::x11::currentKeyboardLayout(), std::string("us"));
-    QVERIFY(platform::x11::activateKeyboardLayout("us"));
-    QVERIFY(!platform::x11::activateKeyboardLayout("ru"));
-    QVERIFY(!platform::x11::activateKeyboardLayout(""));
-    QCOMPARE(platform::x11::currentKeyboardLayout(), std::string("us"));
+TEST(KeyboardLayout, OnTheDisplay) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+  ASSERT_EQ(std::system("setxkbmap -layout us"), 0);
+  EXPECT_EQ(platform::x11::keyboardLayoutNames(), Names{"us"});
+  EXPECT_EQ(platform::x11::currentKeyboardLayout(), "us");
+  EXPECT_TRUE(platform::x11::activateKeyboardLayout("us"));
+  EXPECT_FALSE(platform::x11::activateKeyboardLayout("ru"));
+  EXPECT_FALSE(platform::x11::activateKeyboardLayout(""));
+  EXPECT_EQ(platform::x11::currentKeyboardLayout(), "us");
 
-    // A second group, as a user with two layouts has.
-    QCOMPARE(QProcess::execute("setxkbmap", {"-layout", "us,ru"}), 0);
-    QCOMPARE(platform::x11::keyboardLayoutNames(), (Names{"us", "ru"}));
-    QVERIFY(platform::x11::activateKeyboardLayout("ru"));
-    QCOMPARE(platform::x11::currentKeyboardLayout(), std::string("ru"));
-    QVERIFY(!platform::x11::activateKeyboardLayout("de"));
-    QCOMPARE(platform::x11::currentKeyboardLayout(), std::string("ru"));
-    QVERIFY(platform::x11::activateKeyboardLayout("us"));
-    QCOMPARE(platform::x11::currentKeyboardLayout(), std::string("us"));
-  }
+  // A second group, as a user with two layouts has.
+  ASSERT_EQ(std::system("setxkbmap -layout us,ru"), 0);
+  EXPECT_EQ(platform::x11::keyboardLayoutNames(), (Names{"us", "ru"}));
+  EXPECT_TRUE(platform::x11::activateKeyboardLayout("ru"));
+  EXPECT_EQ(platform::x11::currentKeyboardLayout(), "ru");
+  EXPECT_FALSE(platform::x11::activateKeyboardLayout("de"));
+  EXPECT_EQ(platform::x11::currentKeyboardLayout(), "ru");
+  EXPECT_TRUE(platform::x11::activateKeyboardLayout("us"));
+  EXPECT_EQ(platform::x11::currentKeyboardLayout(), "us");
+}
 
-  void withoutADisplay() {
-    const QByteArray display = qgetenv("DISPLAY");
-    qunsetenv("DISPLAY");
-    const Names names = platform::x11::keyboardLayoutNames();
-    const std::string current = platform::x11::currentKeyboardLayout();
-    const bool activated = platform::x11::activateKeyboardLayout("us");
-    qputenv("DISPLAY", display);
-    QVERIFY(names.empty());
-    QVERIFY(current.empty());
-    QVERIFY(!activated);
-  }
-};
+TEST(KeyboardLayout, WithoutADisplay) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  const Names names = platform::x11::keyboardLayoutNames();
+  const std::string current = platform::x11::currentKeyboardLayout();
+  const bool activated = platform::x11::activateKeyboardLayout("us");
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
+  EXPECT_TRUE(names.empty());
+  EXPECT_TRUE(current.empty());
+  EXPECT_FALSE(activated);
+}
 
 }  // namespace
-
-QTEST_GUILESS_MAIN(KeyboardLayoutTest)
-#include "keyboardlayout_test.moc"
