@@ -15,7 +15,8 @@ void TRecordSchemeHandler::registerSchemes() {
   // Local: web pages may not load record files; local access allowed: a record page
   // may load its style sheet through the same scheme.
   QWebEngineUrlScheme record(kScheme);
-  record.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+  record.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+  record.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
   record.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed |
                   QWebEngineUrlScheme::ContentSecurityPolicyIgnored);
   QWebEngineUrlScheme::registerScheme(record);
@@ -29,12 +30,13 @@ void TRecordSchemeHandler::registerSchemes() {
 QUrl TRecordSchemeHandler::recordUrl(const QString& path) {
   QUrl url;
   url.setScheme(kScheme);
+  url.setHost(kHost);
   url.setPath(QFileInfo(path).absoluteFilePath());
   return url;
 }
 
 QString TRecordSchemeHandler::recordPath(const QUrl& url) {
-  if (url.scheme() != QLatin1String(kScheme)) return {};
+  if (url.scheme() != QLatin1String(kScheme) || url.host() != QLatin1String(kHost)) return {};
   return url.path();
 }
 

@@ -1,5 +1,5 @@
 // The record scheme: how record files reach the browser engine. A record page's
-// address is "vlrecord:" and the file's absolute path; the handler answers with the
+// address is "vlrecord://files" and the file's absolute path; the handler answers with the
 // file's bytes unchanged and the installation's code page declared, so the engine
 // never guesses the encoding. Only record files ("vlr*.tmp" in the temporary
 // directory, or any .htm/.html file the user saved) and style sheets (.css) are
@@ -16,6 +16,10 @@ class TRecordSchemeHandler : public QWebEngineUrlSchemeHandler {
 
  public:
   static constexpr const char* kScheme = "vlrecord";
+  // Every record page has this one host, so all of them are one site to the engine,
+  // which then keeps one renderer for them instead of starting a new one (100 ms
+  // and more) for each card's page.
+  static constexpr const char* kHost = "files";
 
   // Both schemes (records and cross-references) made known to the engine; before the
   // engine starts, once.

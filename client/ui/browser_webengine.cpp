@@ -177,12 +177,12 @@ class TWebBrowser : public TBrowser {
   }
   QString Location() const override {
     const QUrl url = page_->url();
-    if (isRecord(url)) return QUrl::fromLocalFile(url.path()).toString();
+    if (isRecord(url)) return QUrl::fromLocalFile(TRecordSchemeHandler::recordPath(url)).toString();
     return url.toString();
   }
   QString LocationFile() const override {
     const QUrl url = page_->url();
-    if (isRecord(url)) return url.path();
+    if (isRecord(url)) return TRecordSchemeHandler::recordPath(url);
     if (url.isLocalFile()) return url.toLocalFile();
     return {};
   }
