@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
     QFile::copy(f.absoluteFilePath(), dir.filePath(f.fileName()));
   }
   QFile::link(QDir(bin).absoluteFilePath("dicts"), dir.filePath("dicts"));
+  // The libraries are found beside the program or in the working folder, as when
+  // Glancer is started from its own folder.
+  QDir::setCurrent(dir.path());
   THintForm::messageBox() = [](QWidget*, const QString&, const QString& text) {
     std::fprintf(stderr, "message: %s\n", qPrintable(text));
   };
