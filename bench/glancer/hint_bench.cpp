@@ -5,6 +5,7 @@
 // The program's directory is copied to a temporary folder (its dicts/ linked), so the
 // settings it writes stay there.
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,6 +21,7 @@
 #include "glancer/dictform.h"
 #include "glancer/hintform.h"
 #include "glancer/optionsform.h"
+#include "platform/x11/fakekeys.h"
 
 namespace {
 
@@ -98,6 +100,41 @@ int main(int argc, char** argv) {
       median(times), times.size(),
       times.empty() ? 0 : *std::min_element(times.begin(), times.end()),
       times.empty() ? 0 : *std::max_element(times.begin(), times.end()));
+
+  // The same through the keyboard: the word on the clipboard, Ctrl+C+C pressed through
+  // the X server, timed from the second C press.
+  auto keys = platform::x11::FakeKeyboard::open();
+  times.clear();
+  for (int round = -3; keys && round < 20; ++round) {
+    const char* word = words[(round + 20) % 20];
+    hint.HideHintWindow();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(word));
+    waitFor([] { return false; }, 50);
+    loaded = false;
+    keys->key("Control_L", true);
+    keys->key("c", true);
+    keys->key("c", false);
+    keys->sync();
+    waitFor([] { return false; }, 30);
+    QElapsedTimer t;
+    t.start();
+    keys->key("c", true);
+    keys->key("c", false);
+    keys->key("Control_L", false);
+    keys->sync();
+    if (!waitFor([&] { return loaded && hint.isVisible(); }, 3000)) {
+      std::fprintf(stderr, "%s: no hint for the chord\n", word);
+      continue;
+    }
+    if (round >= 0) times.push_back(t.nsecsElapsed() / 1e6);
+  }
+  if (!times.empty()) {
+    std::printf(
+        "Ctrl+C+C to hint window shown with the article loaded: median %.1f ms of %zu "
+        "(min %.1f, max %.1f)\n",
+        median(times), times.size(), *std::min_element(times.begin(), times.end()),
+        *std::max_element(times.begin(), times.end()));
+  }
   hint.ShutDown();
   return 0;
 }
