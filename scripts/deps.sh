@@ -4,7 +4,7 @@
 set -eu
 
 build_pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-            qt6-base-dev qt6-webengine-dev libx11-dev libxtst-dev libhunspell-dev)
+            qt6-base-dev qt6-webengine-dev libx11-dev libxtst-dev libxdamage-dev libhunspell-dev)
 # What the programs need at run time besides the libraries above: fonts, the Hunspell
 # dictionaries and WordNet's lists of irregular forms for morphology.
 runtime_pkgs=(fonts-dejavu-core hunspell-en-us hunspell-ru wordnet-base)
@@ -14,7 +14,7 @@ test_pkgs=(clang libclang-rt-14-dev python3 xvfb xauth xdotool xclip trayer x11-
 run_pkgs=("${runtime_pkgs[@]}")
 # bench/: whole-process timing and the peers of the side-by-side figures
 bench_pkgs=(time hyperfine dict-gcide mueller7-dict sdcv dictd python3-pyglossary goldendict
-            xvfb xauth xdotool x11-utils "${runtime_pkgs[@]}")
+            xvfb xauth xdotool xclip trayer x11-utils "${runtime_pkgs[@]}")
 
 want=("${build_pkgs[@]}")
 case "${1:-build}" in

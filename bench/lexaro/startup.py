@@ -18,24 +18,8 @@ import sys
 import tempfile
 import time
 
-DICTS = ["mueller7", "freedict-eng-rus", "gcide", "wn"]
-DICTD = "/usr/share/dictd"
-
-
-def memory(pid):
-    rss = pss = None
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                rss = int(line.split()[1])
-    try:
-        with open(f"/proc/{pid}/smaps_rollup") as f:
-            for line in f:
-                if line.startswith("Pss:"):
-                    pss = int(line.split()[1])
-    except OSError:
-        pass
-    return rss, pss
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from peers import DICTS, memory, peer_home, program_copy  # noqa: E402
 
 
 def run_once(waitmap, title, argv, env, cwd, settle):
@@ -50,41 +34,6 @@ def run_once(waitmap, title, argv, env, cwd, settle):
     rss, pss = memory(pid)
     p.communicate("\n")
     return ms, rss, pss
-
-
-def peer_home(root):
-    dicts = os.path.join(root, "peer-dicts")
-    home = os.path.join(root, "peer-home")
-    os.makedirs(dicts)
-    os.makedirs(os.path.join(home, ".goldendict"))
-    for d in DICTS:
-        for ext in (".index", ".dict.dz"):
-            os.symlink(os.path.join(DICTD, d + ext), os.path.join(dicts, d + ext))
-    # The peer's own background work that Lexaro does not do at start (full-text
-    # indexing, tray, hotkeys, update checks) is switched off.
-    with open(os.path.join(home, ".goldendict", "config"), "w") as f:
-        f.write(f"""<config>
- <paths><path recursive="0">{dicts}</path></paths>
- <preferences>
-  <enableTrayIcon>0</enableTrayIcon>
-  <startToTray>0</startToTray>
-  <checkForNewReleases>0</checkForNewReleases>
-  <enableMainWindowHotkey>0</enableMainWindowHotkey>
-  <enableClipboardHotkey>0</enableClipboardHotkey>
-  <enableScanPopup>0</enableScanPopup>
-  <fullTextSearch><enabled>0</enabled></fullTextSearch>
- </preferences>
-</config>
-""")
-    return home
-
-
-def lexaro_dir(root, bin_dir):
-    """A copy of the program's directory (settings are written there), dictionaries linked."""
-    target = os.path.join(root, "lexaro")
-    shutil.copytree(bin_dir, target, symlinks=True, ignore=shutil.ignore_patterns("dicts"))
-    os.symlink(os.path.abspath(os.path.join(bin_dir, "dicts")), os.path.join(target, "dicts"))
-    return target
 
 
 def main():
@@ -104,7 +53,7 @@ def main():
             for d in DICTS:
                 if not os.path.exists(os.path.join(args.bin, "dicts", d + ".idx")):
                     sys.exit(f"startup.py: {args.bin}/dicts/{d}.idx missing; run scripts/dicts.sh")
-            ldir = lexaro_dir(root, args.bin)
+            ldir = program_copy(root, args.bin, "lexaro")
             programs.append(("Lexaro", "Mossfox Shell", [os.path.join(ldir, "Lexaro")],
                              dict(os.environ), ldir))
         else:

@@ -125,6 +125,8 @@ class TPage : public QWebEnginePage {
   }
 };
 
+// The engine (its profile, its processes and some 100 MB) starts with the first page
+// asked for, not with the window: a program that shows no article spends nothing on it.
 class TWebBrowser : public TBrowser {
   Q_OBJECT
 
@@ -132,22 +134,6 @@ class TWebBrowser : public TBrowser {
   explicit TWebBrowser(QWidget* parent) : TBrowser(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    view_ = new QWebEngineView(this);
-    page_ = new TPage(view_);
-    view_->setPage(page_);
-    view_->setContextMenuPolicy(Qt::NoContextMenu);
-    layout->addWidget(view_);
-    setFocusProxy(view_);
-    connect(page_, &QWebEnginePage::loadStarted, this, [this] {
-      loading_ = true;
-      emit downloadBegin();
-    });
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-      loading_ = false;
-      emit downloadComplete(ok);
-    });
-    connect(page_, &QWebEnginePage::urlChanged, this, [this] { emit locationChanged(Location()); });
-    connect(page_, &TPage::reference, this, &TBrowser::referenceClicked);
   }
 
   void Navigate(const QString& target) override {
@@ -162,36 +148,61 @@ class TWebBrowser : public TBrowser {
     }
     // Loading from now on, not only once the engine has started.
     loading_ = true;
-    page_->load(url);
+    page()->load(url);
   }
-  void GoBack() override { page_->triggerAction(QWebEnginePage::Back); }
-  void GoForward() override { page_->triggerAction(QWebEnginePage::Forward); }
+  void GoBack() override {
+    if (page_) page_->triggerAction(QWebEnginePage::Back);
+  }
+  void GoForward() override {
+    if (page_) page_->triggerAction(QWebEnginePage::Forward);
+  }
   void Stop() override {
-    page_->triggerAction(QWebEnginePage::Stop);
+    if (page_) page_->triggerAction(QWebEnginePage::Stop);
     loading_ = false;
   }
-  bool CanGoBack() const override { return page_->history()->canGoBack(); }
-  bool CanGoForward() const override { return page_->history()->canGoForward(); }
+  bool CanGoBack() const override { return page_ && page_->history()->canGoBack(); }
+  bool CanGoForward() const override { return page_ && page_->history()->canGoForward(); }
   TReadyState ReadyState() const override {
     return loading_ ? TReadyState::Loading : TReadyState::Complete;
   }
   QString Location() const override {
-    const QUrl url = page_->url();
+    const QUrl url = page_ ? page_->url() : QUrl();
     if (isRecord(url)) return QUrl::fromLocalFile(TRecordSchemeHandler::recordPath(url)).toString();
     return url.toString();
   }
   QString LocationFile() const override {
-    const QUrl url = page_->url();
+    const QUrl url = page_ ? page_->url() : QUrl();
     if (isRecord(url)) return TRecordSchemeHandler::recordPath(url);
     if (url.isLocalFile()) return url.toLocalFile();
     return {};
   }
   void runScript(const QString& script, std::function<void(const QVariant&)> done) override {
-    page_->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                         [done](const QVariant& v) { done(v); });
+    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                          [done](const QVariant& v) { done(v); });
   }
 
  private:
+  TPage* page() {
+    if (page_) return page_;
+    view_ = new QWebEngineView(this);
+    page_ = new TPage(view_);
+    view_->setPage(page_);
+    view_->setContextMenuPolicy(Qt::NoContextMenu);
+    layout()->addWidget(view_);
+    setFocusProxy(view_);
+    connect(page_, &QWebEnginePage::loadStarted, this, [this] {
+      loading_ = true;
+      emit downloadBegin();
+    });
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+      loading_ = false;
+      emit downloadComplete(ok);
+    });
+    connect(page_, &QWebEnginePage::urlChanged, this, [this] { emit locationChanged(Location()); });
+    connect(page_, &TPage::reference, this, &TBrowser::referenceClicked);
+    return page_;
+  }
+
   QWebEngineView* view_ = nullptr;
   TPage* page_ = nullptr;
   bool loading_ = false;

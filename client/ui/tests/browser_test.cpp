@@ -2,6 +2,9 @@
 // through scripts, never through pixels.
 #include "client/ui/browser.h"
 
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,6 +23,19 @@ QVariant evaluate(TBrowser* b, const QString& script) {
   });
   if (!QTest::qWaitFor([&] { return done; }, 10000)) return QVariant("<no answer>");
   return out;
+}
+
+// Processes this one started (the engine's helpers).
+int childProcesses() {
+  int n = 0;
+  for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+    QFile stat("/proc/" + pid + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[1].toLongLong() == getpid()) ++n;
+  }
+  return n;
 }
 
 }  // namespace
@@ -61,6 +77,16 @@ class TBrowserTest : public QObject {
   void init() {
     opened.clear();
     TBrowser::setRecordCodePage("UTF-8");
+  }
+
+  // A browser that was never asked for a page costs no engine processes.
+  void engineStartsWithTheFirstPage() {
+    QTest::qWait(200);
+    QCOMPARE(childProcesses(), 0);
+    QCOMPARE(browser->Location(), QString());
+    QVERIFY(!browser->CanGoBack());
+    QVERIFY(load(write("vlrfirst.tmp", "<html><body>first</body></html>")));
+    QVERIFY(childProcesses() > 0);
   }
 
   // The file keeps its bytes; the page gets them in the declared code page, and the
