@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "client/ui/aboutform.h"
+#include "client/ui/application.h"
 #include "client/ui/browser.h"
 #include "glancer/dictform.h"
 #include "glancer/hintform.h"
@@ -45,7 +46,7 @@ bool waitFor(F done, int ms = 10000) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  TApplication app(argc, argv);
   const QString bin = argc > 1 ? QString(argv[1]) : QString(LEXARO_BIN_DIR);
   QTemporaryDir dir;
   for (const QFileInfo& f : QDir(bin).entryInfoList(QDir::Files)) {

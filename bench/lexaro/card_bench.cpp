@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "client/openeddicts.h"
+#include "client/ui/application.h"
 #include "client/ui/browser.h"
 #include "lexaro/cardregistry.h"
 
@@ -71,7 +72,7 @@ long treePssKb(int root, int* count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  TApplication app(argc, argv);
   QString bin = LEXARO_BIN_DIR, key = "house", shot;
   int runs = 20, view = -1, dict = 0;
   bool firstOnly = false;

@@ -3,7 +3,25 @@
 #include <cstdio>
 #include <exception>
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace {
+
+// Our windows, the browser's pages included, are drawn by the CPU; OpenGL is never
+// loaded. For articles that is quicker to the first paint (a reused card 32 ms instead
+// of 53 here), some 65 MB smaller with a card open, and no page comes out blank on a
+// driver the browser engine does not get on with. Read as the application starts; a
+// user's own choice of either stands.
+int& drawWithoutOpenGl(int& argc) {
+  if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND") &&
+      !qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
+    qputenv("QT_QUICK_BACKEND", "software");
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+  }
+  return argc;
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(drawWithoutOpenGl(argc), argv) {}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {

@@ -9,7 +9,7 @@ target_link_libraries(client_ui_browser PRIVATE Qt6::WebEngineWidgets)
 if(LEXARO_TESTS)
   find_package(Qt6 REQUIRED COMPONENTS Network)
   lexaro_qt_test(client_ui_browser_test SOURCES tests/browser_test.cpp
-                 LIBS client_ui_browser Qt6::Network XVFB)
+                 LIBS client_ui_browser client_ui Qt6::Network XVFB)
 endif()
 
 # The browser engine's own code trips two sanitizer checks (a sized delete of another

@@ -224,11 +224,6 @@ void prepareEngine() {
       qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --force-dark-mode").trimmed());
     }
   }
-  // Pages are drawn by the CPU rather than through OpenGL: for articles that is faster
-  // to the first paint (a reused card 36 ms instead of 53 here) and some 30 MB
-  // smaller, and a page never comes out blank on a driver the engine does not get on
-  // with. Read as the first view is made; a user's own choice stands.
-  if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
   TRecordSchemeHandler::registerSchemes();
 }
 

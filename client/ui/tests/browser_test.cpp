@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "client/ui/application.h"
 #include "localhttp.h"
 
 namespace {
@@ -79,7 +80,8 @@ class TBrowserTest : public QObject {
     TBrowser::setRecordCodePage("UTF-8");
   }
 
-  // A browser that was never asked for a page costs no engine processes.
+  // A browser that was never asked for a page costs no engine processes, and a page
+  // shown loads no OpenGL driver into the program.
   void engineStartsWithTheFirstPage() {
     QTest::qWait(200);
     QCOMPARE(childProcesses(), 0);
@@ -87,6 +89,12 @@ class TBrowserTest : public QObject {
     QVERIFY(!browser->CanGoBack());
     QVERIFY(load(write("vlrfirst.tmp", "<html><body>first</body></html>")));
     QVERIFY(childProcesses() > 0);
+    QFile maps("/proc/self/maps");
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    // The vendor's library (libGLX_mesa, libGLX_nvidia) and Mesa's drivers.
+    QVERIFY(!mapped.contains("libGLX_"));
+    QVERIFY(!mapped.contains("_dri.so"));
   }
 
   // The file keeps its bytes; the page gets them in the declared code page, and the
@@ -192,5 +200,9 @@ class TBrowserTest : public QObject {
   }
 };
 
-QTEST_MAIN(TBrowserTest)
+int main(int argc, char** argv) {
+  TApplication app(argc, argv);
+  TBrowserTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "browser_test.moc"
