@@ -208,6 +208,12 @@ class TWebBrowser : public TBrowser {
   bool loading_ = false;
 };
 
+// Adds a switch to those the engine reads as it starts, unless it is there already.
+void addEngineFlag(const QByteArray& flag) {
+  const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  if (!flags.contains(flag)) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + ' ' + flag).trimmed());
+}
+
 // What the engine reads from the environment as it starts, set before the first view.
 void prepareEngine() {
   static bool done = false;
@@ -219,11 +225,12 @@ void prepareEngine() {
   }
   // Pages that ask for the scheme (prefers-color-scheme) get the desktop's.
   if (QApplication::palette().color(QPalette::Window).lightness() < 128) {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--force-dark-mode")) {
-      qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --force-dark-mode").trimmed());
-    }
+    addEngineFlag("--force-dark-mode");
   }
+  // The engine keeps a second, unsandboxed process template for helpers that the
+  // in-process drawing and network service never ask for: 8 to 20 MB for nothing.
+  // Pages still get the sandboxed one.
+  addEngineFlag("--no-unsandboxed-zygote");
   TRecordSchemeHandler::registerSchemes();
 }
 
