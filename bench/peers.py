@@ -1,8 +1,11 @@
 """What the side-by-side benchmarks share: the programs' folders, the peer's settings,
 keys pressed to a window painted, and the memory of a process with its children."""
+import argparse
+import contextlib
 import os
 import shutil
 import subprocess
+import sys
 
 DICTS = ["mueller7", "freedict-eng-rus", "gcide", "wn"]
 DICTD = "/usr/share/dictd"
@@ -103,3 +106,31 @@ def tree_pss(pid):
         except OSError:
             pass
     return total, count
+
+
+@contextlib.contextmanager
+def started(argv, env, cwd):
+    """The program running for the with block; ended (terminated, killed after 10 s) after."""
+    proc = subprocess.Popen(argv, env=env, cwd=cwd, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        yield proc
+    finally:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+
+
+def arguments(script, wrapper):
+    """The options both side-by-side scripts take; exits unless there is an X display."""
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", default="build/bin")
+    ap.add_argument("--waitmap", default="build/bench/waitmap")
+    ap.add_argument("--settle", type=float, default=3.0)
+    args = ap.parse_args()
+    if not os.environ.get("DISPLAY"):
+        sys.exit(f"{script}: needs an X display; use {wrapper}")
+    args.waitmap = os.path.abspath(args.waitmap)
+    return args

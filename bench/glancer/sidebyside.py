@@ -9,7 +9,6 @@ and Ctrl+C+C pressed through the X server in another client (xev), timed from th
 second C to the pop-up mapped and to its last repaint before a quiet spell (the article
 painted), then the memory again with the pop-up hidden. Medians as a Markdown table.
 """
-import argparse
 import os
 import statistics
 import subprocess
@@ -18,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from peers import keys_to_paint, peer_home, program_copy, tree_pss  # noqa: E402
+from peers import arguments, keys_to_paint, peer_home, program_copy, started, tree_pss  # noqa: E402
 
 WORDS = ["house", "water", "went", "dictionaries", "light", "stone", "mice", "green", "walking",
          "read", "bread", "children", "table", "river", "ran", "better", "cloud", "fire", "books",
@@ -43,9 +42,7 @@ def hide(title):
 
 
 def measure(name, argv, env, cwd, ready, title, target, waitmap, settle):
-    proc = subprocess.Popen(argv, env=env, cwd=cwd, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    try:
+    with started(argv, env, cwd) as proc:
         ready()
         time.sleep(settle)
         idle = tree_pss(proc.pid)
@@ -66,23 +63,11 @@ def measure(name, argv, env, cwd, ready, title, target, waitmap, settle):
         time.sleep(settle)
         after = tree_pss(proc.pid)
         return first, last, cold, idle, after
-    finally:
-        proc.terminate()
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bin", default="build/bin")
-    ap.add_argument("--waitmap", default="build/bench/waitmap")
-    ap.add_argument("--settle", type=float, default=3.0)
-    args = ap.parse_args()
-    if not os.environ.get("DISPLAY"):
-        sys.exit("sidebyside.py: needs an X display; use bench/glancer/sidebyside.sh")
-    waitmap = os.path.abspath(args.waitmap)
+    args = arguments("sidebyside.py", "bench/glancer/sidebyside.sh")
+    waitmap = args.waitmap
 
     xev = subprocess.Popen(["xev", "-name", "bench-key-target"], stdout=subprocess.DEVNULL)
     target = sh("xdotool", "search", "--sync", "--name", "^bench-key-target$").stdout.split()[0]

@@ -10,7 +10,6 @@ For Lexaro the first Enter opens the card window (the browser engine starts), la
 ones reuse it; the peer shows every article in its main window. Then the memory with
 the article shown: Pss of the program and all its processes.
 """
-import argparse
 import os
 import statistics
 import subprocess
@@ -19,7 +18,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from peers import keys_to_paint, peer_home, program_copy, tree_pss  # noqa: E402
+from peers import arguments, keys_to_paint, peer_home, program_copy, started, tree_pss  # noqa: E402
 
 WORDS = ["house", "water", "light", "stone", "green", "bread", "table", "river", "cloud", "fire",
          "night", "paper", "glass", "horse", "apple", "music", "money", "north", "sugar", "voice",
@@ -36,9 +35,7 @@ def window(name):
 
 
 def run(name, argv, env, cwd, main_title, clear, card_title, waitmap, settle):
-    proc = subprocess.Popen(argv, env=env, cwd=cwd, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    try:
+    with started(argv, env, cwd) as proc:
         main = window(main_title)
         time.sleep(settle)
         times, previous = [], None
@@ -55,23 +52,11 @@ def run(name, argv, env, cwd, main_title, clear, card_title, waitmap, settle):
             time.sleep(0.3)
         time.sleep(settle)
         return times, tree_pss(proc.pid)
-    finally:
-        proc.terminate()
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bin", default="build/bin")
-    ap.add_argument("--waitmap", default="build/bench/waitmap")
-    ap.add_argument("--settle", type=float, default=3.0)
-    args = ap.parse_args()
-    if not os.environ.get("DISPLAY"):
-        sys.exit("cards.py: needs an X display; use bench/lexaro/cards.sh")
-    waitmap = os.path.abspath(args.waitmap)
+    args = arguments("cards.py", "bench/lexaro/cards.sh")
+    waitmap = args.waitmap
     rows = []
     with tempfile.TemporaryDirectory(prefix="lexaro-cards.") as root:
         ldir = program_copy(root, args.bin, "lexaro")
