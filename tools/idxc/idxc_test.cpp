@@ -295,14 +295,19 @@ TEST(IdxcStarDict, OffsetsTypesAndSynonyms) {
 TEST(IdxcStarDict, TypedFieldsWithoutSameTypeSequence) {
   TempDir dir;
   StarDict s;
-  s.add("word", std::string("tw3:d\0", 6) + std::string("h<b>bold</b>\0", 13) +
-                    std::string("mplain <text>\0", 14) + "W" + be32(3) + "xyz");
+  const std::string html =
+      "h<b>bold</b>, see <a href=\"bword://sweet pear\">pear</a>, "
+      "<a href='bword://R&amp;D'>R&amp;D</a>, bword://text";
+  s.add("word", std::string("tw3:d\0", 6) + html + '\0' + std::string("mplain <text>\0", 14) + "W" +
+                    be32(3) + "xyz");
   s.write(dir / "ty", false);
   RunResult r = idxc({(dir / "ty.ifo").string(), "-o", (dir / "ty-out.idx").string()});
   ASSERT_EQ(r.status, 0) << r.output;
   Index idx(dir / "ty-out.idx");
   EXPECT_EQ(idx.texts("word"),
-            std::vector<std::string>{"[w3:d]<br><b>bold</b><br>plain &lt;text&gt;"});
+            std::vector<std::string>{
+                "[w3:d]<br><b>bold</b>, see <a href=\"vlref:sweet%20pear\">pear</a>, "
+                "<a href='vlref:R%26D'>R&amp;D</a>, bword://text<br>plain &lt;text&gt;"});
 }
 
 std::string utf16le(const std::string& utf8) {

@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "text/codepage.h"
+#include "text/html.h"
 #include "text/url.h"
+#include "text/utf8.h"
 #include "tools/idxc/text.h"
 
 namespace idxc {
@@ -56,6 +59,40 @@ std::string linkBraces(std::string_view html) {
       out += "</a>";
     }
     pos = close + 1;
+  }
+  out.append(html.substr(pos));
+  return out;
+}
+
+std::string linkBwords(std::string_view html) {
+  static constexpr std::string_view kBword = "bword://";
+  std::string out;
+  size_t pos = 0;
+  for (size_t at; (at = html.find(kBword, pos)) != std::string_view::npos;) {
+    const char quote = at > 0 ? html[at - 1] : '\0';
+    const size_t end = html.find(quote, at);
+    // Only the whole value of a quoted href attribute.
+    if ((quote != '"' && quote != '\'') || at < 6 || end == std::string_view::npos ||
+        text::asciiLower(html.substr(at - 6, 5)) != "href=") {
+      out.append(html.substr(pos, at + kBword.size() - pos));
+      pos = at + kBword.size();
+      continue;
+    }
+    const std::string_view raw = html.substr(at + kBword.size(), end - at - kBword.size());
+    std::string key;
+    for (size_t i = 0; i < raw.size(); ++i) {
+      size_t len = 0;
+      const char32_t cp = raw[i] == '&' ? text::decodeReference(raw, i, &len) : 0;
+      if (cp) {
+        text::appendUtf8(key, cp);
+        i += len - 1;
+      } else {
+        key += raw[i];
+      }
+    }
+    out.append(html.substr(pos, at - pos));
+    out += referenceHref(key);
+    pos = end;
   }
   out.append(html.substr(pos));
   return out;

@@ -14,6 +14,10 @@ std::string referenceHref(std::string_view key);
 // word (line breaks inside a reference read as spaces); the braces go.
 std::string linkBraces(std::string_view html);
 
+// StarDict's references in HTML articles, links to "bword://key", turned into links of
+// ours; the key's character references are read back. Other text stays as it is.
+std::string linkBwords(std::string_view html);
+
 // A DSL reference, <<key>> or [ref]key[/ref], given the raw text between its marks,
 // appended as a link; the markup inside it is dropped.
 void appendDslReference(std::string& out, std::string_view raw);

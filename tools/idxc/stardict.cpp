@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "tools/idxc/files.h"
+#include "tools/idxc/references.h"
 #include "tools/idxc/source.h"
 #include "tools/idxc/text.h"
 
@@ -32,7 +33,7 @@ uint64_t be(std::string_view s, size_t pos, size_t n) {
 void appendField(std::string& out, char type, std::string_view data) {
   switch (type) {
     case 'h':  // HTML
-      out.append(data);
+      out += linkBwords(data);
       break;
     case 'g':  // Pango markup: HTML-like tags, line breaks as text
     case 'x':  // XDXF: tags kept, the browser shows their text
