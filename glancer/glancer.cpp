@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "glancer/hintpage.h"
+#include "glancer/placement.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
 
@@ -137,13 +138,27 @@ std::string TGlancer::DictName(int id) {
   return name ? name : "";
 }
 
+bool TGlancer::HidesAtCursor(QPoint cursor, QSize window) {
+  return placement::outside(cursor, window) && GetInt(kWindow, "HideGlancer") != 0;
+}
+
+std::vector<TDictItem> TGlancer::DictItems() {
+  std::vector<TDictItem> items;
+  for (int i = 0; i < State.Dicts.Count(); ++i) {
+    const TDictWrapper* w = State.Dicts.WrapperAt(i);
+    items.push_back({DictName(w->Id), w->Id, w->Active != 0});
+  }
+  return items;
+}
+
 bool TGlancer::SaveSettings(QRect bounds, const std::string& keyboardLayout,
                             const std::string& queryText, int localeId, bool withDictSet) {
   SetInt(kView, "Top", bounds.top());
   SetInt(kView, "Left", bounds.left());
   SetInt(kView, "Height", bounds.height());
   SetInt(kView, "Width", bounds.width());
-  SetStr(kKeyList, "KeyboardLayout", keyboardLayout);
+  SetStr(kKeyList, "KeyboardLayout",
+         keyboardLayout.empty() ? GetStr(kKeyList, "KeyboardLayout") : keyboardLayout);
   SetStr(kKeyList, "LastKey", queryText);
   if (localeId >= 0) SetInt("Locale", "LocaleID", localeId);
   select(State.SettingsHandle);

@@ -4,15 +4,17 @@
 // THintForm shows this state and forwards the user's commands to it.
 #pragma once
 
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bindings/glossadll.h"
+#include "bindings/treeconfdll.h"
 #include "client/dictset.h"
 #include "client/openeddicts.h"
-#include "bindings/treeconfdll.h"
-#include "bindings/glossadll.h"
 
 struct GlancerState {
   int RecordIndex = 0;
@@ -48,6 +50,13 @@ struct TGlancerSettings {
   std::string LastKey;
 };
 
+// A dictionary as the dictionaries dialog lists it.
+struct TDictItem {
+  std::string Name;
+  int Id = 0;
+  bool Active = false;
+};
+
 class TGlancer {
  public:
   static constexpr int kMissing = 16777215;
@@ -68,10 +77,9 @@ class TGlancer {
   bool Started() const { return started; }
   void SetDefaults(const std::string& keyboardLayout, const std::string& queryText);
   TGlancerSettings ApplySettings();
-  // Stores the window's rectangle, the layout and the query line, the locale id, and
-  // writes Glancer.ini; then, when withDictSet, the set file if start-up got as far as
-  // Reader. False
-  // when a file could not be written.
+  // Stores the window's rectangle, the layout (an empty one keeps the stored) and the
+  // query line, the locale id, and writes Glancer.ini; then, when withDictSet, the set
+  // file if start-up got as far as Reader. False when a file could not be written.
   bool SaveSettings(QRect bounds, const std::string& keyboardLayout, const std::string& queryText,
                     int localeId, bool withDictSet = true);
   bool SaveDictSet(const std::string& name, bool underWorkDir);
@@ -79,6 +87,11 @@ class TGlancer {
   int OpenDictionary(const std::string& path, int active);
   // The name shown for a dictionary ("DictionaryName"; empty when it has none).
   std::string DictName(int id);
+  // The hide timer's rule: the cursor (in the window's coordinates) has left the
+  // window and the settings hide it then.
+  bool HidesAtCursor(QPoint cursor, QSize window);
+  // The opened dictionaries in the set's order.
+  std::vector<TDictItem> DictItems();
   void RecordLastExit(const std::string& message);
   std::string SettingsPath() const { return State.WorkDir + kSettingsFile; }
 
@@ -104,6 +117,12 @@ class TGlancer {
   // path; empty when nothing could be written.
   std::string RenderRecord();
   void RemoveTempFiles();
+  // The first reduction loads the morphology (a few tenths of a second): the window
+  // has it done once start-up is over.
+  bool CanWarmUpMorphology() const {
+    return State.MorphologyAvailable && State.Glossa.normalizeStr;
+  }
+  void WarmUpMorphology() { State.Glossa.normalizeStr(""); }
   // Keys beginning with text, at most limit; nothing when Reader gives no set.
   std::optional<std::vector<std::string>> QueryKeys(const std::string& text, int limit);
   // Reader's calls on one dictionary of the dictionaries dialog.

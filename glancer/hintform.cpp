@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
-#include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
@@ -26,21 +25,17 @@
 #include "client/ui/browser.h"
 #include "client/ui/codepage.h"
 #include "client/ui/localizer.h"
-#include "glancer/chordhook.h"
+#include "glancer/chordsource.h"
 #include "glancer/dictform.h"
-#include "glancer/eventthread.h"
 #include "glancer/glyphs.h"
 #include "glancer/optionsform.h"
 #include "glancer/placement.h"
-#include "platform/events.h"
+#include "glancer/querybar.h"
 #include "platform/x11/keyboardlayout.h"
 
+using namespace placement;
+
 namespace {
-constexpr int kHeaderHeight = 18;
-constexpr int kFooterHeight = 19;
-constexpr int kButton = 17;
-constexpr int kGrip = 16;
-constexpr int kListRows = 5;
 const QColor kActiveHeader(180, 201, 180);
 
 std::string bytes(const QString& text) { return toCodePage(text).toStdString(); }
@@ -102,8 +97,10 @@ void THintForm::createControls(TBrowserFactory browser) {
   HeaderPanel->setObjectName("HeaderPanel");
   HeaderPanel->setAutoFillBackground(true);
   HeaderPanel->setContextMenuPolicy(Qt::NoContextMenu);
-  auto button = [this](const char* name, const char* hint, glyphs::TGlyph glyph) {
+  // The header's buttons from the left (Hide stands at the right end: arrange).
+  auto button = [this](const char* name, const char* hint, glyphs::TGlyph glyph, int slot = -1) {
     auto* b = new QToolButton(HeaderPanel);
+    if (slot >= 0) b->move(slot * kButton, 0);
     b->setObjectName(name);
     b->setToolTip(hint);
     b->setAutoRaise(true);
@@ -115,11 +112,11 @@ void THintForm::createControls(TBrowserFactory browser) {
     b->installEventFilter(this);
     return b;
   };
-  MenuButton = button("MenuButton", "Menu", glyphs::TGlyph::Menu);
-  StayButton = button("StayButton", "Stay", glyphs::TGlyph::Stay);
+  MenuButton = button("MenuButton", "Menu", glyphs::TGlyph::Menu, 0);
+  StayButton = button("StayButton", "Stay", glyphs::TGlyph::Stay, 1);
   StayButton->setCheckable(true);
-  FirstButton = button("FirstButton", "First record", glyphs::TGlyph::First);
-  NextButton = button("NextButton", "Next record", glyphs::TGlyph::Next);
+  FirstButton = button("FirstButton", "First record", glyphs::TGlyph::First, 2);
+  NextButton = button("NextButton", "Next record", glyphs::TGlyph::Next, 3);
   HideButton = button("HideButton", "Hide", glyphs::TGlyph::Hide);
   DictLabel = new QLabel("<< - >>", HeaderPanel);
   DictLabel->setObjectName("DictLabel");
@@ -138,35 +135,18 @@ void THintForm::createControls(TBrowserFactory browser) {
   TextBrowser->setToolTip("browser");
   textLayout->addWidget(TextBrowser);
 
-  FooterPanel = new QWidget(Panel);
-  FooterPanel->setObjectName("FooterPanel");
+  FooterPanel = new THintQueryBar(Panel, this);
   FooterPanel->hide();
-  QueryCombo = new QComboBox(FooterPanel);
-  QueryCombo->setObjectName("QueryCombo");
-  QueryCombo->setMaxVisibleItems(kListRows);
-  QueryCombo->setFocusPolicy(Qt::NoFocus);
-  QueryCombo->installEventFilter(this);
-  QueryEdit = new QLineEdit(FooterPanel);
-  QueryEdit->setObjectName("QueryEdit");
-  QueryEdit->setMouseTracking(true);
-  QueryEdit->installEventFilter(this);
-  ResizeImage = new QLabel(FooterPanel);
-  ResizeImage->setObjectName("ResizeImage");
-  ResizeImage->setPixmap(glyphs::icon(glyphs::TGlyph::Grip).pixmap(kGrip, kGrip));
-  ResizeImage->setCursor(Qt::SizeFDiagCursor);
-  ResizeImage->setMouseTracking(true);
-  ResizeImage->installEventFilter(this);
-  // The drop-down list opens inside the window, above the footer, and leaves the
-  // keyboard with the query line.
-  QueryList = new QListView(this);
-  QueryList->setObjectName("QueryList");
-  QueryList->setModel(QueryCombo->model());
-  QueryList->setFocusPolicy(Qt::NoFocus);
-  QueryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  QueryList->hide();
-  connect(QueryList, &QListView::clicked, this,
-          [this](const QModelIndex& i) { takeListItem(i.row()); });
-  connect(QueryEdit, &QLineEdit::textChanged, this, &THintForm::queryChanged);
+  QueryCombo = FooterPanel->QueryCombo;
+  QueryEdit = FooterPanel->QueryEdit;
+  QueryList = FooterPanel->QueryList;
+  ResizeImage = FooterPanel->ResizeImage;
+  for (QWidget* w : {static_cast<QWidget*>(QueryCombo), static_cast<QWidget*>(QueryEdit),
+                     static_cast<QWidget*>(ResizeImage)}) {
+    w->installEventFilter(this);
+  }
+  connect(FooterPanel, &THintQueryBar::typed, this, &THintForm::queryChanged);
+  connect(FooterPanel, &THintQueryBar::escapePressed, this, &THintForm::HideHintWindow);
 
   Timer = new QTimer(this);
   Timer->setObjectName("Timer");
@@ -214,14 +194,7 @@ void THintForm::createActions() {
   MainPopup->addSeparator();
   MainPopup->addAction(ExitAction);
 
-  ShowHideAction = action("ShowHideAction", "Show/Hide", [this] {
-    if (isVisible()) {
-      HideHintWindow();
-    } else {
-      State().AutoHide = false;
-      ShowHintWindow(false);
-    }
-  });
+  ShowHideAction = action("ShowHideAction", "Show/Hide", [this] { showOrHide(isVisible()); });
   TrayOptionsAction = action("TrayOptionsAction", "Options ...", [this] { ShowOptions(); });
   TrayDictionariesAction =
       action("TrayDictionariesAction", "Dictionaries ...", [this] { ShowDictionaries(); });
@@ -251,27 +224,15 @@ void THintForm::createActions() {
 }
 
 void THintForm::arrange() {
-  const int w = width(), h = height();
-  Panel->setGeometry(0, 0, w, h);
-  const int inner = w - 2;
-  HeaderPanel->setGeometry(1, 1, inner, kHeaderHeight);
-  MenuButton->move(0, 0);
-  StayButton->move(kButton, 0);
-  FirstButton->move(2 * kButton, 0);
-  NextButton->move(3 * kButton, 0);
-  HideButton->move(inner - kButton, 0);
-  DictLabel->setGeometry(74, 0, std::max(0, inner - kButton - 74), kButton);
-  const bool stay = FooterPanel->isVisibleTo(this);
-  const int textTop = 1 + kHeaderHeight;
-  const int footerTop = h - 1 - kFooterHeight;
-  TextPanel->setGeometry(1, textTop, inner, (stay ? footerTop : h - 1) - textTop);
-  FooterPanel->setGeometry(1, footerTop, inner, kFooterHeight);
-  QueryCombo->setGeometry(0, 0, inner - kGrip, kFooterHeight);
-  QueryEdit->setGeometry(0, 0, std::max(0, inner - kGrip - 18), kFooterHeight);
-  ResizeImage->setGeometry(inner - kGrip, (kFooterHeight - kGrip) / 2, kGrip, kGrip);
-  const int rowHeight = QueryList->sizeHintForRow(0) > 0 ? QueryList->sizeHintForRow(0) : 16;
-  const int listHeight = std::min(kListRows * rowHeight + 4, std::max(0, footerTop - textTop));
-  QueryList->setGeometry(1, footerTop - listHeight, inner - kGrip, listHeight);
+  const THintLayout l =
+      hintLayout(size(), FooterPanel->isVisibleTo(this), FooterPanel->rowHeight());
+  Panel->setGeometry(l.Panel);
+  HeaderPanel->setGeometry(l.Header);
+  HideButton->move(l.HideLeft, 0);
+  DictLabel->setGeometry(l.DictLabel);
+  TextPanel->setGeometry(l.Text);
+  FooterPanel->setGeometry(l.Footer);
+  FooterPanel->place(l);
 }
 
 void THintForm::resizeEvent(QResizeEvent*) { arrange(); }
@@ -280,7 +241,7 @@ void THintForm::resizeEvent(QResizeEvent*) { arrange(); }
 
 void THintForm::StartUp() {
   State().Initialising = true;
-  installHook();
+  chords.Install(hookLibrary.toStdString(), [this] { LookUpClipboard(); });
   const std::string layout = platform::x11::currentKeyboardLayout();
   const std::string error = core.StartUp(programDir, layout, bytes(QueryEdit->text()));
   localizer->setTreeconfFile("Treeconf.dll");
@@ -290,9 +251,9 @@ void THintForm::StartUp() {
     State().Initialising = false;
     return;
   }
-  watchLookUpCommand();
+  chords.WatchCommand(kLookUpEventName, [this] { LookUpClipboard(); });
   TrayIcon->show();
-  if (!chordsAvailable && hook) {
+  if (!chords.Available()) {
     TrayIcon->showMessage("Glancer",
                           localizer->message("NoChords",
                                              "Key chords are not available: no X display to "
@@ -301,29 +262,8 @@ void THintForm::StartUp() {
   }
   ApplySettings();
   State().Initialising = false;
-  // The first reduction loads the morphology (a few tenths of a second): done now, after
-  // start-up, rather than at the first chord.
-  if (State().MorphologyAvailable && State().Glossa.normalizeStr) {
-    QTimer::singleShot(0, this, [this] { State().Glossa.normalizeStr(""); });
-  }
-}
-
-void THintForm::installHook() {
-  hook = std::make_unique<TChordHook>();
-  chordsAvailable = hook->Install(hookLibrary.toUtf8().constData());
-  if (!chordsAvailable) return;
-  eventThread = std::make_unique<TEventThread>([this](TChord) { LookUpClipboard(); });
-}
-
-void THintForm::watchLookUpCommand() {
-  lookUpEvent = platform::NamedEvent::open(kLookUpEventName);
-  if (!lookUpEvent) return;
-  lookUpEvent->reset();
-  lookUpNotifier = new QSocketNotifier(lookUpEvent->fd(), QSocketNotifier::Read, this);
-  connect(lookUpNotifier, &QSocketNotifier::activated, this, [this] {
-    lookUpEvent->reset();
-    LookUpClipboard();
-  });
+  // After start-up rather than at the first chord.
+  if (core.CanWarmUpMorphology()) QTimer::singleShot(0, this, [this] { core.WarmUpMorphology(); });
 }
 
 void THintForm::SetDefaults() {
@@ -337,10 +277,7 @@ void THintForm::ApplySettings() {
   Timer->setInterval(s.HideInterval);
   LoadDictSet(core.GetStr("DICT", "DictSetFile"));
   setGeometry(placement::keepOnDesktop(s.Bounds, desktopSize()));
-  if (eventThread) {
-    eventThread->SetCtrlCC(s.CtrlCC);
-    eventThread->SetCtrlInsIns(s.CtrlInsIns);
-  }
+  chords.SetChords(s.CtrlCC, s.CtrlInsIns);
   localizer->setLocaleId(s.LocaleId);
   localizer->translateAll();
   LookUp(s.LastKey, false);
@@ -363,10 +300,7 @@ void THintForm::LoadDictSet(const std::string& name) {
   }
   if (!dictForm) return;
   dictForm->Clear();
-  for (int i = 0; i < State().Dicts.Count(); ++i) {
-    const TDictWrapper* w = State().Dicts.WrapperAt(i);
-    dictForm->AddItem(text(core.DictName(w->Id)), w->Id, w->Active != 0);
-  }
+  for (const TDictItem& d : core.DictItems()) dictForm->AddItem(text(d.Name), d.Id, d.Active);
 }
 
 int THintForm::OpenDictionary(const std::string& path, int active) {
@@ -376,10 +310,8 @@ int THintForm::OpenDictionary(const std::string& path, int active) {
 }
 
 void THintForm::SaveSettings(bool withDictSet) {
-  std::string layout = platform::x11::currentKeyboardLayout();
-  if (layout.empty()) layout = core.GetStr("KEYLIST", "KeyboardLayout");
-  core.SaveSettings(geometry(), layout, bytes(QueryEdit->text()), localizer->localeId(),
-                    withDictSet);
+  core.SaveSettings(geometry(), platform::x11::currentKeyboardLayout(), bytes(QueryEdit->text()),
+                    localizer->localeId(), withDictSet);
   localizer->setSettingsFile(QString::fromStdString(core.SettingsPath()));
 }
 
@@ -392,11 +324,7 @@ void THintForm::ShutDown() {
   shutDown = true;
   if (State().SettingsHandle) SaveSettings();
   TrayIcon->hide();
-  if (eventThread) eventThread->Stop();
-  if (hook) hook->Remove();
-  delete lookUpNotifier;
-  lookUpNotifier = nullptr;
-  lookUpEvent.reset();
+  chords.Stop();
   core.FreeResult();
   core.RemoveTempFiles();
 }
@@ -407,15 +335,8 @@ void THintForm::message(const QString& caption, const QString& text) {
 
 // ---- reading
 
-void THintForm::setQueryText(const QString& text) {
-  if (QueryEdit->text() == text) return;  // typing: the cursor stays where it is
-  queryBusy = true;
-  QueryEdit->setText(text);
-  queryBusy = false;
-}
-
 void THintForm::LookUp(const std::string& word, bool fromChord) {
-  setQueryText(text(word));
+  FooterPanel->setText(text(word));
   std::string looked;
   if (!core.Find(word, &looked)) return;
   TrayIcon->setToolTip("[" + text(looked) + "] - Glancer");
@@ -463,7 +384,7 @@ void THintForm::ShowHintWindow(bool nearCursor) {
 }
 
 void THintForm::HideHintWindow() {
-  setListOpen(false);
+  FooterPanel->setListOpen(false);
   hide();
   State().AutoHide = true;
   setTrayImage(1);
@@ -477,21 +398,16 @@ void THintForm::RestartHideTimer() {
 
 void THintForm::HideTimerTick() {
   if (!isVisible() || !State().AutoHide) return;
-  const QPoint p = cursorPos() - pos();
-  const bool outside = p.x() < 0 || p.y() < 0 || p.x() > width() || p.y() > height();
-  if (outside && core.GetInt("WINDOW", "HideGlancer") != 0) HideHintWindow();
+  if (core.HidesAtCursor(cursorPos() - pos(), size())) HideHintWindow();
 }
 
 void THintForm::setStayLook(bool stay) {
   StayButton->setChecked(stay);
   StayAction->setChecked(stay);
   FooterPanel->setVisible(stay);
-  if (!stay) setListOpen(false);
+  if (!stay) FooterPanel->setListOpen(false);
   arrange();
-  if (stay) {
-    QueryEdit->setFocus();
-    QueryEdit->selectAll();
-  }
+  if (stay) FooterPanel->focusLine();
 }
 
 void THintForm::ToggleStay() {
@@ -510,113 +426,40 @@ void THintForm::hideEvent(QHideEvent*) { State().Shown = false; }
 // ---- query line and key list
 
 void THintForm::queryChanged(const QString& typed) {
-  if (queryBusy) return;
   LookUp(bytes(typed), false);
   const auto keys = core.QueryKeys(bytes(typed), keyListLimit);
-  setListOpen(false);
+  FooterPanel->setListOpen(false);
   if (!keys) return;
-  QueryCombo->clear();
   QStringList items;
   for (const std::string& k : *keys) items << text(k);
-  QueryCombo->addItems(items);
-  setListOpen(true);
-  const int exact = QueryCombo->findText(typed, Qt::MatchFixedString);
-  QueryCombo->setCurrentIndex(exact);
-  QueryList->setCurrentIndex(QueryCombo->model()->index(exact, 0));
-}
-
-void THintForm::setListOpen(bool open) {
-  if (open) {
-    arrange();
-    QueryList->raise();
-  }
-  QueryList->setVisible(open);
-}
-
-void THintForm::takeListItem(int row) {
-  if (row < 0 || row >= QueryCombo->count()) return;
-  QueryCombo->setCurrentIndex(row);
-  QueryEdit->setText(QueryCombo->itemText(row));
-  setListOpen(false);
-  QueryEdit->setFocus();
-}
-
-bool THintForm::queryKey(int key) {
-  const int count = QueryCombo->count();
-  int row = QueryCombo->currentIndex();
-  switch (key) {
-    case Qt::Key_Down:
-    case Qt::Key_Up:
-      if (count == 0) return true;
-      row = key == Qt::Key_Down ? std::min(row + 1, count - 1) : std::max(row - 1, 0);
-      QueryCombo->setCurrentIndex(row);
-      QueryList->setCurrentIndex(QueryCombo->model()->index(row, 0));
-      return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      if (row >= 0 && QueryList->isVisible()) QueryEdit->setText(QueryCombo->itemText(row));
-      setListOpen(false);
-      QueryEdit->setFocus();
-      return true;
-    case Qt::Key_Escape:
-      HideHintWindow();
-      return true;
-    default:
-      return false;
-  }
+  FooterPanel->showKeys(items, typed);
 }
 
 // ---- mouse and keys
 
-// The header and the label share these; each event is taken here, so that one the
-// label leaves is not handled again by the header beneath it.
-bool THintForm::headerMouse(QObject* watched, QEvent* event) {
+// The header and the label move the window, the grip resizes it. Each event is taken
+// here, so that one the label leaves is not handled again by the header beneath it.
+bool THintForm::dragMouse(QWidget* watched, QEvent* event, bool grip) {
   auto* me = static_cast<QMouseEvent*>(event);
-  auto* w = static_cast<QWidget*>(watched);
   const QPoint at = me->position().toPoint();
+  GlancerState& st = State();
+  const QPoint start(st.DragStartX, st.DragStartY);
   switch (event->type()) {
     case QEvent::MouseButtonPress:
-      if (me->button() == Qt::RightButton) {
-        MainPopup->popup(w->mapToGlobal(at));
-      } else if (me->button() == Qt::LeftButton) {
-        State().Dragging = true;
-        State().DragStartX = at.x();
-        State().DragStartY = at.y();
+      if (!grip && me->button() == Qt::RightButton) {
+        MainPopup->popup(watched->mapToGlobal(at));
+      } else if (grip || me->button() == Qt::LeftButton) {
+        st.Dragging = true;
+        st.DragStartX = at.x();
+        st.DragStartY = at.y();
       }
       return true;
     case QEvent::MouseButtonRelease:
-      State().Dragging = false;
+      st.Dragging = false;
       return true;
     case QEvent::MouseMove:
-      if (State().Dragging) {
-        const QSize desk = desktopSize();
-        const int left = placement::snap(x() + at.x() - State().DragStartX, width(), desk.width());
-        const int top = placement::snap(y() + at.y() - State().DragStartY, height(), desk.height());
-        move(left, top);
-      }
-      RestartHideTimer();
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool THintForm::gripMouse(QEvent* event) {
-  auto* me = static_cast<QMouseEvent*>(event);
-  const QPoint at = me->position().toPoint();
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-      State().Dragging = true;
-      State().DragStartX = at.x();
-      State().DragStartY = at.y();
-      return true;
-    case QEvent::MouseButtonRelease:
-      State().Dragging = false;
-      return true;
-    case QEvent::MouseMove:
-      if (State().Dragging) {
-        resize(at.x() + width() - State().DragStartX, at.y() + height() - State().DragStartY);
-      }
+      if (st.Dragging && grip) resize(resizeTo(size(), at, start));
+      if (st.Dragging && !grip) move(dragTo(pos(), size(), at, start, desktopSize()));
       RestartHideTimer();
       return true;
     default:
@@ -628,15 +471,8 @@ bool THintForm::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type t = event->type();
   const bool mouse =
       t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseMove;
-  if (mouse && (watched == HeaderPanel || watched == DictLabel)) return headerMouse(watched, event);
-  if (mouse && watched == ResizeImage) return gripMouse(event);
-  if (watched == QueryCombo && t == QEvent::MouseButtonPress) {
-    setListOpen(!QueryList->isVisible());
-    return true;
-  }
-  if (watched == QueryEdit) {
-    if (t == QEvent::KeyPress) return queryKey(static_cast<QKeyEvent*>(event)->key());
-    if (t == QEvent::FocusIn) QTimer::singleShot(0, QueryEdit, &QLineEdit::selectAll);
+  if (mouse && (watched == HeaderPanel || watched == DictLabel || watched == ResizeImage)) {
+    return dragMouse(static_cast<QWidget*>(watched), event, watched == ResizeImage);
   }
   if (t == QEvent::MouseMove) RestartHideTimer();
   return QWidget::eventFilter(watched, event);
@@ -646,15 +482,20 @@ void THintForm::TrayActivated(int reason) {
   switch (QSystemTrayIcon::ActivationReason(reason)) {
     case QSystemTrayIcon::Trigger:
     case QSystemTrayIcon::DoubleClick:  // the second left button up of a quick pair
-      if (State().Shown) {
-        HideHintWindow();
-      } else {
-        State().AutoHide = false;
-        ShowHintWindow(false);
-      }
+      showOrHide(State().Shown);
       break;
     default:
       break;
+  }
+}
+
+// Shown from the tray, the window stays until hidden again.
+void THintForm::showOrHide(bool shown) {
+  if (shown) {
+    HideHintWindow();
+  } else {
+    State().AutoHide = false;
+    ShowHintWindow(false);
   }
 }
 

@@ -14,7 +14,9 @@
 #include <memory>
 #include <string>
 
+#include "glancer/chordsource.h"
 #include "glancer/glancer.h"
+#include "glancer/querybar.h"
 
 class QAction;
 class QComboBox;
@@ -23,20 +25,14 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
-class QSocketNotifier;
 class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
 class TAboutForm;
 class TBrowser;
-class TChordHook;
 class TDictForm;
-class TEventThread;
 class TLocalizer;
 class TOptionsForm;
-namespace platform {
-class NamedEvent;
-}
 
 // The event `Glancer --lookup-clipboard` signals.
 constexpr const char* kLookUpEventName = "MFGlancerLookUp";
@@ -96,7 +92,7 @@ class THintForm : public QWidget {
   GlancerState& State() { return core.State; }
   TLocalizer* Localizer() const { return localizer; }
   int KeyListLimit() const { return keyListLimit; }
-  bool ChordsAvailable() const { return chordsAvailable; }
+  bool ChordsAvailable() const { return chords.Available(); }
   QString AboutMcrText() const { return aboutMcrText; }
   QString HintText() const { return hideText; }
   QString ShowText() const { return showText; }
@@ -127,15 +123,9 @@ class THintForm : public QWidget {
   void arrange();
   void setStayLook(bool stay);
   void queryChanged(const QString& text);
-  bool queryKey(int key);
-  void takeListItem(int row);
-  void setListOpen(bool open);
-  void setQueryText(const QString& text);
-  bool headerMouse(QObject* watched, QEvent* event);
-  bool gripMouse(QEvent* event);
+  bool dragMouse(QWidget* watched, QEvent* event, bool grip);
+  void showOrHide(bool shown);
   void setTrayImage(int index);
-  void installHook();
-  void watchLookUpCommand();
   void message(const QString& caption, const QString& text);
 
   TGlancer core;
@@ -144,14 +134,9 @@ class THintForm : public QWidget {
   TAboutForm* aboutForm = nullptr;
   TOptionsForm* optionsForm = nullptr;
   TLocalizer* localizer = nullptr;
-  std::unique_ptr<TChordHook> hook;
-  std::unique_ptr<TEventThread> eventThread;
-  std::unique_ptr<platform::NamedEvent> lookUpEvent;
-  QSocketNotifier* lookUpNotifier = nullptr;
-  bool chordsAvailable = false;
+  TChordSource chords;
   bool failed = false;
   bool shutDown = false;
-  bool queryBusy = false;
   int keyListLimit = 1000;
   int trayImage = 1;
   QString showText = QStringLiteral("Show");
@@ -170,7 +155,7 @@ class THintForm : public QWidget {
   QToolButton* HideButton;
   QWidget* TextPanel;
   TBrowser* TextBrowser;
-  QWidget* FooterPanel;
+  THintQueryBar* FooterPanel;
   QComboBox* QueryCombo;
   QLineEdit* QueryEdit;
   QListView* QueryList;  // the combo box's drop-down list

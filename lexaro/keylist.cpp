@@ -11,6 +11,21 @@ int clampSelection(int index, int count) {
   return std::clamp(index, 0, count - 1);
 }
 
+std::optional<TMove> moveForKey(int key) {
+  switch (key) {
+    case Qt::Key_Up:
+      return TMove::Up;
+    case Qt::Key_Down:
+      return TMove::Down;
+    case Qt::Key_PageUp:
+      return TMove::PageUp;
+    case Qt::Key_PageDown:
+      return TMove::PageDown;
+    default:
+      return std::nullopt;
+  }
+}
+
 int navigate(TMove move, int current, int count, int page) {
   if (count <= 0) return -1;
   int i = current;

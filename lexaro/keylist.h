@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "client/ui/sortedlist.h"
@@ -13,6 +14,10 @@
 namespace keylist {
 
 enum class TMove { Up, Down, PageUp, PageDown };
+
+// The move of a navigation key (Qt::Key_Up, Key_Down, Key_PageUp, Key_PageDown);
+// nothing for any other key.
+std::optional<TMove> moveForKey(int key);
 
 // The selection after a navigation key, for a list of count entries of which page
 // whole entries are visible: Up and Down move by one and stop at the ends; Page Up

@@ -20,40 +20,6 @@
 #include "lexaro/dictbar.h"
 #include "lexaro/seams.h"
 
-namespace {
-
-// The message texts the window keeps, with their English defaults.
-const QList<QPair<QString, QString>> kMessages = {
-    {"Activate", "Activate"},
-    {"Deactivate", "Deactivate"},
-    {"OptionsModified", "Modified"},
-    {"OptionsModifiedNeedRestart", "Modified, need restart"},
-    {"CardFoundIn", "Found in "},
-    {"CardDictionaries", " dictionaries"},
-    {"CardReadWikipedia", "Read Wikipedia article on "},
-};
-
-}  // namespace
-
-TQueryLine::TQueryLine(QWidget* parent) : QComboBox(parent) {
-  setEditable(true);
-  setInsertPolicy(QComboBox::NoInsert);
-  setMaxVisibleItems(12);
-}
-
-void TQueryLine::setPlain(bool plain) {
-  plain_ = plain;
-  setStyleSheet(plain ? "QComboBox::drop-down { width: 0px; border: none; }"
-                        "QComboBox::down-arrow { image: none; }"
-                      : QString());
-}
-
-void TQueryLine::showPopup() {
-  if (plain_) return;
-  emit popupOpening();
-  QComboBox::showPopup();
-}
-
 TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow(parent) {
   localizer_ = TLocalizer::instance();
   if (!localizer_) {
@@ -90,8 +56,7 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   State().FulltextSearch = shell_.StoredFulltext();
   FulltextAction->setChecked(State().FulltextSearch);
   if (auto last = shell_.LastKeyToRestore()) RefreshKeyList(*last);
-  State().Conf.Handle = State().SettingsHandle;
-  State().OpenedWindows->RestoreWindows(State().Conf);
+  shell_.RestoreCards();
   ArrangeControls();
   if (!shell_.WorkDirWritable()) {
     warnSaving(lexaro::message("WorkDirNotWritable",
@@ -318,7 +283,7 @@ void TQueryForm::SetDefaults() { shell_.SetDefaults(snapshot()); }
 
 void TQueryForm::ApplySettings() {
   TViewSettings v = shell_.ApplySettings();
-  Timer->setInterval(std::max(0, State().QueryDelay));
+  Timer->setInterval(shell_.QueryInterval());
   QueryEdit->setPlain(!State().UseKeyHistory);
   ToolBar->setVisible(v.ToolBar);
   ToolPanelAction->setChecked(v.ToolBar);
@@ -343,9 +308,7 @@ void TQueryForm::applyDictBarDisplay(bool images, bool captions) {
 
 void TQueryForm::StoreSettings() {
   shell_.StoreSettings(snapshot());
-  int text = shell_.GetInt("VIEW", "DictBarText");
-  int image = shell_.GetInt("VIEW", "DictBarImage");
-  applyDictBarDisplay(image == 1, text != 0);
+  applyDictBarDisplay(shell_.GetInt("VIEW", "DictBarImage") == 1, shell_.StoredCaptions());
   QueryEdit->setPlain(!State().UseKeyHistory);
 }
 
@@ -371,9 +334,9 @@ void TQueryForm::FailStart(const QString& message) {
 }
 
 void TQueryForm::TranslateTexts() {
-  for (const auto& [key, english] : kMessages) {
-    messages_[key] = localizer_->message(key, english);
-  }
+  shell_.TranslateMessages([this](const QString& key, const QString& english) {
+    return localizer_->message(key, english);
+  });
 }
 
 void TQueryForm::HandleException(const QString& message) {
@@ -386,7 +349,7 @@ void TQueryForm::ArrangeControls() {
 }
 
 void TQueryForm::RestartQueryTimer() {
-  Timer->setInterval(std::max(0, State().QueryDelay));
+  Timer->setInterval(shell_.QueryInterval());
   Timer->stop();
   StartQueryTimer();
 }
@@ -419,34 +382,20 @@ void TQueryForm::putKey(const QString& key) {
 }
 
 bool TQueryForm::handleKey(int key) {
-  keylist::TMove move;
-  switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      OpenSelectedKey();
-      return true;
-    case Qt::Key_Up:
-      move = keylist::TMove::Up;
-      break;
-    case Qt::Key_Down:
-      move = keylist::TMove::Down;
-      break;
-    case Qt::Key_PageUp:
-      move = keylist::TMove::PageUp;
-      break;
-    case Qt::Key_PageDown:
-      move = keylist::TMove::PageDown;
-      break;
-    case Qt::Key_Escape:
-      // The whole application goes out of the way: the main window and its cards.
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && !w->isMinimized()) w->showMinimized();
-      }
-      return false;
-    default:
-      return false;
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    OpenSelectedKey();
+    return true;
   }
-  int row = keylist::navigate(move, KeyList->currentRow(), KeyList->count(), Page());
+  if (key == Qt::Key_Escape) {
+    // The whole application goes out of the way: the main window and its cards.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->isVisible() && !w->isMinimized()) w->showMinimized();
+    }
+    return false;
+  }
+  const std::optional<keylist::TMove> move = keylist::moveForKey(key);
+  if (!move) return false;
+  int row = keylist::navigate(*move, KeyList->currentRow(), KeyList->count(), Page());
   if (row < 0) return true;
   KeyList->setCurrentRow(row);
   putKey(KeyList->text(row));
@@ -499,8 +448,7 @@ void TQueryForm::OpenCard(const QString& key) {
 }
 
 void TQueryForm::closeEvent(QCloseEvent* e) {
-  State().Conf.Handle = State().SettingsHandle;
-  State().OpenedWindows->SaveWindows(State().Conf);
+  shell_.SaveCards();
   e->accept();
   emit quitRequested();
 }
@@ -515,18 +463,14 @@ void TQueryForm::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
 }
 
-void TQueryForm::ToggleToolPanel() {
-  bool show = ToolBar->isHidden();
-  ToolBar->setVisible(show);
-  ToolPanelAction->setChecked(show);
-  shell_.SetInt("VIEW", "ToolBar", show ? 1 : 0);
-  ArrangeControls();
-}
+void TQueryForm::ToggleToolPanel() { togglePanel(ToolBar, ToolPanelAction, "ToolBar"); }
 
-void TQueryForm::ToggleDictPanel() {
-  bool show = DictBar->isHidden();
-  DictBar->setVisible(show);
-  DictPanelAction->setChecked(show);
-  shell_.SetInt("VIEW", "DictBar", show ? 1 : 0);
+void TQueryForm::ToggleDictPanel() { togglePanel(DictBar, DictPanelAction, "DictBar"); }
+
+void TQueryForm::togglePanel(QWidget* panel, QAction* action, const char* setting) {
+  bool show = panel->isHidden();
+  panel->setVisible(show);
+  action->setChecked(show);
+  shell_.SetInt("VIEW", setting, show ? 1 : 0);
   ArrangeControls();
 }

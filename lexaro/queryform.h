@@ -3,12 +3,11 @@
 // user's commands to it; the rules live in the shell and in keylist.h.
 #pragma once
 
-#include <QComboBox>
 #include <QMainWindow>
-#include <QMap>
 #include <QTimer>
 #include <memory>
 
+#include "lexaro/queryline.h"
 #include "lexaro/shell.h"
 
 class TSortedListBox;
@@ -20,23 +19,6 @@ class TInfoForm;
 class TOptionsForm;
 class TAboutForm;
 class TLocalizer;
-
-// The query line: a combo box whose drop-down list is the key history, or a plain
-// edit line when the history is off.
-class TQueryLine : public QComboBox {
-  Q_OBJECT
- public:
-  explicit TQueryLine(QWidget* parent = nullptr);
-  void setPlain(bool plain);
-  bool isPlain() const { return plain_; }
-  void showPopup() override;
-
- signals:
-  void popupOpening();
-
- private:
-  bool plain_ = false;
-};
 
 class TQueryForm : public QMainWindow {
   Q_OBJECT
@@ -98,7 +80,7 @@ class TQueryForm : public QMainWindow {
   void SetMenuItemClicked(QAction* item);
   void ShowDictMenu(int id, const QPoint& globalPos);
 
-  QString Message(const QString& key) const { return messages_.value(key); }
+  QString Message(const QString& key) const { return shell_.Message(key); }
   QStringList History() const;
   int Page() const;
 
@@ -131,11 +113,12 @@ class TQueryForm : public QMainWindow {
   void applyDictBarDisplay(bool images, bool captions);
   void reportSetLoad(const TSetLoad& load);
   void checkSetItems(const QString& name);
+  // The tool bar or the dictionary bar shown or hidden, with its menu item and setting.
+  void togglePanel(QWidget* panel, QAction* action, const char* setting);
 
   TLexaroShell shell_;
   bool failed_ = false;
   bool saveWarned_ = false;
-  QMap<QString, QString> messages_;
   TInfoForm* infoForm_ = nullptr;
   TOptionsForm* optionsForm_ = nullptr;
   TAboutForm* aboutForm_ = nullptr;

@@ -118,6 +118,33 @@ int TLexaroShell::GetInt(const char* section, const char* item) {
   return State.Conf.GetInt(section, item);
 }
 
+bool TLexaroShell::StoredCaptions() { return GetInt(kView, "DictBarText") != 0; }
+
+void TLexaroShell::RestoreCards() {
+  select(State.SettingsHandle);
+  State.OpenedWindows->RestoreWindows(State.Conf);
+}
+
+void TLexaroShell::SaveCards() {
+  select(State.SettingsHandle);
+  State.OpenedWindows->SaveWindows(State.Conf);
+}
+
+void TLexaroShell::TranslateMessages(
+    const std::function<QString(const QString& key, const QString& english)>& lookUp) {
+  // With their English defaults.
+  static const QList<QPair<QString, QString>> kMessages = {
+      {"Activate", "Activate"},
+      {"Deactivate", "Deactivate"},
+      {"OptionsModified", "Modified"},
+      {"OptionsModifiedNeedRestart", "Modified, need restart"},
+      {"CardFoundIn", "Found in "},
+      {"CardDictionaries", " dictionaries"},
+      {"CardReadWikipedia", "Read Wikipedia article on "},
+  };
+  for (const auto& [key, english] : kMessages) messages_[key] = lookUp(key, english);
+}
+
 void TLexaroShell::SetInt(const char* section, const char* item, int value) {
   select(State.SettingsHandle);
   State.Conf.SetInt(section, item, value);

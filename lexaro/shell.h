@@ -4,18 +4,21 @@
 // shows this state and forwards the user's commands to it.
 #pragma once
 
+#include <QMap>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "bindings/treeconfdll.h"
 #include "client/dictset.h"
 #include "client/openeddicts.h"
-#include "bindings/treeconfdll.h"
 #include "lexaro/cards.h"
 #include "lexaro/keylist.h"
 
@@ -110,6 +113,21 @@ class TLexaroShell {
   bool StoredFulltext();
   int GetInt(const char* section, const char* item);
   void SetInt(const char* section, const char* item, int value);
+  // The dictionary bar's captions as the options stored them (StoreSettings).
+  bool StoredCaptions();
+  // The typing timer's interval: the query delay, never negative.
+  int QueryInterval() const { return std::max(0, State.QueryDelay); }
+
+  // The card windows of the last run reopened, and the open ones recorded (in the
+  // settings tree).
+  void RestoreCards();
+  void SaveCards();
+
+  // The texts the main window keeps for itself and its cards, each looked up under
+  // its key with its English default.
+  void TranslateMessages(
+      const std::function<QString(const QString& key, const QString& english)>& lookUp);
+  QString Message(const QString& key) const { return messages_.value(key); }
 
   // Dictionaries.
   int OpenDictionary(const std::string& file, int active);
@@ -137,5 +155,6 @@ class TLexaroShell {
   bool started_ = false;
   void checkOpened();
   QStringList setHistory_;
+  QMap<QString, QString> messages_;
   std::set<std::string> unusable_;
 };

@@ -4,8 +4,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -13,20 +11,19 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cstring>
 
 #include "client/openeddicts.h"
 #include "client/ui/browser.h"
 #include "client/ui/codepage.h"
 #include "client/ui/filedialogs.h"
 #include "lexaro/cardglyphs.h"
-#include "lexaro/recordfile.h"
 
 namespace {
 
 constexpr const char* kSaveFilter = "HTML files|*.html|Text files|*.txt|All files|*.*";
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint, const QIcon& icon) {
+QToolButton* toolButton(QWidget* parent, const QString& name, const QString& hint,
+                        const QIcon& icon) {
   auto* b = new QToolButton(parent);
   b->setObjectName(name);
   b->setToolTip(hint);
@@ -36,7 +33,7 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& hint, 
   return b;
 }
 
-QWidget* panel(QWidget* parent, const char* name) {
+QWidget* panel(QWidget* parent, const QString& name) {
   auto* w = new QWidget(parent);
   w->setObjectName(name);
   auto* layout = new QHBoxLayout(w);
@@ -45,14 +42,10 @@ QWidget* panel(QWidget* parent, const char* name) {
   return w;
 }
 
-bool sameKey(const IndexRecord* a, const IndexRecord* b) {
-  return a && b && a->key && b->key && std::strcmp(a->key, b->key) == 0;
-}
-
 }  // namespace
 
 TTextForm::TTextForm(TCardContext& context, TOpenedWindows& registry, TWinInfo& info)
-    : context_(context), registry_(registry), info_(info) {
+    : context_(context), registry_(registry), info_(info), state_(context, info) {
   setObjectName("TextForm");
   setMinimumSize(300, 150);
   resize(TOpenedWindows::kDefaultWidth, TOpenedWindows::kDefaultHeight);
@@ -61,11 +54,8 @@ TTextForm::TTextForm(TCardContext& context, TOpenedWindows& registry, TWinInfo& 
   createActions();
 }
 
-TTextForm::~TTextForm() {
-  if (CardResult && context_.Dicts) context_.Dicts->FreeResult(CardResult);
-  CardResult = nullptr;
-  DeleteTempFiles();
-}
+// The state gives the result back and deletes the record files.
+TTextForm::~TTextForm() = default;
 
 void TTextForm::createControls() {
   auto* client = new QWidget(this);
@@ -75,45 +65,38 @@ void TTextForm::createControls() {
   setCentralWidget(client);
   QStyle* st = style();
 
-  IndexPanel = panel(client, "IndexPanel");
-  auto* dictLabel = new QLabel("Dictionary:", IndexPanel);
-  dictLabel->setObjectName("IndexLabel");
-  PrevDictionaryButton = toolButton(IndexPanel, "PrevDictionaryButton", "Previous dictionary",
-                                    st->standardIcon(QStyle::SP_ArrowLeft));
-  NextDictionaryButton = toolButton(IndexPanel, "NextDictionaryButton", "Next dictionary",
-                                    st->standardIcon(QStyle::SP_ArrowRight));
-  IndexCombo = new QComboBox(IndexPanel);
-  IndexCombo->setObjectName("IndexCombo");
-  IndexCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  IndexCombo->setMinimumContentsLength(8);
-  for (QWidget* w : {static_cast<QWidget*>(dictLabel), static_cast<QWidget*>(PrevDictionaryButton),
-                     static_cast<QWidget*>(NextDictionaryButton)}) {
-    IndexPanel->layout()->addWidget(w);
-  }
-  static_cast<QHBoxLayout*>(IndexPanel->layout())->addWidget(IndexCombo, 1);
-  column->addWidget(IndexPanel);
-
-  SourcePanel = panel(client, "SourcePanel");
-  auto* sourceLabel = new QLabel("Source:", SourcePanel);
-  sourceLabel->setObjectName("SourceLabel");
-  PrevSourceButton = toolButton(SourcePanel, "PrevSourceButton", "Previous source",
-                                st->standardIcon(QStyle::SP_ArrowLeft));
-  NextSourceButton = toolButton(SourcePanel, "NextSourceButton", "Next source",
-                                st->standardIcon(QStyle::SP_ArrowRight));
-  SourceCombo = new QComboBox(SourcePanel);
-  SourceCombo->setObjectName("SourceCombo");
-  SourceCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  SourceCombo->setMinimumContentsLength(8);
-  for (QWidget* w : {static_cast<QWidget*>(sourceLabel), static_cast<QWidget*>(PrevSourceButton),
-                     static_cast<QWidget*>(NextSourceButton)}) {
-    SourcePanel->layout()->addWidget(w);
-  }
-  static_cast<QHBoxLayout*>(SourcePanel->layout())->addWidget(SourceCombo, 1);
+  // A panel of a label, the previous and next buttons and a list.
+  auto listPanel = [&](QWidget*& panelOut, const char* name, const char* label, const char* what,
+                       QToolButton*& prev, QToolButton*& next, QComboBox*& combo) {
+    const QString n = QString::fromLatin1(name), w = QString::fromLatin1(what);
+    panelOut = panel(client, n + "Panel");
+    auto* l = new QLabel(label, panelOut);
+    l->setObjectName(n + "Label");
+    prev = toolButton(panelOut, "Prev" + w + "Button", "Previous " + w.toLower(),
+                      st->standardIcon(QStyle::SP_ArrowLeft));
+    next = toolButton(panelOut, "Next" + w + "Button", "Next " + w.toLower(),
+                      st->standardIcon(QStyle::SP_ArrowRight));
+    combo = new QComboBox(panelOut);
+    combo->setObjectName(n + "Combo");
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(8);
+    auto* row = static_cast<QHBoxLayout*>(panelOut->layout());
+    for (QWidget* x :
+         {static_cast<QWidget*>(l), static_cast<QWidget*>(prev), static_cast<QWidget*>(next)}) {
+      row->addWidget(x);
+    }
+    row->addWidget(combo, 1);
+    column->addWidget(panelOut);
+    return l;
+  };
+  QLabel* dictLabel = listPanel(IndexPanel, "Index", "Dictionary:", "Dictionary",
+                                PrevDictionaryButton, NextDictionaryButton, IndexCombo);
+  QLabel* sourceLabel = listPanel(SourcePanel, "Source", "Source:", "Source", PrevSourceButton,
+                                  NextSourceButton, SourceCombo);
   // The labels share one width so that both lists start in one column.
   const int labelWidth = std::max(dictLabel->sizeHint().width(), sourceLabel->sizeHint().width());
   dictLabel->setMinimumWidth(labelWidth);
   sourceLabel->setMinimumWidth(labelWidth);
-  column->addWidget(SourcePanel);
 
   TextPanel = new QWidget(client);
   TextPanel->setObjectName("TextPanel");
@@ -197,24 +180,23 @@ void TTextForm::createActions() {
   CloseCardItem = action(card, "CloseCardItem", "Close card", QKeySequence());
   QMenu* view = menuBar()->addMenu("View");
   view->setObjectName("ViewMenu");
-  MenuBarItem = action(view, "MenuBarItem", "Menu bar", QKeySequence(Qt::Key_F8));
-  ToolPanelItem = action(view, "ToolPanelItem", "Tool panel", QKeySequence(Qt::Key_F5));
-  IndexPanelItem = action(view, "IndexPanelItem", "Index panel", QKeySequence(Qt::Key_F6));
-  SourcePanelItem = action(view, "SourcePanelItem", "Source panel", QKeySequence(Qt::Key_F7));
-  for (QAction* a : {MenuBarItem, ToolPanelItem, IndexPanelItem, SourcePanelItem}) {
+  // The view keys work with the menu bar hidden too: the window holds them as well.
+  auto viewItem = [&](const char* name, const QString& text, Qt::Key key, int bit) {
+    QAction* a = action(view, name, text, QKeySequence(key));
     a->setCheckable(true);
-    // The view keys work with the menu bar hidden too: the window holds them as well.
     addAction(a);
-  }
+    connect(a, &QAction::triggered, this, [this, bit] { SwitchView(bit); });
+    return a;
+  };
+  MenuBarItem = viewItem("MenuBarItem", "Menu bar", Qt::Key_F8, kMenuBar);
+  ToolPanelItem = viewItem("ToolPanelItem", "Tool panel", Qt::Key_F5, kToolPanel);
+  IndexPanelItem = viewItem("IndexPanelItem", "Index panel", Qt::Key_F6, kIndexPanel);
+  SourcePanelItem = viewItem("SourcePanelItem", "Source panel", Qt::Key_F7, kSourcePanel);
   connect(SaveCardItem, &QAction::triggered, this, &TTextForm::SaveCard);
   connect(SaveAllCardsItem, &QAction::triggered, this, &TTextForm::SaveAllCards);
   connect(WikipediaItem, &QAction::triggered, this, &TTextForm::ReadWikipedia);
   connect(PermanentItem, &QAction::triggered, this, &TTextForm::TogglePermanent);
   connect(CloseCardItem, &QAction::triggered, this, &QWidget::close);
-  connect(MenuBarItem, &QAction::triggered, this, [this] { SwitchView(kMenuBar); });
-  connect(ToolPanelItem, &QAction::triggered, this, [this] { SwitchView(kToolPanel); });
-  connect(IndexPanelItem, &QAction::triggered, this, [this] { SwitchView(kIndexPanel); });
-  connect(SourcePanelItem, &QAction::triggered, this, [this] { SwitchView(kSourcePanel); });
 
   auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(esc, &QShortcut::activated, this, &QWidget::close);
@@ -222,43 +204,22 @@ void TTextForm::createActions() {
   connect(space, &QShortcut::activated, this, &TTextForm::NextLocation);
 }
 
-QString TCardContext::text(const char* key, const char* english) const {
-  const QString t = Message ? Message(QString::fromLatin1(key)) : QString();
-  return t.isEmpty() ? QString::fromLatin1(english) : t;
-}
-
-QString TTextForm::foundInLine() const {
-  const int n = CardResult ? CardResult->Count() : 0;
-  return context_.text("CardFoundIn", "Found in ") + QString::number(n) +
-         context_.text("CardDictionaries", " dictionaries");
-}
-
 void TTextForm::FillCard(TResult* result) {
-  if (CardResult && context_.Dicts) context_.Dicts->FreeResult(CardResult);
-  CardResult = result;
-  CurrentDict = result ? result->First() : nullptr;
-  CurrentRecord = CurrentDict ? const_cast<IndexRecord*>(CurrentDict->First()) : nullptr;
+  state_.Fill(result);
   {
     const QSignalBlocker block(IndexCombo);
     IndexCombo->clear();
-    if (result) {
-      for (TRecordSet* set : result->Items()) {
-        IndexCombo->addItem(
-            fromCodePage(context_.Dicts->GetDictInfo(set->DictId)->Value("DictionaryName")));
-      }
-    }
+    IndexCombo->addItems(state_.DictNames());
     IndexCombo->setCurrentIndex(0);
   }
   PrevDictionaryButton->setEnabled(false);
-  StatusLabel->setText(foundInLine());
-  WikiButton->setToolTip(context_.text("CardReadWikipedia", "Read Wikipedia article on ") +
-                         fromCodePage(info_.Key).toLower() + "'");
+  StatusLabel->setText(state_.FoundInLine());
+  WikiButton->setToolTip(state_.WikipediaHint());
   ChooseDictionary(IndexCombo->currentIndex());
 }
 
 void TTextForm::ChooseDictionary(int index) {
-  if (index < 0 || !CardResult || index >= CardResult->Count()) return;
-  CurrentDict = CardResult->At(index);
+  if (!state_.ChooseDict(index)) return;
   FillSources(CurrentDict);
   PrevDictionaryButton->setEnabled(index > 0);
   NextDictionaryButton->setEnabled(index < IndexCombo->count() - 1);
@@ -279,21 +240,17 @@ void TTextForm::FillSources(TRecordSet* set) {
     const QSignalBlocker block(SourceCombo);
     SourceCombo->clear();
     if (!set) return;
-    for (const IndexRecord* r : set->Items()) {
-      SourceCombo->addItem(
-          fromCodePage(context_.Dicts->GetSourceInfo(set->DictId, r->source)->Value("SourceName")));
-    }
+    SourceCombo->addItems(state_.SourceNames(set));
     SourceCombo->setCurrentIndex(0);
   }
   ChooseSource(SourceCombo->currentIndex());
 }
 
 void TTextForm::ChooseSource(int index) {
-  if (index < 0 || !CurrentDict || index >= CurrentDict->Count()) return;
-  auto* record = const_cast<IndexRecord*>(CurrentDict->At(index));
+  IndexRecord* record = state_.ChooseSource(index);
+  if (!record) return;
   PrevSourceButton->setEnabled(index > 0);
   NextSourceButton->setEnabled(index < SourceCombo->count() - 1);
-  CurrentRecord = record;
   ShowRecord(record);
 }
 
@@ -318,9 +275,7 @@ void TTextForm::ShowRecord(IndexRecord* record) {
 }
 
 void TTextForm::NextLocation() {
-  if (!CurrentRecord) return;
-  IndexRecord* next = CurrentRecord->next;
-  if (sameKey(next, CurrentRecord)) ShowLocation(next);
+  if (IndexRecord* next = state_.NextLocation()) ShowLocation(next);
 }
 
 void TTextForm::ShowLocation(IndexRecord* record) {
@@ -329,33 +284,25 @@ void TTextForm::ShowLocation(IndexRecord* record) {
   setWindowTitle(fromCodePage(record->key));
   if (!record->next) {
     NextButton->setEnabled(false);
-  } else if (sameKey(record->next, record)) {
+  } else if (TCardState::HasNextLocation(record)) {
     NextButton->setEnabled(true);
   }
-  FirstButton->setEnabled(!CurrentDict || CurrentDict->At(0) != record);
+  FirstButton->setEnabled(!state_.IsFirstLocation(record));
   RenderRecord(record);
 }
 
 void TTextForm::FirstLocation() {
-  if (!CurrentDict) return;
-  auto* record = const_cast<IndexRecord*>(CurrentDict->At(SourceCombo->currentIndex()));
+  IndexRecord* record = state_.SourceRecord(SourceCombo->currentIndex());
   if (!record) return;
   CurrentRecord = record;
   ShowRecord(record);
 }
 
-void TTextForm::FoldLineBreaks(IndexRecord* record) {
-  if (record) recordfile::foldLineBreaks(record->text, record->length);
-}
+void TTextForm::FoldLineBreaks(IndexRecord* record) { TCardState::FoldLineBreaks(record); }
 
 void TTextForm::RenderRecord(IndexRecord* record) {
-  const std::string_view text(record->text ? record->text : "",
-                              record->text ? size_t(std::max(record->length, 0)) : 0);
-  const std::string path = recordfile::writeRecordFile(
-      context_.TempDir, record->key ? record->key : "", text, context_.ProgramDir);
-  if (path.empty()) return;
-  info_.TempFiles.push_back(path);
-  TextBrowser->Navigate(QString::fromStdString(path));
+  const std::string path = state_.Render(record);
+  if (!path.empty()) TextBrowser->Navigate(QString::fromStdString(path));
 }
 
 void TTextForm::setStatusPicture(int n) { StatusImage->setPixmap(WikiImages[n].pixmap(16, 16)); }
@@ -371,7 +318,7 @@ void TTextForm::downloadComplete() {
   setStatusPicture(3);
   setWikiGlyph(0);
   const QString location = TextBrowser->Location();
-  StatusLabel->setText(location.startsWith("file://") ? foundInLine() : location);
+  StatusLabel->setText(state_.StatusText(location));
   updateHistoryButtons();
 }
 
@@ -386,20 +333,17 @@ void TTextForm::ReadWikipedia() {
     setWikiGlyph(0);
     return;
   }
-  const QByteArray key = fromCodePage(info_.Key).toLower().toUtf8();
-  TextBrowser->Navigate(QString::fromStdString(recordfile::wikipediaAddress(
-      context_.WikipediaURL ? context_.WikipediaURL() : "", key.toStdString())));
+  TextBrowser->Navigate(QString::fromStdString(state_.WikipediaAddress()));
 }
 
 void TTextForm::TogglePermanent() {
-  info_.Permanent = !info_.Permanent;
-  PermanentItem->setChecked(info_.Permanent);
+  PermanentItem->setChecked(state_.TogglePermanent());
   PermanentButton->setChecked(PermanentItem->isChecked());
   registry_.TouchCard(info_.Id);
 }
 
 void TTextForm::SwitchView(int bit) {
-  info_.ViewFlags ^= bit;
+  state_.SwitchView(bit);
   ApplyView();
 }
 
@@ -415,69 +359,37 @@ void TTextForm::ApplyView() {
   menuBar()->setVisible(menu);
   MenuBarItem->setChecked(menu);
   // Without the menu bar only the view keys stay (the window holds them).
-  SaveCardItem->setShortcut(menu ? QKeySequence("Ctrl+S") : QKeySequence());
-  SaveAllCardsItem->setShortcut(menu ? QKeySequence("Ctrl+Alt+S") : QKeySequence());
-  WikipediaItem->setShortcut(menu ? QKeySequence("Ctrl+W") : QKeySequence());
-  PermanentItem->setShortcut(menu ? QKeySequence("Ctrl+P") : QKeySequence());
+  const QList<QPair<QAction*, const char*>> cardKeys = {{SaveCardItem, "Ctrl+S"},
+                                                        {SaveAllCardsItem, "Ctrl+Alt+S"},
+                                                        {WikipediaItem, "Ctrl+W"},
+                                                        {PermanentItem, "Ctrl+P"}};
+  for (auto [item, keys] : cardKeys) item->setShortcut(menu ? QKeySequence(keys) : QKeySequence());
   update();
 }
 
 void TTextForm::SaveCard() {
   const QString target =
       TFileDialogs::current().saveFileName(this, "Save card", kSaveFilter, "html", true);
-  if (target.isEmpty()) return;
-  // A web page has no file to copy: nothing is saved, nothing said.
-  const QString source = TextBrowser->LocationFile();
-  if (source.isEmpty() || !QFileInfo(source).isFile()) return;
-  if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) return;
-  QFile::remove(target);
-  QFile::copy(source, target);
+  if (!target.isEmpty()) TCardState::SavePage(TextBrowser->LocationFile(), target);
 }
 
 void TTextForm::SaveAllCards() {
   if (!CardResult) return;
   const QString target =
       TFileDialogs::current().saveFileName(this, "Save all cards", kSaveFilter, "html", true);
-  if (target.isEmpty()) return;
-  std::vector<std::string_view> texts;
-  for (TRecordSet* set : CardResult->Items()) {
-    for (const IndexRecord* r = set->At(0); r; r = r->next) {
-      if (r->text) texts.emplace_back(r->text, size_t(std::max(r->length, 0)));
-    }
-  }
-  const QByteArray title = toCodePage(windowTitle());
-  const std::string page = recordfile::allCardsPage(title.toStdString(), texts);
-  QFile out(target);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  out.write(page.data(), qint64(page.size()));
-  out.close();
-  // The sheet beside the file, unless the file went into the program's own folder.
-  const QString sheet = QString::fromStdString(context_.ProgramDir) + recordfile::kStyleSheet;
-  const QString copy = QFileInfo(target).absolutePath() + "/" + recordfile::kStyleSheet;
-  if (QFileInfo(sheet).canonicalFilePath() != QFileInfo(copy).canonicalFilePath()) {
-    QFile::remove(copy);
-    QFile::copy(sheet, copy);
-  }
+  if (!target.isEmpty()) state_.SaveAllPages(target, toCodePage(windowTitle()));
 }
 
 void TTextForm::FollowReference(const QString& text) {
-  const QByteArray key = toCodePage(text);
-  if (!context_.Dicts || key.isEmpty()) return;
-  TResult* result = context_.Dicts->Read(key.constData());
-  if (!result || result->Count() == 0) {
-    if (result) context_.Dicts->FreeResult(result);
-    QApplication::beep();
-    return;
-  }
-  info_.Key = key.toStdString();
+  bool missing = false;
+  TResult* result = state_.ReadReference(toCodePage(text), &missing);
+  if (missing) QApplication::beep();
+  if (!result) return;
   FillCard(result);
   registry_.TouchCard(info_.Id);
 }
 
-void TTextForm::DeleteTempFiles() {
-  for (const std::string& f : info_.TempFiles) QFile::remove(QString::fromStdString(f));
-  info_.TempFiles.clear();
-}
+void TTextForm::DeleteTempFiles() { state_.DeleteTempFiles(); }
 
 void TTextForm::PlaceCard(const TBounds& b) {
   move(b.Left, b.Top);

@@ -5,7 +5,8 @@
 //
 // Every record shown is written to a record file of its own (recordfile.h) in the
 // temporary directory; the card keeps the list in its TWinInfo and deletes the files
-// when it closes and when it is destroyed.
+// when it closes and when it is destroyed. What the card shows and its rules live in
+// its TCardState.
 #pragma once
 
 #include <QByteArray>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <string>
 
+#include "lexaro/cardstate.h"
 #include "lexaro/openedwindows.h"
 
 class QAction;
@@ -27,22 +29,6 @@ class TBrowser;
 class TOpenedDicts;
 class TRecordSet;
 struct IndexRecord;
-
-// What every card shares: the dictionaries, the program's directory, and what the
-// main window holds (its texts, the article address prefix, the localizer).
-struct TCardContext {
-  TOpenedDicts* Dicts = nullptr;
-  std::string ProgramDir;  // with a trailing '/'
-  std::string TempDir;     // with a trailing '/'
-  // The main window's text under key (CardFoundIn, CardDictionaries,
-  // CardReadWikipedia); the English default when unset or empty.
-  std::function<QString(const QString& key)> Message;
-  std::function<std::string()> WikipediaURL;
-  // Has the localizer translate a window as it is shown.
-  std::function<void(QWidget*)> Translate;
-
-  QString text(const char* key, const char* english) const;
-};
 
 class TTextForm : public QMainWindow, public TCardView {
   Q_OBJECT
@@ -86,10 +72,18 @@ class TTextForm : public QMainWindow, public TCardView {
 
   TBrowser* Browser() const { return TextBrowser; }
   TWinInfo& Info() const { return info_; }
+  TCardState& State() { return state_; }
 
-  TResult* CardResult = nullptr;
-  TRecordSet* CurrentDict = nullptr;
-  IndexRecord* CurrentRecord = nullptr;
+ private:
+  TCardContext& context_;
+  TOpenedWindows& registry_;
+  TWinInfo& info_;
+  TCardState state_;
+
+ public:
+  TResult*& CardResult = state_.CardResult;
+  TRecordSet*& CurrentDict = state_.CurrentDict;
+  IndexRecord*& CurrentRecord = state_.CurrentRecord;
   QList<QIcon> WikiImages;  // glyph, glyph while loading, status loading, status loaded
 
  protected:
@@ -104,13 +98,8 @@ class TTextForm : public QMainWindow, public TCardView {
   void downloadBegin();
   void downloadComplete();
   void updateHistoryButtons();
-  QString foundInLine() const;
   void setStatusPicture(int n);
   void setWikiGlyph(int n);
-
-  TCardContext& context_;
-  TOpenedWindows& registry_;
-  TWinInfo& info_;
 
   QWidget* IndexPanel = nullptr;
   QToolButton* PrevDictionaryButton = nullptr;

@@ -83,3 +83,37 @@ TEST(Placement, StoredRectangleKeptOnTheDesktop) {
   EXPECT_EQ(placement::keepOnDesktop(QRect(0, 0, 2000, 300), desk),
             centred);  // wider than the desktop
 }
+
+TEST(Placement, CursorOutsideOnlyPastTheEdges) {
+  const QSize win(345, 274);
+  struct Case {
+    QPoint cursor;
+    bool outside;
+  };
+  const Case cases[] = {{{0, 0}, false},    {{345, 274}, false}, {{-1, 10}, true},
+                        {{10, -1}, true},   {{346, 10}, true},   {{10, 275}, true},
+                        {{172, 137}, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(placement::outside(c.cursor, win), c.outside) << c.cursor.x() << "," << c.cursor.y();
+  }
+}
+
+TEST(Placement, HintLayoutLeavesTheFooterToStayMode) {
+  const placement::THintLayout hidden = placement::hintLayout({345, 274}, false, 16);
+  const placement::THintLayout stay = placement::hintLayout({345, 274}, true, 16);
+  EXPECT_EQ(hidden.Header, QRect(1, 1, 343, 18));
+  EXPECT_EQ(hidden.HideLeft, 343 - 17);
+  EXPECT_EQ(hidden.DictLabel, QRect(74, 0, 343 - 17 - 74, 17));
+  EXPECT_EQ(hidden.Text, QRect(1, 19, 343, 274 - 1 - 19));     // down to the frame
+  EXPECT_EQ(stay.Text, QRect(1, 19, 343, 274 - 1 - 19 - 19));  // down to the footer
+  EXPECT_EQ(stay.Footer, QRect(1, 254, 343, 19));
+  EXPECT_EQ(stay.Grip, QRect(343 - 16, 1, 16, 16));
+  // Five rows above the footer, or as many as the text panel leaves room for.
+  EXPECT_EQ(stay.List, QRect(1, 254 - 84, 343 - 16, 84));
+  const placement::THintLayout small = placement::hintLayout({180, 100}, true, 16);
+  EXPECT_EQ(small.List, QRect(1, 19, 178 - 16, 80 - 19));
+  // A narrow window never gives the label or the line a negative width.
+  const placement::THintLayout narrow = placement::hintLayout({60, 100}, true, 16);
+  EXPECT_EQ(narrow.DictLabel.width(), 0);
+  EXPECT_EQ(narrow.Edit.width(), 24);
+}

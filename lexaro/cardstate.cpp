@@ -1,0 +1,174 @@
+#include "lexaro/cardstate.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstring>
+
+#include "client/openeddicts.h"
+#include "client/ui/codepage.h"
+#include "lexaro/recordfile.h"
+
+namespace {
+
+bool sameKey(const IndexRecord* a, const IndexRecord* b) {
+  return a && b && a->key && b->key && std::strcmp(a->key, b->key) == 0;
+}
+
+}  // namespace
+
+QString TCardContext::text(const char* key, const char* english) const {
+  const QString t = Message ? Message(QString::fromLatin1(key)) : QString();
+  return t.isEmpty() ? QString::fromLatin1(english) : t;
+}
+
+TCardState::TCardState(TCardContext& cardContext, TWinInfo& cardInfo)
+    : context(cardContext), info(cardInfo) {}
+
+TCardState::~TCardState() {
+  if (CardResult && context.Dicts) context.Dicts->FreeResult(CardResult);
+  CardResult = nullptr;
+  DeleteTempFiles();
+}
+
+void TCardState::Fill(TResult* result) {
+  if (CardResult && context.Dicts) context.Dicts->FreeResult(CardResult);
+  CardResult = result;
+  CurrentDict = result ? result->First() : nullptr;
+  CurrentRecord = CurrentDict ? const_cast<IndexRecord*>(CurrentDict->First()) : nullptr;
+}
+
+QStringList TCardState::DictNames() const {
+  QStringList names;
+  if (!CardResult) return names;
+  for (TRecordSet* set : CardResult->Items()) {
+    names << fromCodePage(context.Dicts->GetDictInfo(set->DictId)->Value("DictionaryName"));
+  }
+  return names;
+}
+
+QStringList TCardState::SourceNames(const TRecordSet* set) const {
+  QStringList names;
+  if (!set) return names;
+  for (const IndexRecord* r : set->Items()) {
+    names << fromCodePage(
+        context.Dicts->GetSourceInfo(set->DictId, r->source)->Value("SourceName"));
+  }
+  return names;
+}
+
+bool TCardState::ChooseDict(int index) {
+  if (index < 0 || !CardResult || index >= CardResult->Count()) return false;
+  CurrentDict = CardResult->At(index);
+  return true;
+}
+
+IndexRecord* TCardState::ChooseSource(int index) {
+  if (index < 0 || !CurrentDict || index >= CurrentDict->Count()) return nullptr;
+  CurrentRecord = const_cast<IndexRecord*>(CurrentDict->At(index));
+  return CurrentRecord;
+}
+
+IndexRecord* TCardState::SourceRecord(int index) const {
+  return CurrentDict ? const_cast<IndexRecord*>(CurrentDict->At(index)) : nullptr;
+}
+
+IndexRecord* TCardState::NextLocation() const {
+  return CurrentRecord && HasNextLocation(CurrentRecord) ? CurrentRecord->next : nullptr;
+}
+
+bool TCardState::HasNextLocation(const IndexRecord* record) {
+  return record && sameKey(record->next, record);
+}
+
+bool TCardState::IsFirstLocation(const IndexRecord* record) const {
+  return !CurrentDict || CurrentDict->At(0) == record;
+}
+
+std::string TCardState::Render(const IndexRecord* record) {
+  const std::string_view text(record->text ? record->text : "",
+                              record->text ? size_t(std::max(record->length, 0)) : 0);
+  const std::string path = recordfile::writeRecordFile(
+      context.TempDir, record->key ? record->key : "", text, context.ProgramDir);
+  if (!path.empty()) info.TempFiles.push_back(path);
+  return path;
+}
+
+void TCardState::FoldLineBreaks(IndexRecord* record) {
+  if (record) recordfile::foldLineBreaks(record->text, record->length);
+}
+
+void TCardState::DeleteTempFiles() {
+  for (const std::string& f : info.TempFiles) QFile::remove(QString::fromStdString(f));
+  info.TempFiles.clear();
+}
+
+QString TCardState::FoundInLine() const {
+  const int n = CardResult ? CardResult->Count() : 0;
+  return context.text("CardFoundIn", "Found in ") + QString::number(n) +
+         context.text("CardDictionaries", " dictionaries");
+}
+
+QString TCardState::StatusText(const QString& location) const {
+  return location.startsWith("file://") ? FoundInLine() : location;
+}
+
+QString TCardState::WikipediaHint() const {
+  return context.text("CardReadWikipedia", "Read Wikipedia article on ") +
+         fromCodePage(info.Key).toLower() + "'";
+}
+
+std::string TCardState::WikipediaAddress() const {
+  const QByteArray key = fromCodePage(info.Key).toLower().toUtf8();
+  return recordfile::wikipediaAddress(context.WikipediaURL ? context.WikipediaURL() : "",
+                                      key.toStdString());
+}
+
+void TCardState::SavePage(const QString& source, const QString& target) {
+  // A web page has no file to copy: nothing is saved, nothing said.
+  if (source.isEmpty() || !QFileInfo(source).isFile()) return;
+  if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) return;
+  QFile::remove(target);
+  QFile::copy(source, target);
+}
+
+bool TCardState::SaveAllPages(const QString& target, const QByteArray& title) const {
+  std::vector<std::string_view> texts;
+  if (CardResult) {
+    for (TRecordSet* set : CardResult->Items()) {
+      for (const IndexRecord* r = set->At(0); r; r = r->next) {
+        if (r->text) texts.emplace_back(r->text, size_t(std::max(r->length, 0)));
+      }
+    }
+  }
+  const std::string page = recordfile::allCardsPage(title.toStdString(), texts);
+  QFile out(target);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  out.write(page.data(), qint64(page.size()));
+  out.close();
+  // The sheet beside the file, unless the file went into the program's own folder.
+  const QString sheet = QString::fromStdString(context.ProgramDir) + recordfile::kStyleSheet;
+  const QString copy = QFileInfo(target).absolutePath() + "/" + recordfile::kStyleSheet;
+  if (QFileInfo(sheet).canonicalFilePath() != QFileInfo(copy).canonicalFilePath()) {
+    QFile::remove(copy);
+    QFile::copy(sheet, copy);
+  }
+  return true;
+}
+
+TResult* TCardState::ReadReference(const QByteArray& key, bool* missing) {
+  *missing = false;
+  if (!context.Dicts || key.isEmpty()) return nullptr;
+  TResult* result = context.Dicts->Read(key.constData());
+  if (!result || result->Count() == 0) {
+    if (result) context.Dicts->FreeResult(result);
+    *missing = true;
+    return nullptr;
+  }
+  info.Key = key.toStdString();
+  return result;
+}
+
+int TCardState::SwitchView(int bit) { return info.ViewFlags ^= bit; }
+
+bool TCardState::TogglePermanent() { return info.Permanent = !info.Permanent; }

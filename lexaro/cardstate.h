@@ -1,0 +1,103 @@
+// TCardState: what a card window shows and the rules of moving about in it, without a
+// widget. The result the card owns, the current dictionary and record, the record
+// files written for it, the texts of its status line and Wikipedia button, and saving
+// its pages. TTextForm shows this state and forwards the user's commands to it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+
+#include "lexaro/openedwindows.h"
+
+class QWidget;
+class TOpenedDicts;
+class TRecordSet;
+struct IndexRecord;
+
+// What every card shares: the dictionaries, the program's directory, and what the
+// main window holds (its texts, the article address prefix, the localizer).
+struct TCardContext {
+  TOpenedDicts* Dicts = nullptr;
+  std::string ProgramDir;  // with a trailing '/'
+  std::string TempDir;     // with a trailing '/'
+  // The main window's text under key (CardFoundIn, CardDictionaries,
+  // CardReadWikipedia); the English default when unset or empty.
+  std::function<QString(const QString& key)> Message;
+  std::function<std::string()> WikipediaURL;
+  // Has the localizer translate a window as it is shown.
+  std::function<void(QWidget*)> Translate;
+
+  QString text(const char* key, const char* english) const;
+};
+
+class TCardState {
+ public:
+  TCardState(TCardContext& context, TWinInfo& info);
+  // Gives the result back and deletes the card's record files.
+  ~TCardState();
+  TCardState(const TCardState&) = delete;
+  TCardState& operator=(const TCardState&) = delete;
+
+  // Takes result (the previous one given back): its first dictionary and that one's
+  // first record become current.
+  void Fill(TResult* result);
+  // The names of the result's dictionaries, in its order.
+  QStringList DictNames() const;
+  // The source names of set's records; none for a null set.
+  QStringList SourceNames(const TRecordSet* set) const;
+  // Makes the result's dictionary index current; false when there is none there.
+  bool ChooseDict(int index);
+  // Makes the current dictionary's record index current; null when there is none.
+  IndexRecord* ChooseSource(int index);
+  // The current dictionary's record index (the first location of that source).
+  IndexRecord* SourceRecord(int index) const;
+  // The location after the current record: its next record when that has the same
+  // key; null otherwise.
+  IndexRecord* NextLocation() const;
+  static bool HasNextLocation(const IndexRecord* record);
+  // record is the first record of the current dictionary (or there is none).
+  bool IsFirstLocation(const IndexRecord* record) const;
+
+  // Writes record into a new record file and lists it with the card's files. Its
+  // path; empty when no file could be made.
+  std::string Render(const IndexRecord* record);
+  static void FoldLineBreaks(IndexRecord* record);
+  void DeleteTempFiles();
+
+  // "Found in N dictionaries".
+  QString FoundInLine() const;
+  // The status line once a page has loaded: the found-in line over a record file,
+  // else the page's address.
+  QString StatusText(const QString& location) const;
+  // The Wikipedia button's hint and the article's address, for the card's key.
+  QString WikipediaHint() const;
+  std::string WikipediaAddress() const;
+
+  // Save card: the page shown (source) copied to target; nothing when source is no
+  // file (a web page) or is target itself.
+  static void SavePage(const QString& source, const QString& target);
+  // Save all cards: every record of the result under title into target, with the
+  // style sheet beside it unless target is in the program's folder. False when
+  // target could not be written.
+  bool SaveAllPages(const QString& target, const QByteArray& title) const;
+
+  // A cross-reference to key (in the installation's code page): its articles, owned
+  // by the caller, with the card's key now key. Null with *missing false when there
+  // is nothing to look for, with *missing true when no dictionary holds the key.
+  TResult* ReadReference(const QByteArray& key, bool* missing);
+
+  // The view flag bit switched; the new flags.
+  int SwitchView(int bit);
+  // Permanent switched; the new value.
+  bool TogglePermanent();
+
+  TResult* CardResult = nullptr;
+  TRecordSet* CurrentDict = nullptr;
+  IndexRecord* CurrentRecord = nullptr;
+
+ private:
+  TCardContext& context;
+  TWinInfo& info;
+};

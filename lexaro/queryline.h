@@ -1,0 +1,20 @@
+// TQueryLine: the main window's query line, a combo box whose drop-down list is the
+// key history, or a plain edit line when the history is off.
+#pragma once
+
+#include <QComboBox>
+
+class TQueryLine : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit TQueryLine(QWidget* parent = nullptr);
+  void setPlain(bool plain);
+  bool isPlain() const { return plain_; }
+  void showPopup() override;
+
+ signals:
+  void popupOpening();
+
+ private:
+  bool plain_ = false;
+};
