@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
   typeWords(form, words, false);  // warm the page cache and the paths
   std::vector<double> plain = typeWords(form, words, false);
   form.show();
-  QTest::qWaitForWindowExposed(&form);
+  if (!QTest::qWaitForWindowExposed(&form)) {
+    std::fprintf(stderr, "the window was never shown; the painted figures are not\n");
+  }
   typeWords(form, words, true);
   std::vector<double> painted = typeWords(form, words, true);
   std::printf(
