@@ -1,6 +1,11 @@
 #include "keyscan/index.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -26,6 +31,9 @@ namespace {
 struct MemSource {
   const uint8_t* data;
   uint64_t size;
+  int fd = -1;                   // the file, for reads beside the mapping
+  uint8_t* textReads = nullptr;  // preads so far per kTextChunk bytes of the file
+
   size_t read(uint64_t off, void* out, size_t n) const {
     if (off >= size) return 0;
     if (n <= size - off) {
@@ -37,6 +45,38 @@ struct MemSource {
     std::memcpy(out, data + off, n);
     return n;
   }
+
+  // The first touch of a page of the mapping costs a page fault, many times a read of
+  // the same bytes; record lists and texts are read once per lookup, so the first of
+  // them in each stretch of the file are read with pread instead. A stretch read from
+  // again is worth mapping: later reads there use the mapping. Counts the read.
+  bool readsFile(uint64_t off) const {
+    if (fd < 0 || !textReads || off >= size) return false;
+    uint8_t& reads = textReads[off / kTextChunk];
+    if (reads >= kPreadsPerChunk) return false;
+    ++reads;
+    return true;
+  }
+
+  size_t pread(uint64_t off, void* out, size_t n) const {
+    if (off >= size) return 0;
+    n = static_cast<size_t>(std::min<uint64_t>(n, size - off));
+    auto* to = static_cast<uint8_t*>(out);
+    size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::pread(fd, to + got, n - got, static_cast<off_t>(off + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    // A file cut since it was mapped: the rest as the mapping has it (zeros, noted as
+    // damage by the mapping's guard).
+    if (got < n) got += read(off + got, to + got, n - got);
+    return got;
+  }
+
+  static constexpr uint64_t kTextChunk = 64 * 1024;
+  static constexpr uint8_t kPreadsPerChunk = 2;
 };
 
 struct ReaderSource {
@@ -56,6 +96,8 @@ struct ReaderSource {
     at = got == n ? off + got : UINT64_MAX;
     return got;
   }
+  bool readsFile(uint64_t) const { return false; }
+  size_t pread(uint64_t off, void* out, size_t n) const { return read(off, out, n); }
 };
 
 template <class Source>
@@ -103,6 +145,20 @@ uint32_t u32(const Source& s, uint64_t off) {
   if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
   return v;
 }
+
+inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+inline uint32_t le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Record lists read in one piece (see MemSource::readsFile): from this many bytes (a
+// shorter list shares its page with the node) up to this many.
+inline constexpr uint64_t kListReadMin = 256;
+inline constexpr uint64_t kListReadMax = 64 * 1024;
+// The first bytes of a body read at once: its length and the text of most articles.
+inline constexpr size_t kTextHead = 1024;
 
 using format::kChildSize;
 using format::kRecordsAt;
@@ -208,12 +264,66 @@ std::unique_ptr<TKeyscanS> TKeyscanS::open(const char* name) {
       index->hasFold_ = true;
     }
   }
+  index->startPrefetch(index->root_, index->nodesEnd());
   caseSensitiveFlag() =
       index->metadata(meta::name(meta::kOptions, meta::kCaseSensitive).c_str()) == "1" ? 1 : 0;
   return index;
 }
 
+uint64_t TKeyscanS::nodesEnd() const {
+  const uint64_t size = reader_ ? static_cast<uint64_t>(reader_->dataSize()) : 0;
+  for (const auto& [name, value] : header_) {
+    if (name != format::kNodesEndHeader) continue;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(value.c_str(), &end, 10);
+    if (end == value.c_str() || *end != 0 || v <= root_ || v > size) return 0;
+    return v;
+  }
+  return 0;
+}
+
+// The first touch of every page of the mapping costs a page fault; the pages of the nodes,
+// which every lookup walks, are mapped in one go by a thread of their own, where they
+// are in the page cache already (an index that is not cached is left to the lookups:
+// reading it all here would hold up the reads they wait for).
+void TKeyscanS::startPrefetch(uint64_t from, uint64_t to) {
+#ifdef MADV_POPULATE_READ
+  const uint8_t* view = reader_ ? reader_->view() : nullptr;
+  if (!view || from >= to) return;
+  const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  from &= ~(page - 1);
+  try {
+    prefetch_ = std::thread([this, view, from, to, page] {
+      constexpr uint64_t kStep = 1 << 20;
+      std::vector<unsigned char> cached(kStep / page + 1);
+      for (uint64_t at = from; at < to && !stopPrefetch_.load(std::memory_order_relaxed);
+           at += kStep) {
+        const uint64_t n = std::min(kStep, to - at);
+        auto* p = const_cast<uint8_t*>(view + at);
+        if (mincore(p, n, cached.data()) != 0) break;
+        const uint64_t pages = (n + page - 1) / page;
+        bool all = true;
+        for (uint64_t i = 0; i < pages && all; ++i) all = cached[i] & 1;
+        if (!all) continue;
+        if (madvise(p, n, MADV_POPULATE_READ) != 0) break;
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread: the pages are mapped as lookups touch them.
+  }
+#else
+  (void)from;
+  (void)to;
+#endif
+}
+
+void TKeyscanS::stopPrefetch() {
+  stopPrefetch_.store(true);
+  if (prefetch_.joinable()) prefetch_.join();
+}
+
 TKeyscanS::~TKeyscanS() {
+  stopPrefetch();
   if (langData_ && glossa_ && glossa_->Loaded && glossa_->freeLangData) {
     glossa_->freeLangData(langData_);
   }
@@ -292,7 +402,12 @@ IndexRecord* TKeyscanS::lookup(const char* q, Mode mode, bool subtree, int limit
   if (!reader_) return nullptr;
   const auto size = static_cast<uint64_t>(reader_->dataSize());
   if (const uint8_t* view = reader_->view()) {
-    IndexRecord* found = lookupIn(MemSource{view, size}, q, mode, subtree, limit);
+    MemSource src{view, size, reader_->fd()};
+    if (src.fd >= 0) {
+      if (textReads_.empty()) textReads_.resize(size / MemSource::kTextChunk + 1);
+      src.textReads = textReads_.data();
+    }
+    IndexRecord* found = lookupIn(src, q, mode, subtree, limit);
     // A file cut while mapped reads as zeros from the cut on: nothing it gave is sure.
     if (found && reader_->damaged()) {
       freeIndexRecords(found);
@@ -406,18 +521,33 @@ int64_t TKeyscanS::readRecords(const Source& src, uint32_t node, uint8_t flags, 
   uint64_t pos = uint64_t{node} + kRecordsAt;
   int64_t n = produced;
   bool matchedRecord = false;
+  // A long list is read in one piece when that spares touching its pages.
+  const uint64_t whole =
+      has(src, pos, 0) ? std::min<uint64_t>(count, (src.size - pos) / kRecordSize) * kRecordSize
+                       : 0;
+  const uint8_t* list = nullptr;
+  if (mode == Mode::read && whole >= kListReadMin && whole <= kListReadMax && src.readsFile(pos)) {
+    listBuffer_.resize(whole);
+    if (src.pread(pos, listBuffer_.data(), whole) == whole) list = listBuffer_.data();
+  }
   for (uint32_t i = 0; i < count && (limit == 0 || n < limit); ++i, pos += kRecordSize) {
     if (!has(src, pos, kRecordSize) || budget == 0) break;
     --budget;
-    const uint16_t number = u16(src, pos);
+    const uint8_t* entry = list ? list + uint64_t{i} * kRecordSize : nullptr;
+    const uint16_t number = entry ? le16(entry) : u16(src, pos);
     if (!active(number)) continue;
     if (mode == Mode::query) {
       matchedRecord = true;
       break;
     }
-    const uint16_t source = u16(src, pos + 2);
-    const uint32_t bodyOffset = u32(src, pos + 4);
-    const uint64_t claimed = u32(src, bodyOffset);
+    const uint16_t source = entry ? le16(entry + 2) : u16(src, pos + 2);
+    const uint32_t bodyOffset = entry ? le32(entry + 4) : u32(src, pos + 4);
+    // The length and the start of the text in one read, where the text is read apart
+    // from the mapping.
+    uint8_t head[kTextHead];
+    size_t headGot = 0;
+    if (src.readsFile(bodyOffset)) headGot = src.pread(bodyOffset, head, sizeof head);
+    const uint64_t claimed = headGot >= 4 ? le32(head) : u32(src, bodyOffset);
     const uint64_t textAt = uint64_t{bodyOffset} + 4;
     // A body that claims more than the file holds yields what is there.
     const uint64_t bodyLength = textAt >= src.size ? 0 : std::min(claimed, src.size - textAt);
@@ -438,7 +568,14 @@ int64_t TKeyscanS::readRecords(const Source& src, uint32_t node, uint8_t flags, 
     r->source = static_cast<int16_t>(source);
     r->text = static_cast<char*>(std::malloc(bodyLength + 1));
     if (!r->text) throw std::bad_alloc();
-    const size_t got = src.read(textAt, r->text, bodyLength);
+    size_t got;
+    if (headGot >= 4) {
+      got = std::min<uint64_t>(headGot - 4, bodyLength);
+      std::memcpy(r->text, head + 4, got);
+      if (got < bodyLength) got += src.pread(textAt + got, r->text + got, bodyLength - got);
+    } else {
+      got = src.read(textAt, r->text, bodyLength);
+    }
     r->text[got] = 0;
     r->length = static_cast<int32_t>(got);
     ++n;

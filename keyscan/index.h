@@ -5,9 +5,11 @@
 // ownership passes to the caller, or null when nothing was found.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -99,7 +101,18 @@ class TKeyscanS final : public TRecordReader {
   uint8_t fold_[256];
   std::vector<uint16_t> searchIndexes_{0, 1};
   bool damageNoted_ = false;
-  uint64_t textLeft_ = 0;  // text bytes the current read may still hand out
+  uint64_t textLeft_ = 0;            // text bytes the current read may still hand out
+  std::vector<uint8_t> textReads_;   // see MemSource::readsFile
+  std::vector<uint8_t> listBuffer_;  // a record list read in one piece
+
+  // Maps the nodes' pages in the background after opening; stopped and joined before
+  // the file is closed.
+  void startPrefetch(uint64_t from, uint64_t to);
+  // Where the nodes end by the header line kNodesEndHeader, or 0.
+  uint64_t nodesEnd() const;
+  void stopPrefetch();
+  std::thread prefetch_;
+  std::atomic<bool> stopPrefetch_{false};
 
   // Lookup state, rewritten by every lookup.
   uint8_t matched_[kMaxKey + 1];

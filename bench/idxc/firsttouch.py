@@ -6,8 +6,9 @@ Two measurements on gcide and mueller7, with the peers set up as in sidebyside.p
 
   first pass  A fresh process (for dictd: a fresh server and connection) goes once
               through 1,000 random headwords (reads) or 1,000 random three-letter
-              prefixes (prefix queries), every query asked once, the files in the
-              page cache. Per query: (time of the pass - start-up) / 1,000, where the
+              prefixes (prefix queries), every query asked once. The files are in
+              the page cache as the program itself brought them in: evicted, then
+              one untimed pass of each kind. Per query: (time of the pass - start-up) / 1,000, where the
               start-up is the same program run without queries. Best of --runs; the
               programs take turns within each run.
   cold cache  Before each query the dictionary's own files are evicted from the page
@@ -238,12 +239,12 @@ def main():
         with open(prefixes_file, "w", encoding="utf-8") as f:
             f.write("\n".join(prefixes) + "\n")
         peers = [Lookup(bin_dir, idx), Sdcv(sd_dir), Dictd(args.work, name, args.port)]
-        # The files in the page cache for the first pass.
+        # The page cache as each program leaves it: its files evicted, then one pass of
+        # each kind, not timed, brings in what its queries need, the way it reads.
         for p in peers:
-            for f in p.files:
-                with open(f, "rb") as fh:
-                    while fh.read(1 << 20):
-                        pass
+            evict(p.files)
+            p.reads(heads_file, heads)
+            p.prefixes(prefixes_file, prefixes)
 
         if "firstpass" in what:
             fp = first_pass(peers, heads, prefixes, heads_file, prefixes_file, args.runs)

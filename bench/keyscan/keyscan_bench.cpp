@@ -12,10 +12,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -242,6 +244,43 @@ void BM_ReadByKey(benchmark::State& state) {
   lat.report(state);
 }
 BENCHMARK(BM_ReadByKey)->ArgName("mapping")->Arg(1)->Arg(0);
+
+// The yardstick for exact reads: the same keys and articles in an in-memory hash map,
+// each read copying the key's articles into fresh allocations as a read hands them out.
+void BM_HashMapRead(benchmark::State& state) {
+  static const auto map = [] {
+    std::unordered_map<std::string, std::vector<std::string>> m;
+    WordGenerator texts(kSeed + 1);  // the texts of dictionary(), in the same order
+    for (const auto& k : big().keys) {
+      auto& articles = m[k];
+      const int records = 1 + texts.pick(3);
+      for (int r = 0; r < records; ++r) articles.push_back(texts.text(r + 1));
+    }
+    return m;
+  }();
+  const auto keys = sampleKeys(4096);
+  size_t i = 0, records = 0;
+  Latencies lat;
+  for (auto _ : state) {
+    const std::string& k = keys[i++ % keys.size()];
+    lat.ns.push_back(timed([&] {
+      auto it = map.find(k);
+      if (it == map.end()) return;
+      char* copies[3];  // a key has 1 to 3 articles
+      size_t n = 0;
+      for (const auto& a : it->second) {
+        copies[n] = static_cast<char*>(std::malloc(a.size() + 1));
+        std::memcpy(copies[n++], a.c_str(), a.size() + 1);
+      }
+      benchmark::DoNotOptimize(copies);
+      records += n;
+      for (size_t j = 0; j < n; ++j) std::free(copies[j]);
+    }));
+  }
+  if (records == 0) state.SkipWithError("no records found");
+  lat.report(state);
+}
+BENCHMARK(BM_HashMapRead);
 
 // A limited query of 50 keys for prefixes of a given length, cycling through 1024
 // different prefixes (the path cache helps only where they share leading bytes).
