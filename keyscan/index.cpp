@@ -1,5 +1,6 @@
 #include "keyscan/index.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -206,6 +207,20 @@ struct ResultList {
 
 // ---- opening --------------------------------------------------------------
 
+namespace {
+
+// Lookups jump from node to node all over the file: reading ahead of what they touch
+// (the system's setting may be megabytes around every page fault) fills the page cache
+// with bytes nobody asked for and makes a cold lookup wait for them.
+void adviseRandom(TFileReader& reader) {
+  if (const uint8_t* view = reader.view()) {
+    madvise(const_cast<uint8_t*>(view), static_cast<size_t>(reader.dataSize()), MADV_RANDOM);
+  }
+  if (reader.fd() >= 0) posix_fadvise(reader.fd(), 0, 0, POSIX_FADV_RANDOM);
+}
+
+}  // namespace
+
 std::unique_ptr<TKeyscanS> TKeyscanS::open(const char* name) {
   std::unique_ptr<TKeyscanS> index(new TKeyscanS());
   std::unique_ptr<TFileReader> reader;
@@ -231,6 +246,7 @@ std::unique_ptr<TKeyscanS> TKeyscanS::open(const char* name) {
     modframe::errorLog().record(modframe::kErrNoFile);
     return nullptr;
   }
+  adviseRandom(*reader);
   reader->setMode(2);
 
   // Header lines up to the first byte that does not start one.
