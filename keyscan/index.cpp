@@ -298,16 +298,21 @@ uint64_t TKeyscanS::nodesEnd() const {
   return 0;
 }
 
-// The first touch of every page of the mapping costs a page fault; the pages of the nodes,
-// which every lookup walks, are mapped in one go by a thread of their own, where they
-// are in the page cache already (an index that is not cached is left to the lookups:
-// reading it all here would hold up the reads they wait for).
+// The nodes, which every lookup walks, made ready without holding up the opening.
+// Large pages: what a fault brings into the page cache stays there in large units, which
+// this and later processes map whole with one fault each. And a thread of their own maps
+// them all at once, where they are in the page cache already (an index that is not
+// cached is left to the lookups: reading it all here would hold up the reads they wait
+// for).
 void TKeyscanS::startPrefetch(uint64_t from, uint64_t to) {
-#ifdef MADV_POPULATE_READ
   const uint8_t* view = reader_ ? reader_->view() : nullptr;
   if (!view || from >= to) return;
   const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
   from &= ~(page - 1);
+#ifdef MADV_HUGEPAGE
+  madvise(const_cast<uint8_t*>(view + from), to - from, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_READ
   try {
     prefetch_ = std::thread([this, view, from, to, page] {
       constexpr uint64_t kStep = 1 << 20;
@@ -320,16 +325,12 @@ void TKeyscanS::startPrefetch(uint64_t from, uint64_t to) {
         const uint64_t pages = (n + page - 1) / page;
         bool all = true;
         for (uint64_t i = 0; i < pages && all; ++i) all = cached[i] & 1;
-        if (!all) continue;
-        if (madvise(p, n, MADV_POPULATE_READ) != 0) break;
+        if (all && madvise(p, n, MADV_POPULATE_READ) != 0) break;
       }
     });
   } catch (const std::system_error&) {
     // No thread: the pages are mapped as lookups touch them.
   }
-#else
-  (void)from;
-  (void)to;
 #endif
 }
 
