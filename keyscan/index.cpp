@@ -280,7 +280,7 @@ std::unique_ptr<TKeyscanS> TKeyscanS::open(const char* name) {
       index->hasFold_ = true;
     }
   }
-  index->startPrefetch(index->root_, index->nodesEnd());
+  index->adviseNodes(index->nodesEnd());
   caseSensitiveFlag() =
       index->metadata(meta::name(meta::kOptions, meta::kCaseSensitive).c_str()) == "1" ? 1 : 0;
   return index;
@@ -298,49 +298,23 @@ uint64_t TKeyscanS::nodesEnd() const {
   return 0;
 }
 
-// The nodes, which every lookup walks, made ready without holding up the opening.
-// Large pages: what a fault brings into the page cache stays there in large units, which
-// this and later processes map whole with one fault each. And a thread of their own maps
-// them all at once, where they are in the page cache already (an index that is not
-// cached is left to the lookups: reading it all here would hold up the reads they wait
-// for).
-void TKeyscanS::startPrefetch(uint64_t from, uint64_t to) {
-  const uint8_t* view = reader_ ? reader_->view() : nullptr;
-  if (!view || from >= to) return;
-  const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-  from &= ~(page - 1);
+// Large pages for the nodes, which every lookup walks: what a page fault brings into the
+// page cache from there stays in large units, which later processes map whole with one
+// fault each (for the pages of a large dictionary, tens of microseconds each, most of
+// what a fresh process's lookups take). The first large page is left out, so that
+// opening maps no more than before: the root, its children and the metadata lie there.
+void TKeyscanS::adviseNodes(uint64_t end) {
 #ifdef MADV_HUGEPAGE
-  madvise(const_cast<uint8_t*>(view + from), to - from, MADV_HUGEPAGE);
+  const uint8_t* view = reader_ ? reader_->view() : nullptr;
+  constexpr uint64_t kLargePage = 2 << 20;
+  if (!view || end <= kLargePage) return;
+  madvise(const_cast<uint8_t*>(view) + kLargePage, end - kLargePage, MADV_HUGEPAGE);
+#else
+  (void)end;
 #endif
-#ifdef MADV_POPULATE_READ
-  try {
-    prefetch_ = std::thread([this, view, from, to, page] {
-      constexpr uint64_t kStep = 1 << 20;
-      std::vector<unsigned char> cached(kStep / page + 1);
-      for (uint64_t at = from; at < to && !stopPrefetch_.load(std::memory_order_relaxed);
-           at += kStep) {
-        const uint64_t n = std::min(kStep, to - at);
-        auto* p = const_cast<uint8_t*>(view + at);
-        if (mincore(p, n, cached.data()) != 0) break;
-        const uint64_t pages = (n + page - 1) / page;
-        bool all = true;
-        for (uint64_t i = 0; i < pages && all; ++i) all = cached[i] & 1;
-        if (all && madvise(p, n, MADV_POPULATE_READ) != 0) break;
-      }
-    });
-  } catch (const std::system_error&) {
-    // No thread: the pages are mapped as lookups touch them.
-  }
-#endif
-}
-
-void TKeyscanS::stopPrefetch() {
-  stopPrefetch_.store(true);
-  if (prefetch_.joinable()) prefetch_.join();
 }
 
 TKeyscanS::~TKeyscanS() {
-  stopPrefetch();
   if (langData_ && glossa_ && glossa_->Loaded && glossa_->freeLangData) {
     glossa_->freeLangData(langData_);
   }

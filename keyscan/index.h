@@ -5,11 +5,9 @@
 // ownership passes to the caller, or null when nothing was found.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -105,14 +103,9 @@ class TKeyscanS final : public TRecordReader {
   std::vector<uint8_t> textReads_;   // see MemSource::readsFile
   std::vector<uint8_t> listBuffer_;  // a record list read in one piece
 
-  // Maps the nodes' pages in the background after opening; stopped and joined before
-  // the file is closed.
-  void startPrefetch(uint64_t from, uint64_t to);
-  // Where the nodes end by the header line kNodesEndHeader, or 0.
+  // Where the nodes end by the header line format::kNodesEndHeader, or 0.
   uint64_t nodesEnd() const;
-  void stopPrefetch();
-  std::thread prefetch_;
-  std::atomic<bool> stopPrefetch_{false};
+  void adviseNodes(uint64_t end);
 
   // Lookup state, rewritten by every lookup.
   uint8_t matched_[kMaxKey + 1];
