@@ -35,6 +35,10 @@ inline constexpr char kHeaderSeparator = '=';
 // every node ahead of the bodies: the part every lookup walks, which a reader may ask
 // the system to have ready. Ten decimal digits.
 inline constexpr char kNodesEndHeader[] = "NodesEnd";
+// A header line with the value "1" when every node lists its records in ascending order
+// of search index: a reader may stop at the first record of a search index above those
+// it reads.
+inline constexpr char kSortedRecordsHeader[] = "RecordsBySearchIndex";
 
 // The longest key a file holds.
 inline constexpr size_t kMaxKeyLength = 255;

@@ -260,6 +260,10 @@ std::unique_ptr<TKeyscanS> TKeyscanS::open(const char* name) {
       reader->readUntil(name_, sizeof name_, format::kHeaderSeparator);
       reader->readUntil(value, sizeof value, '\n');
       index->header_.emplace_back(name_, value);
+      if (index->header_.back() ==
+          std::pair<std::string, std::string>(format::kSortedRecordsHeader, "1")) {
+        index->sortedRecords_ = true;
+      }
     }
     int pos = reader->tell();
     index->root_ = pos > 0 ? static_cast<uint32_t>(pos) : 0;
@@ -351,6 +355,14 @@ void TKeyscanS::removeSearchIndex(int number) {
 }
 
 bool TKeyscanS::isSearchIndex(int number) const { return active(static_cast<uint16_t>(number)); }
+
+bool TKeyscanS::pastActive(uint16_t number) const {
+  if (!sortedRecords_) return false;
+  for (uint16_t n : searchIndexes_) {
+    if (n > number) return false;
+  }
+  return true;
+}
 
 bool TKeyscanS::active(uint16_t number) const {
   for (uint16_t n : searchIndexes_) {
@@ -517,7 +529,9 @@ int64_t TKeyscanS::readRecords(const Source& src, uint32_t node, uint8_t flags, 
       has(src, pos, 0) ? std::min<uint64_t>(count, (src.size - pos) / kRecordSize) * kRecordSize
                        : 0;
   const uint8_t* list = nullptr;
-  if (mode == Mode::read && whole >= kListReadMin && whole <= kListReadMax && src.readsFile(pos)) {
+  // (In a file sorted by search index the reading stops early: no need.)
+  if (mode == Mode::read && !sortedRecords_ && whole >= kListReadMin && whole <= kListReadMax &&
+      src.readsFile(pos)) {
     listBuffer_.resize(whole);
     if (src.pread(pos, listBuffer_.data(), whole) == whole) list = listBuffer_.data();
   }
@@ -526,7 +540,10 @@ int64_t TKeyscanS::readRecords(const Source& src, uint32_t node, uint8_t flags, 
     --budget;
     const uint8_t* entry = list ? list + uint64_t{i} * kRecordSize : nullptr;
     const uint16_t number = entry ? le16(entry) : u16(src, pos);
-    if (!active(number)) continue;
+    if (!active(number)) {
+      if (pastActive(number)) break;
+      continue;
+    }
     if (mode == Mode::query) {
       matchedRecord = true;
       break;
@@ -611,11 +628,13 @@ void TKeyscanS::enumerate(const Source& src, uint32_t node, uint8_t* key, int ke
         for (uint64_t i = 0; i < records && has(src, pos, kRecordSize) && budget > 0;
              ++i, pos += kRecordSize) {
           --budget;
-          if (active(u16(src, pos))) {
+          const uint16_t number = u16(src, pos);
+          if (active(number)) {
             out.append(key, length);
             ++n;
             break;
           }
+          if (pastActive(number)) break;
         }
       } else if (mode == Mode::read) {
         n += readRecords(src, static_cast<uint32_t>(offset), flags, key, length, n, limit, mode,

@@ -78,6 +78,9 @@ class TKeyscanS final : public TRecordReader {
   bool folding() const;
   uint8_t fold(uint8_t b) const { return folding() ? fold_[b] : b; }
   bool active(uint16_t number) const;
+  // Whether no active search index comes after number: in a file whose records are
+  // sorted by search index, the rest of a record list is then of no interest.
+  bool pastActive(uint16_t number) const;
 
   IndexRecord* lookup(const char* q, Mode mode, bool subtree, int limit);
   template <class Source>
@@ -98,6 +101,7 @@ class TKeyscanS final : public TRecordReader {
   bool hasFold_ = false;
   uint8_t fold_[256];
   std::vector<uint16_t> searchIndexes_{0, 1};
+  bool sortedRecords_ = false;  // format::kSortedRecordsHeader
   bool damageNoted_ = false;
   uint64_t textLeft_ = 0;            // text bytes the current read may still hand out
   std::vector<uint8_t> textReads_;   // see MemSource::readsFile

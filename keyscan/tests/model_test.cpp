@@ -4,6 +4,7 @@
 // and a change of the active search indexes halfway. Each reader, each node layout of
 // the writer; some keys with long record lists and some long texts, which the mapping
 // reader reads apart from the mapping the first times and through it later.
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -62,13 +63,21 @@ TEST_P(ModelCheck, LookupsAgreeWithAMap) {
   };
 
   const bool mapping = std::get<0>(GetParam());
+  // Grouped files get their records in ascending search index, each key's, which the
+  // writer notes in the header and the reader uses to stop early.
+  const bool sorted = std::get<1>(GetParam()) == idxw::Layout::grouped;
+  std::map<std::string, uint16_t> lastIndex;
   Model model;
   idxw::IndexWriter w(idxw::ChildOrder::bytes, std::get<1>(GetParam()));
   for (int i = 0; i < 3000; ++i) {
     const std::string key = randomKey(8);
     const int records = i % 50 == 0 ? 40 : 1 + static_cast<int>(rng() % 3);
     for (int r = 0; r < records; ++r) {
-      const uint16_t si = static_cast<uint16_t>(rng() % 3);
+      uint16_t si = static_cast<uint16_t>(rng() % 3);
+      if (sorted) {
+        auto [last, fresh] = lastIndex.try_emplace(key, si);
+        si = last->second = std::max(si, last->second);
+      }
       const uint16_t source = static_cast<uint16_t>(rng() % 5);
       std::string text = key + "#" + std::to_string(i) + "." + std::to_string(r);
       if (i % 20 == 0) text.resize(700 + 300 * (r % 4), static_cast<char>('a' + r % 26));
@@ -81,7 +90,9 @@ TEST_P(ModelCheck, LookupsAgreeWithAMap) {
   dir.enter();  // the log written at unload stays out of the build tree
   kstest::Keyscan ks;
   ks.useMapping(mapping);
-  const std::string path = kstest::writeIndex(dir, "model.idx", w.build());
+  const std::string bytes = w.build();
+  ASSERT_EQ(bytes.rfind(";RecordsBySearchIndex=1\n", 0) == 0, sorted);
+  const std::string path = kstest::writeIndex(dir, "model.idx", bytes);
   const int h = ks.openIndex(path.c_str());
   ASSERT_EQ(h, 1);
 

@@ -177,6 +177,16 @@ std::vector<uint32_t> IndexWriter::nodeOrder() const {
   return order;
 }
 
+bool IndexWriter::recordsSorted() const {
+  for (const Node& n : nodes_) {
+    for (uint32_t r = n.firstRecord; r != kNone && records_[r].next != kNone;
+         r = records_[r].next) {
+      if (records_[records_[r].next].searchIndex < records_[r].searchIndex) return false;
+    }
+  }
+  return true;
+}
+
 std::string IndexWriter::buildTrie() const {
   std::string out;
   for (const auto& [name, value] : header_) {
@@ -188,6 +198,12 @@ std::string IndexWriter::buildTrie() const {
   }
   // The end of the nodes, filled in below once it is known.
   size_t nodesEndAt = std::string::npos;
+  if (layout_ == Layout::grouped && recordsSorted()) {
+    out += keyscan::format::kHeaderLineStart;
+    out += keyscan::format::kSortedRecordsHeader;
+    out += keyscan::format::kHeaderSeparator;
+    out += "1\n";
+  }
   if (layout_ == Layout::grouped) {
     out += keyscan::format::kHeaderLineStart;
     out += keyscan::format::kNodesEndHeader;

@@ -29,7 +29,9 @@ enum class Layout {
   preorder,  // a node, then each child's subtree in child order
   // For opening and first lookups: the root and its children together, then the
   // subtree under each child in pre-order, the one of '_' (the metadata) first; and the
-  // header line format::kNodesEndHeader giving the offset where the nodes end.
+  // header line format::kNodesEndHeader giving the offset where the nodes end, and
+  // format::kSortedRecordsHeader when every node's records come in ascending order of
+  // search index (as they were added).
   grouped,
 };
 
@@ -108,11 +110,12 @@ class IndexWriter {
   std::string buildTrie() const;
 
   std::vector<uint32_t> nodeOrder() const;
+  bool recordsSorted() const;
 
   ChildOrder order_;
   Layout layout_;
   std::vector<std::pair<std::string, std::string>> header_;
-  std::vector<Node> nodes_{Node{}};
+  std::vector<Node> nodes_ = std::vector<Node>(1);  // the root
   std::vector<Record> records_;
   std::string bodies_;                 // length-prefixed bodies, back to back
   std::vector<uint32_t> bodyOffsets_;  // offset of each body within bodies_

@@ -79,7 +79,7 @@ TEST(IndexWriter, GroupedLayoutPutsTheTopAndTheMetadataFirst) {
   ASSERT_TRUE(w.addMetadata("N", "z"));
   const std::string out = w.build();
 
-  const std::string header = ";v=1\n;NodesEnd=";
+  const std::string header = ";v=1\n;RecordsBySearchIndex=1\n;NodesEnd=";
   ASSERT_EQ(out.substr(0, header.size()), header);
   const size_t root = header.size() + 11;
   ASSERT_EQ(out[root - 1], '\n');
