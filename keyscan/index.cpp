@@ -50,7 +50,8 @@ struct MemSource {
   // The first touch of a page of the mapping costs a page fault, many times a read of
   // the same bytes; record lists and texts are read once per lookup, so the first of
   // them in each stretch of the file are read with pread instead. A stretch read from
-  // again is worth mapping: later reads there use the mapping. Counts the read.
+  // often is worth mapping: later reads there use the mapping (a pread costs several
+  // copies from mapped memory). Counts the read.
   bool readsFile(uint64_t off) const {
     if (fd < 0 || !textReads || off >= size) return false;
     uint8_t& reads = textReads[off / kTextChunk];
@@ -77,7 +78,7 @@ struct MemSource {
   }
 
   static constexpr uint64_t kTextChunk = 64 * 1024;
-  static constexpr uint8_t kPreadsPerChunk = 2;
+  static constexpr uint8_t kPreadsPerChunk = 16;
 };
 
 struct ReaderSource {
