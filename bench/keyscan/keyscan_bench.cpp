@@ -253,6 +253,21 @@ void BM_ReadByKey(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadByKey)->ArgName("mapping")->Arg(1)->Arg(0);
 
+// The same reads from the dictionary laid out as idxc writes it (mapping reader).
+void BM_ReadByKeyGrouped(benchmark::State& state) {
+  static const int h = keyscan().open(bigGrouped().path, true);
+  const auto keys = sampleKeys(4096);
+  size_t i = 0, records = 0;
+  Latencies lat;
+  for (auto _ : state) {
+    const char* k = keys[i++ % keys.size()].c_str();
+    lat.ns.push_back(timed([&] { records += release(keyscan().id_readByKey(h, k)); }));
+  }
+  if (records == 0) state.SkipWithError("no records found");
+  lat.report(state);
+}
+BENCHMARK(BM_ReadByKeyGrouped);
+
 // The yardstick for exact reads: the same keys and articles in an in-memory hash map,
 // each read copying the key's articles into fresh allocations as a read hands them out.
 void BM_HashMapRead(benchmark::State& state) {
