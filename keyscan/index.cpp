@@ -32,8 +32,8 @@ namespace {
 struct MemSource {
   const uint8_t* data;
   uint64_t size;
-  int fd = -1;                   // the file, for reads beside the mapping
-  uint8_t* textReads = nullptr;  // preads so far per kTextChunk bytes of the file
+  int fd = -1;                      // the file, for reads beside the mapping
+  ChunkReads* textReads = nullptr;  // per kTextChunk bytes of the file
 
   size_t read(uint64_t off, void* out, size_t n) const {
     if (off >= size) return 0;
@@ -50,13 +50,19 @@ struct MemSource {
   // The first touch of a page of the mapping costs a page fault, many times a read of
   // the same bytes; record lists and texts are read once per lookup, so the first of
   // them in each stretch of the file are read with pread instead. A stretch read from
-  // often is worth mapping: later reads there use the mapping (a pread costs several
-  // copies from mapped memory). Counts the read.
+  // often, or at a place read before, is worth mapping: later reads there use the
+  // mapping (a pread costs several copies from mapped memory). Counts the read.
   bool readsFile(uint64_t off) const {
     if (fd < 0 || !textReads || off >= size) return false;
-    uint8_t& reads = textReads[off / kTextChunk];
-    if (reads >= kPreadsPerChunk) return false;
-    ++reads;
+    ChunkReads& c = textReads[off / kTextChunk];
+    if (c.reads >= kPreadsPerChunk) return false;
+    const uint64_t place = uint64_t{1} << (off % kTextChunk / (kTextChunk / 64));
+    if (c.places & place) {
+      c.reads = kPreadsPerChunk;
+      return false;
+    }
+    c.places |= place;
+    ++c.reads;
     return true;
   }
 

@@ -26,6 +26,13 @@ inline constexpr int kMaxKey = static_cast<int>(format::kMaxKeyLength);
 inline constexpr uint64_t kTextPerFileByte = 16;
 inline constexpr uint64_t kTextSlack = 1 << 16;
 
+// Reads made with pread in one stretch of a mapped file: how many, and which 64ths of
+// the stretch they began in (index.cpp, MemSource::readsFile).
+struct ChunkReads {
+  uint64_t places = 0;
+  uint8_t reads = 0;
+};
+
 // The module-wide case rule: 0 searches case-insensitively where language data allows.
 int& caseSensitiveFlag();
 
@@ -103,9 +110,9 @@ class TKeyscanS final : public TRecordReader {
   std::vector<uint16_t> searchIndexes_{0, 1};
   bool sortedRecords_ = false;  // format::kSortedRecordsHeader
   bool damageNoted_ = false;
-  uint64_t textLeft_ = 0;            // text bytes the current read may still hand out
-  std::vector<uint8_t> textReads_;   // see MemSource::readsFile
-  std::vector<uint8_t> listBuffer_;  // a record list read in one piece
+  uint64_t textLeft_ = 0;              // text bytes the current read may still hand out
+  std::vector<ChunkReads> textReads_;  // see ChunkReads
+  std::vector<uint8_t> listBuffer_;    // a record list read in one piece
 
   // Where the nodes end by the header line format::kNodesEndHeader, or 0.
   uint64_t nodesEnd() const;

@@ -8,9 +8,10 @@ Two measurements on gcide and mueller7, with the peers set up as in sidebyside.p
               through 1,000 random headwords (reads) or 1,000 random three-letter
               prefixes (prefix queries), every query asked once. The files are in
               the page cache as the program itself brought them in: evicted, then
-              one untimed pass of each kind. Per query: (time of the pass - start-up) / 1,000, where the
-              start-up is the same program run without queries. Best of --runs; the
-              programs take turns within each run.
+              one untimed pass of each kind. Per query: (time of the pass -
+              start-up) / 1,000, where the start-up is the same program run without
+              queries, timed (best of 3) right before the pass. Medians over --runs
+              runs; the programs take turns within each run.
   cold cache  Before each query the dictionary's own files are evicted from the page
               cache (posix_fadvise POSIX_FADV_DONTNEED on lookup's .idx; on sdcv's
               .ifo, .idx, .dict(.dz), .syn and its offset cache; on dictd's .index and
@@ -19,7 +20,7 @@ Two measurements on gcide and mueller7, with the peers set up as in sidebyside.p
               start-up; for dictd the server's start to the first answer. Median
               over --cold words; the programs take turns word by word.
 
-Usage: firsttouch.py [--bin build/bin] [--work DIR] [--runs 3] [--cold 15]
+Usage: firsttouch.py [--bin build/bin] [--work DIR] [--runs 5] [--cold 15]
                      [--dicts gcide,mueller7] [--seed 14] [--what firstpass,cold]
 """
 import argparse
@@ -185,18 +186,18 @@ def fmt(s):
 
 
 def first_pass(peers, heads, prefixes, heads_file, prefixes_file, runs):
-    """Per program: (start-up, per read, per prefix), best of runs, taking turns."""
-    best = {p.name: [None, None, None] for p in peers}
+    """Per program: (start-up, per read, per prefix). Each run times the start-up (best
+    of 3) right before the two passes and takes it off them; the medians over the runs,
+    the programs taking turns within each run."""
+    got = {p.name: [] for p in peers}
     for _ in range(runs):
         for p in peers:
-            b = best[p.name]
             s = min(p.startup() for _ in range(3))
             r = p.reads(heads_file, heads)
             q = p.prefixes(prefixes_file, prefixes)
-            b[0] = s if b[0] is None else min(b[0], s)
-            b[1] = (r - s) if b[1] is None else min(b[1], r - s)
-            b[2] = (q - s) if b[2] is None else min(b[2], q - s)
-    return {n: (v[0], max(v[1], 0) / COUNT, max(v[2], 0) / COUNT) for n, v in best.items()}
+            got[p.name].append((s, max(r - s, 0) / COUNT, max(q - s, 0) / COUNT))
+    return {n: tuple(statistics.median(x[i] for x in v) for i in range(3))
+            for n, v in got.items()}
 
 
 def cold(peers, words):
@@ -215,7 +216,7 @@ def main():
     ap.add_argument("--bin", default="build/bin")
     ap.add_argument("--work", default=os.path.join(os.environ.get("TMPDIR", "/tmp"),
                                                    "lexaro-sidebyside"))
-    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--cold", type=int, default=15, help="words asked with evicted files")
     ap.add_argument("--dicts", default="gcide,mueller7")
     ap.add_argument("--seed", type=int, default=14)
@@ -248,7 +249,7 @@ def main():
 
         if "firstpass" in what:
             fp = first_pass(peers, heads, prefixes, heads_file, prefixes_file, args.runs)
-            print("%s first pass (1,000 random queries, each once, fresh process; best of %d)"
+            print("%s first pass (1,000 random queries, each once, fresh process; median of %d)"
                   % (name, args.runs))
             print("  %-7s %10s %10s %11s" % ("program", "start-up", "per read", "per prefix"))
             for n, (s, r, q) in fp.items():
