@@ -20,8 +20,12 @@ Two measurements on gcide and mueller7, with the peers set up as in sidebyside.p
               start-up; for dictd the server's start to the first answer. Median
               over --cold words; the programs take turns word by word.
 
+With --before BIN an earlier build's lookup and indexes take part as the program
+"before", so that one run gives the ratios before and after a change.
+
 Usage: firsttouch.py [--bin build/bin] [--work DIR] [--runs 5] [--cold 15]
                      [--dicts gcide,mueller7] [--seed 14] [--what firstpass,cold]
+                     [--before BIN]
 """
 import argparse
 import glob
@@ -79,8 +83,8 @@ class Peer:
 
 
 class Lookup(Peer):
-    def __init__(self, bin_dir, idx):
-        super().__init__("lookup")
+    def __init__(self, bin_dir, idx, name="lookup"):
+        super().__init__(name)
         self.base = [os.path.join(bin_dir, "lookup"), "-d", idx]
         self.files = [idx]
 
@@ -222,6 +226,9 @@ def main():
     ap.add_argument("--seed", type=int, default=14)
     ap.add_argument("--what", default="firstpass,cold")
     ap.add_argument("--port", type=int, default=26281)
+    ap.add_argument("--before", metavar="BIN",
+                    help="also an earlier build's lookup, with the indexes in BIN/dicts "
+                         "(as that build's idxc wrote them), as the program \"before\"")
     args = ap.parse_args()
     what = set(args.what.split(","))
     bin_dir = os.path.abspath(args.bin)
@@ -240,6 +247,11 @@ def main():
         with open(prefixes_file, "w", encoding="utf-8") as f:
             f.write("\n".join(prefixes) + "\n")
         peers = [Lookup(bin_dir, idx), Sdcv(sd_dir), Dictd(args.work, name, args.port)]
+        if args.before:
+            before = os.path.abspath(args.before)
+            peers.insert(1, Lookup(before, os.path.join(before, "dicts", name + ".idx"),
+                                   "before"))
+        ours_all = [p.name for p in peers if p.name in ("lookup", "before")]
         # The page cache as each program leaves it: its files evicted, then one pass of
         # each kind, not timed, brings in what its queries need, the way it reads.
         for p in peers:
@@ -254,11 +266,11 @@ def main():
             print("  %-7s %10s %10s %11s" % ("program", "start-up", "per read", "per prefix"))
             for n, (s, r, q) in fp.items():
                 print("  %-7s %10s %10s %11s" % (n, fmt(s), fmt(r), fmt(q)))
-            ours = fp["lookup"]
-            fr = min((v[1], n) for n, v in fp.items() if n != "lookup")
-            fq = min((v[2], n) for n, v in fp.items() if n != "lookup")
-            print("  lookup against the faster peer: read %s (%s), prefix %s (%s)" % (
-                sbs.ratio(fr[0], ours[1]), fr[1], sbs.ratio(fq[0], ours[2]), fq[1]))
+            fr = min((v[1], n) for n, v in fp.items() if n not in ours_all)
+            fq = min((v[2], n) for n, v in fp.items() if n not in ours_all)
+            for o in ours_all:
+                print("  %s against the faster peer: read %s (%s), prefix %s (%s)" % (
+                    o, sbs.ratio(fr[0], fp[o][1]), fr[1], sbs.ratio(fq[0], fp[o][2]), fq[1]))
             sys.stdout.flush()
 
         if "cold" in what:
@@ -270,10 +282,11 @@ def main():
             print("  %-7s %12s %12s %14s" % ("program", "whole run", "warm start", "run - start"))
             for n, (t, s) in c.items():
                 print("  %-7s %12s %12s %14s" % (n, fmt(t), fmt(s), fmt(max(t - s, 0))))
-            print("  lookup against sdcv: whole run %s, less the start-up %s" % (
-                sbs.ratio(c["sdcv"][0], c["lookup"][0]),
-                sbs.ratio(max(c["sdcv"][0] - c["sdcv"][1], 0),
-                          max(c["lookup"][0] - c["lookup"][1], 1e-9))))
+            for o in ours_all:
+                print("  %s against sdcv: whole run %s, less the start-up %s" % (
+                    o, sbs.ratio(c["sdcv"][0], c[o][0]),
+                    sbs.ratio(max(c["sdcv"][0] - c["sdcv"][1], 0),
+                              max(c[o][0] - c[o][1], 1e-9))))
             sys.stdout.flush()
 
 

@@ -5,7 +5,8 @@ word list touch in an index file, split into the nodes on the paths, the record 
 read at the keys, and the bodies of the active records (search indexes 0 and 1).
 
 Keys are matched as the tools match them by default: ASCII letters without regard to
-case.
+case. In a file whose header says its records come by search index, a record list is
+read up to the first record past search index 1, as Keyscan reads it.
 
 Usage: touched.py INDEX.idx WORDS   (one word a line; firsttouch.py writes its lists
        into its work folder as NAME.first-heads)
@@ -20,8 +21,11 @@ def main():
     data = open(sys.argv[1], "rb").read()
     words = [l.rstrip("\n") for l in open(sys.argv[2], encoding="utf-8") if l.strip()]
     root = 0
+    sorted_records = False  # the reader stops at the first record past search index 1
     while data[root:root + 1] == b";":
-        root = data.index(b"\n", root) + 1
+        end = data.index(b"\n", root) + 1
+        sorted_records |= data[root:end] == b";RecordsBySearchIndex=1\n"
+        root = end
 
     def fold(b):
         return b - 32 if 97 <= b <= 122 else b
@@ -53,9 +57,11 @@ def main():
         found += 1
         records = struct.unpack_from("<I", data, node + 1)[0]
         touch("nodes on the paths", node, 5)
-        touch("record lists", node + 5, 8 * records)
         for i in range(records):
             index, _, body = struct.unpack_from("<HHI", data, node + 5 + 8 * i)
+            if sorted_records and index > 1:
+                break
+            touch("record lists", node + 5 + 8 * i, 8)
             if index in (0, 1):
                 length = struct.unpack_from("<I", data, body)[0]
                 touch("bodies", body, 4 + length)
