@@ -238,9 +238,8 @@ double timed(F f) {
 
 // ---- benchmarks ------------------------------------------------------------------
 
-void BM_ReadByKey(benchmark::State& state) {
-  const bool mapping = state.range(0);
-  const int h = bigHandle(mapping);
+// Exact reads of keys sampled from the big dictionary, one per iteration.
+void runReads(benchmark::State& state, int h) {
   const auto keys = sampleKeys(4096);
   size_t i = 0, records = 0;
   Latencies lat;
@@ -251,20 +250,14 @@ void BM_ReadByKey(benchmark::State& state) {
   if (records == 0) state.SkipWithError("no records found");
   lat.report(state);
 }
+
+void BM_ReadByKey(benchmark::State& state) { runReads(state, bigHandle(state.range(0))); }
 BENCHMARK(BM_ReadByKey)->ArgName("mapping")->Arg(1)->Arg(0);
 
 // The same reads from the dictionary laid out as idxc writes it (mapping reader).
 void BM_ReadByKeyGrouped(benchmark::State& state) {
   static const int h = keyscan().open(bigGrouped().path, true);
-  const auto keys = sampleKeys(4096);
-  size_t i = 0, records = 0;
-  Latencies lat;
-  for (auto _ : state) {
-    const char* k = keys[i++ % keys.size()].c_str();
-    lat.ns.push_back(timed([&] { records += release(keyscan().id_readByKey(h, k)); }));
-  }
-  if (records == 0) state.SkipWithError("no records found");
-  lat.report(state);
+  runReads(state, h);
 }
 BENCHMARK(BM_ReadByKeyGrouped);
 
