@@ -69,8 +69,8 @@ TEST(IndexWriter, SameInputSameBytesAndByteOrder) {
 }
 
 // The grouped layout: the root, its children, then the subtree under each child with
-// the metadata's first, every node ahead of the bodies, and the header line saying
-// where the nodes end.
+// the metadata's first, every node ahead of the bodies, and the header lines saying
+// that the records come by search index and where the nodes end.
 TEST(IndexWriter, GroupedLayoutPutsTheTopAndTheMetadataFirst) {
   idxw::IndexWriter w(idxw::ChildOrder::bytes, idxw::Layout::grouped);
   w.addHeader("v", "1");
@@ -112,6 +112,10 @@ TEST(IndexWriter, GroupedLayoutPutsTheTopAndTheMetadataFirst) {
   at += nodeSize(at);
   EXPECT_EQ(at, nodesEnd);
   EXPECT_EQ(out.substr(nodesEnd), bytes({1, 0, 0, 0, 'x', 1, 0, 0, 0, 'y', 1, 0, 0, 0, 'z'}));
+
+  // A key whose records go down in search index: the header no longer says so.
+  ASSERT_TRUE(w.addRecord("b", 0, 0, "w"));
+  EXPECT_EQ(w.build().substr(0, 16), ";v=1\n;NodesEnd=");
 }
 
 }  // namespace
