@@ -115,7 +115,7 @@ TEST(IndexWriter, GroupedLayoutPutsTheTopAndTheMetadataFirst) {
 
   // A key whose records go down in search index: the header no longer says so.
   ASSERT_TRUE(w.addRecord("b", 0, 0, "w"));
-  EXPECT_EQ(w.build().substr(0, 16), ";v=1\n;NodesEnd=");
+  EXPECT_EQ(w.build().substr(0, 15), ";v=1\n;NodesEnd=");
 }
 
 }  // namespace
