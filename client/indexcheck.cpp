@@ -15,7 +15,10 @@ class File {
  public:
   // Without blocking: a FIFO would wait for a writer in open().
   explicit File(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+    // A few fields here and there: reading ahead of them only delays a cold start.
+    if (fd_ >= 0) posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
+  }
   ~File() {
     if (fd_ >= 0) ::close(fd_);
   }

@@ -7,7 +7,8 @@
 //            bodyOffset u32) | childCount u8 | childCount x (character u8, childOffset u32)
 //   body     length u32 | length bytes of text
 //
-// The root node follows the header; its key is empty. Metadata are records under keys
+// The root node follows the header; its key is empty. Nodes and bodies may lie anywhere
+// after it: readers follow the offsets. Metadata are records under keys
 // that start with kMetadataPrefix (vellum/metadata.h names them), in search index 0.
 #pragma once
 
@@ -30,6 +31,14 @@ inline constexpr uint64_t kChildSize = 5;   // character u8, childOffset u32
 // Header lines.
 inline constexpr char kHeaderLineStart = ';';
 inline constexpr char kHeaderSeparator = '=';
+// A header line whose value is the offset after the last node, when the writer put
+// every node ahead of the bodies: the part every lookup walks, which a reader may ask
+// the system to have ready. Ten decimal digits.
+inline constexpr char kNodesEndHeader[] = "NodesEnd";
+// A header line with the value "1" when every node lists its records in ascending order
+// of search index: a reader may stop at the first record of a search index above those
+// it reads.
+inline constexpr char kSortedRecordsHeader[] = "RecordsBySearchIndex";
 
 // The longest key a file holds.
 inline constexpr size_t kMaxKeyLength = 255;

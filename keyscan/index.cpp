@@ -1,6 +1,12 @@
 #include "keyscan/index.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -26,6 +32,9 @@ namespace {
 struct MemSource {
   const uint8_t* data;
   uint64_t size;
+  int fd = -1;                      // the file, for reads beside the mapping
+  ChunkReads* textReads = nullptr;  // per kTextChunk bytes of the file
+
   size_t read(uint64_t off, void* out, size_t n) const {
     if (off >= size) return 0;
     if (n <= size - off) {
@@ -37,6 +46,45 @@ struct MemSource {
     std::memcpy(out, data + off, n);
     return n;
   }
+
+  // The first touch of a page of the mapping costs a page fault, many times a read of
+  // the same bytes; record lists and texts are read once per lookup, so the first of
+  // them in each stretch of the file are read with pread instead. A stretch read from
+  // often, or at a place read before, is worth mapping: later reads there use the
+  // mapping (a pread costs several copies from mapped memory). Counts the read.
+  bool readsFile(uint64_t off) const {
+    if (fd < 0 || !textReads || off >= size) return false;
+    ChunkReads& c = textReads[off / kTextChunk];
+    if (c.reads >= kPreadsPerChunk) return false;
+    const uint64_t place = uint64_t{1} << (off % kTextChunk / (kTextChunk / 64));
+    if (c.places & place) {
+      c.reads = kPreadsPerChunk;
+      return false;
+    }
+    c.places |= place;
+    ++c.reads;
+    return true;
+  }
+
+  size_t pread(uint64_t off, void* out, size_t n) const {
+    if (off >= size) return 0;
+    n = static_cast<size_t>(std::min<uint64_t>(n, size - off));
+    auto* to = static_cast<uint8_t*>(out);
+    size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::pread(fd, to + got, n - got, static_cast<off_t>(off + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    // A file cut since it was mapped: the rest as the mapping has it (zeros, noted as
+    // damage by the mapping's guard).
+    if (got < n) got += read(off + got, to + got, n - got);
+    return got;
+  }
+
+  static constexpr uint64_t kTextChunk = 64 * 1024;
+  static constexpr uint8_t kPreadsPerChunk = 16;
 };
 
 struct ReaderSource {
@@ -56,6 +104,8 @@ struct ReaderSource {
     at = got == n ? off + got : UINT64_MAX;
     return got;
   }
+  bool readsFile(uint64_t) const { return false; }
+  size_t pread(uint64_t off, void* out, size_t n) const { return read(off, out, n); }
 };
 
 template <class Source>
@@ -104,6 +154,20 @@ uint32_t u32(const Source& s, uint64_t off) {
   return v;
 }
 
+inline uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+inline uint32_t le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Record lists read in one piece (see MemSource::readsFile): from this many bytes (a
+// shorter list shares its page with the node) up to this many.
+inline constexpr uint64_t kListReadMin = 256;
+inline constexpr uint64_t kListReadMax = 64 * 1024;
+// The first bytes of a body read at once: its length and the text of most articles.
+inline constexpr size_t kTextHead = 1024;
+
 using format::kChildSize;
 using format::kRecordsAt;
 using format::kRecordSize;
@@ -150,6 +214,20 @@ struct ResultList {
 
 // ---- opening --------------------------------------------------------------
 
+namespace {
+
+// Lookups jump from node to node all over the file: reading ahead of what they touch
+// (the system's setting may be megabytes around every page fault) fills the page cache
+// with bytes nobody asked for and makes a cold lookup wait for them.
+void adviseRandom(TFileReader& reader) {
+  if (const uint8_t* view = reader.view()) {
+    madvise(const_cast<uint8_t*>(view), static_cast<size_t>(reader.dataSize()), MADV_RANDOM);
+  }
+  if (reader.fd() >= 0) posix_fadvise(reader.fd(), 0, 0, POSIX_FADV_RANDOM);
+}
+
+}  // namespace
+
 std::unique_ptr<TKeyscanS> TKeyscanS::open(const char* name) {
   std::unique_ptr<TKeyscanS> index(new TKeyscanS());
   std::unique_ptr<TFileReader> reader;
@@ -175,6 +253,7 @@ std::unique_ptr<TKeyscanS> TKeyscanS::open(const char* name) {
     modframe::errorLog().record(modframe::kErrNoFile);
     return nullptr;
   }
+  adviseRandom(*reader);
   reader->setMode(2);
 
   // Header lines up to the first byte that does not start one.
@@ -188,6 +267,10 @@ std::unique_ptr<TKeyscanS> TKeyscanS::open(const char* name) {
       reader->readUntil(name_, sizeof name_, format::kHeaderSeparator);
       reader->readUntil(value, sizeof value, '\n');
       index->header_.emplace_back(name_, value);
+      if (index->header_.back() ==
+          std::pair<std::string, std::string>(format::kSortedRecordsHeader, "1")) {
+        index->sortedRecords_ = true;
+      }
     }
     int pos = reader->tell();
     index->root_ = pos > 0 ? static_cast<uint32_t>(pos) : 0;
@@ -208,9 +291,38 @@ std::unique_ptr<TKeyscanS> TKeyscanS::open(const char* name) {
       index->hasFold_ = true;
     }
   }
+  index->adviseNodes(index->nodesEnd());
   caseSensitiveFlag() =
       index->metadata(meta::name(meta::kOptions, meta::kCaseSensitive).c_str()) == "1" ? 1 : 0;
   return index;
+}
+
+uint64_t TKeyscanS::nodesEnd() const {
+  const uint64_t size = reader_ ? static_cast<uint64_t>(reader_->dataSize()) : 0;
+  for (const auto& [name, value] : header_) {
+    if (name != format::kNodesEndHeader) continue;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(value.c_str(), &end, 10);
+    if (end == value.c_str() || *end != 0 || v <= root_ || v > size) return 0;
+    return v;
+  }
+  return 0;
+}
+
+// Large pages for the nodes, which every lookup walks: what a page fault brings into the
+// page cache from there stays in large units, which later processes map whole with one
+// fault each (for the pages of a large dictionary, tens of microseconds each, most of
+// what a fresh process's lookups take). The first large page is left out, so that
+// opening maps no more than before: the root, its children and the metadata lie there.
+void TKeyscanS::adviseNodes(uint64_t end) {
+#ifdef MADV_HUGEPAGE
+  const uint8_t* view = reader_ ? reader_->view() : nullptr;
+  constexpr uint64_t kLargePage = 2 << 20;
+  if (!view || end <= kLargePage) return;
+  madvise(const_cast<uint8_t*>(view) + kLargePage, end - kLargePage, MADV_HUGEPAGE);
+#else
+  (void)end;
+#endif
 }
 
 TKeyscanS::~TKeyscanS() {
@@ -250,6 +362,14 @@ void TKeyscanS::removeSearchIndex(int number) {
 }
 
 bool TKeyscanS::isSearchIndex(int number) const { return active(static_cast<uint16_t>(number)); }
+
+bool TKeyscanS::pastActive(uint16_t number) const {
+  if (!sortedRecords_) return false;
+  for (uint16_t n : searchIndexes_) {
+    if (n > number) return false;
+  }
+  return true;
+}
 
 bool TKeyscanS::active(uint16_t number) const {
   for (uint16_t n : searchIndexes_) {
@@ -292,7 +412,12 @@ IndexRecord* TKeyscanS::lookup(const char* q, Mode mode, bool subtree, int limit
   if (!reader_) return nullptr;
   const auto size = static_cast<uint64_t>(reader_->dataSize());
   if (const uint8_t* view = reader_->view()) {
-    IndexRecord* found = lookupIn(MemSource{view, size}, q, mode, subtree, limit);
+    MemSource src{view, size, reader_->fd()};
+    if (src.fd >= 0) {
+      if (textReads_.empty()) textReads_.resize(size / MemSource::kTextChunk + 1);
+      src.textReads = textReads_.data();
+    }
+    IndexRecord* found = lookupIn(src, q, mode, subtree, limit);
     // A file cut while mapped reads as zeros from the cut on: nothing it gave is sure.
     if (found && reader_->damaged()) {
       freeIndexRecords(found);
@@ -406,18 +531,38 @@ int64_t TKeyscanS::readRecords(const Source& src, uint32_t node, uint8_t flags, 
   uint64_t pos = uint64_t{node} + kRecordsAt;
   int64_t n = produced;
   bool matchedRecord = false;
+  // A long list is read in one piece when that spares touching its pages.
+  const uint64_t whole =
+      has(src, pos, 0) ? std::min<uint64_t>(count, (src.size - pos) / kRecordSize) * kRecordSize
+                       : 0;
+  const uint8_t* list = nullptr;
+  // (In a file sorted by search index the reading stops early: no need.)
+  if (mode == Mode::read && !sortedRecords_ && whole >= kListReadMin && whole <= kListReadMax &&
+      src.readsFile(pos)) {
+    listBuffer_.resize(whole);
+    if (src.pread(pos, listBuffer_.data(), whole) == whole) list = listBuffer_.data();
+  }
   for (uint32_t i = 0; i < count && (limit == 0 || n < limit); ++i, pos += kRecordSize) {
     if (!has(src, pos, kRecordSize) || budget == 0) break;
     --budget;
-    const uint16_t number = u16(src, pos);
-    if (!active(number)) continue;
+    const uint8_t* entry = list ? list + uint64_t{i} * kRecordSize : nullptr;
+    const uint16_t number = entry ? le16(entry) : u16(src, pos);
+    if (!active(number)) {
+      if (pastActive(number)) break;
+      continue;
+    }
     if (mode == Mode::query) {
       matchedRecord = true;
       break;
     }
-    const uint16_t source = u16(src, pos + 2);
-    const uint32_t bodyOffset = u32(src, pos + 4);
-    const uint64_t claimed = u32(src, bodyOffset);
+    const uint16_t source = entry ? le16(entry + 2) : u16(src, pos + 2);
+    const uint32_t bodyOffset = entry ? le32(entry + 4) : u32(src, pos + 4);
+    // The length and the start of the text in one read, where the text is read apart
+    // from the mapping.
+    uint8_t head[kTextHead];
+    size_t headGot = 0;
+    if (src.readsFile(bodyOffset)) headGot = src.pread(bodyOffset, head, sizeof head);
+    const uint64_t claimed = headGot >= 4 ? le32(head) : u32(src, bodyOffset);
     const uint64_t textAt = uint64_t{bodyOffset} + 4;
     // A body that claims more than the file holds yields what is there.
     const uint64_t bodyLength = textAt >= src.size ? 0 : std::min(claimed, src.size - textAt);
@@ -438,7 +583,14 @@ int64_t TKeyscanS::readRecords(const Source& src, uint32_t node, uint8_t flags, 
     r->source = static_cast<int16_t>(source);
     r->text = static_cast<char*>(std::malloc(bodyLength + 1));
     if (!r->text) throw std::bad_alloc();
-    const size_t got = src.read(textAt, r->text, bodyLength);
+    size_t got;
+    if (headGot >= 4) {
+      got = std::min<uint64_t>(headGot - 4, bodyLength);
+      std::memcpy(r->text, head + 4, got);
+      if (got < bodyLength) got += src.pread(textAt + got, r->text + got, bodyLength - got);
+    } else {
+      got = src.read(textAt, r->text, bodyLength);
+    }
     r->text[got] = 0;
     r->length = static_cast<int32_t>(got);
     ++n;
@@ -483,11 +635,13 @@ void TKeyscanS::enumerate(const Source& src, uint32_t node, uint8_t* key, int ke
         for (uint64_t i = 0; i < records && has(src, pos, kRecordSize) && budget > 0;
              ++i, pos += kRecordSize) {
           --budget;
-          if (active(u16(src, pos))) {
+          const uint16_t number = u16(src, pos);
+          if (active(number)) {
             out.append(key, length);
             ++n;
             break;
           }
+          if (pastActive(number)) break;
         }
       } else if (mode == Mode::read) {
         n += readRecords(src, static_cast<uint32_t>(offset), flags, key, length, n, limit, mode,

@@ -26,6 +26,13 @@ inline constexpr int kMaxKey = static_cast<int>(format::kMaxKeyLength);
 inline constexpr uint64_t kTextPerFileByte = 16;
 inline constexpr uint64_t kTextSlack = 1 << 16;
 
+// Reads made with pread in one stretch of a mapped file: how many, and which 64ths of
+// the stretch they began in (index.cpp, MemSource::readsFile).
+struct ChunkReads {
+  uint64_t places = 0;
+  uint8_t reads = 0;
+};
+
 // The module-wide case rule: 0 searches case-insensitively where language data allows.
 int& caseSensitiveFlag();
 
@@ -78,6 +85,9 @@ class TKeyscanS final : public TRecordReader {
   bool folding() const;
   uint8_t fold(uint8_t b) const { return folding() ? fold_[b] : b; }
   bool active(uint16_t number) const;
+  // Whether no active search index comes after number: in a file whose records are
+  // sorted by search index, the rest of a record list is then of no interest.
+  bool pastActive(uint16_t number) const;
 
   IndexRecord* lookup(const char* q, Mode mode, bool subtree, int limit);
   template <class Source>
@@ -98,8 +108,15 @@ class TKeyscanS final : public TRecordReader {
   bool hasFold_ = false;
   uint8_t fold_[256];
   std::vector<uint16_t> searchIndexes_{0, 1};
+  bool sortedRecords_ = false;  // format::kSortedRecordsHeader
   bool damageNoted_ = false;
-  uint64_t textLeft_ = 0;  // text bytes the current read may still hand out
+  uint64_t textLeft_ = 0;              // text bytes the current read may still hand out
+  std::vector<ChunkReads> textReads_;  // see ChunkReads
+  std::vector<uint8_t> listBuffer_;    // a record list read in one piece
+
+  // Where the nodes end by the header line format::kNodesEndHeader, or 0.
+  uint64_t nodesEnd() const;
+  void adviseNodes(uint64_t end);
 
   // Lookup state, rewritten by every lookup.
   uint8_t matched_[kMaxKey + 1];

@@ -44,6 +44,8 @@ class TFileReader {
   // The whole file in memory when the reader has it mapped (lookups then read it
   // directly), else null.
   virtual const uint8_t* view() const { return nullptr; }
+  // The open file for positioned reads beside the view, or -1.
+  virtual int fd() const { return -1; }
   // Number of bytes in the file; 0 when not open.
   virtual int64_t dataSize() const = 0;
   // Whether the file turned out shorter than when it was opened (cut under us): what
@@ -87,6 +89,7 @@ class TFileMappingReader final : public TTextFileReader {
   int updateState() override;
 
   const uint8_t* view() const override { return map_.data(); }
+  int fd() const override { return map_.fd(); }
   bool damaged() const override { return map_.damaged(); }
 
  private:

@@ -43,6 +43,9 @@ class FileMapping {
   bool isOpen() const { return data_ != nullptr; }
   const uint8_t* data() const { return data_; }
   size_t size() const { return size_; }
+  // The open file itself, for reads that should not go through the mapping; -1 when
+  // nothing is open.
+  int fd() const { return fd_; }
   // Whether a read found the file shorter than when it was mapped; the bytes read since
   // may be zeros in place of the file's. Stays true until the mapping is closed.
   bool damaged() const;

@@ -12,10 +12,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -96,15 +98,18 @@ std::vector<std::string> generateKeys(size_t count) {
   return keys;
 }
 
-// Builds (or finds in the cache) an index of count keys with 1 to 3 records each.
-Dictionary dictionary(size_t count) {
+// Builds (or finds in the cache) an index of count keys with 1 to 3 records each, its
+// nodes in pre-order or grouped as idxc writes them.
+Dictionary dictionary(size_t count, idxw::Layout layout = idxw::Layout::preorder) {
   Dictionary d;
   d.keys = generateKeys(count);
-  d.path = (cacheDir() / ("keyscan-" + std::to_string(count) + "-v3.idx")).string();
+  d.path = (cacheDir() / ("keyscan-" + std::to_string(count) +
+                          (layout == idxw::Layout::grouped ? "-grouped" : "") + "-v3.idx"))
+               .string();
   std::error_code ec;
   if (!fs::exists(d.path, ec)) {
     std::fprintf(stderr, "writing %s ...\n", d.path.c_str());
-    idxw::IndexWriter w;
+    idxw::IndexWriter w(idxw::ChildOrder::bytes, layout);
     WordGenerator texts(kSeed + 1);
     for (const auto& k : d.keys) {
       const int records = 1 + texts.pick(3);
@@ -126,6 +131,11 @@ Dictionary dictionary(size_t count) {
 
 const Dictionary& big() {
   static const Dictionary d = dictionary(1000000);
+  return d;
+}
+
+const Dictionary& bigGrouped() {
+  static const Dictionary d = dictionary(1000000, idxw::Layout::grouped);
   return d;
 }
 
@@ -228,9 +238,8 @@ double timed(F f) {
 
 // ---- benchmarks ------------------------------------------------------------------
 
-void BM_ReadByKey(benchmark::State& state) {
-  const bool mapping = state.range(0);
-  const int h = bigHandle(mapping);
+// Exact reads of keys sampled from the big dictionary, one per iteration.
+void runReads(benchmark::State& state, int h) {
   const auto keys = sampleKeys(4096);
   size_t i = 0, records = 0;
   Latencies lat;
@@ -241,7 +250,53 @@ void BM_ReadByKey(benchmark::State& state) {
   if (records == 0) state.SkipWithError("no records found");
   lat.report(state);
 }
+
+void BM_ReadByKey(benchmark::State& state) { runReads(state, bigHandle(state.range(0))); }
 BENCHMARK(BM_ReadByKey)->ArgName("mapping")->Arg(1)->Arg(0);
+
+// The same reads from the dictionary laid out as idxc writes it (mapping reader).
+void BM_ReadByKeyGrouped(benchmark::State& state) {
+  static const int h = keyscan().open(bigGrouped().path, true);
+  runReads(state, h);
+}
+BENCHMARK(BM_ReadByKeyGrouped);
+
+// The yardstick for exact reads: the same keys and articles in an in-memory hash map,
+// each read copying the key's articles into fresh allocations as a read hands them out.
+void BM_HashMapRead(benchmark::State& state) {
+  static const auto map = [] {
+    std::unordered_map<std::string, std::vector<std::string>> m;
+    WordGenerator texts(kSeed + 1);  // the texts of dictionary(), in the same order
+    for (const auto& k : big().keys) {
+      auto& articles = m[k];
+      const int records = 1 + texts.pick(3);
+      for (int r = 0; r < records; ++r) articles.push_back(texts.text(r + 1));
+    }
+    return m;
+  }();
+  const auto keys = sampleKeys(4096);
+  size_t i = 0, records = 0;
+  Latencies lat;
+  for (auto _ : state) {
+    const std::string& k = keys[i++ % keys.size()];
+    lat.ns.push_back(timed([&] {
+      auto it = map.find(k);
+      if (it == map.end()) return;
+      char* copies[3];  // a key has 1 to 3 articles
+      size_t n = 0;
+      for (const auto& a : it->second) {
+        copies[n] = static_cast<char*>(std::malloc(a.size() + 1));
+        std::memcpy(copies[n++], a.c_str(), a.size() + 1);
+      }
+      benchmark::DoNotOptimize(copies);
+      records += n;
+      for (size_t j = 0; j < n; ++j) std::free(copies[j]);
+    }));
+  }
+  if (records == 0) state.SkipWithError("no records found");
+  lat.report(state);
+}
+BENCHMARK(BM_HashMapRead);
 
 // A limited query of 50 keys for prefixes of a given length, cycling through 1024
 // different prefixes (the path cache helps only where they share leading bytes).
@@ -291,10 +346,11 @@ void BM_Typing(benchmark::State& state) {
 }
 BENCHMARK(BM_Typing)->ArgName("mapping")->Arg(1)->Arg(0);
 
-// openIndex of the big file (about 100 MB); closing is not timed.
+// openIndex of the big file (about 100 MB); closing is not timed. Grouped: the same
+// dictionary as idxc lays it out, whose opening also asks for large pages for its nodes.
 void BM_OpenIndex(benchmark::State& state) {
   const bool mapping = state.range(0);
-  const auto& d = big();
+  const auto& d = state.range(1) ? bigGrouped() : big();
   keyscan().setInt("Keyscan.fileMappingReader", mapping ? 1 : 0);
   Latencies lat;
   for (auto _ : state) {
@@ -308,7 +364,12 @@ void BM_OpenIndex(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(d.fileSize) / 1e6;
   lat.report(state);
 }
-BENCHMARK(BM_OpenIndex)->ArgName("mapping")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenIndex)
+    ->ArgNames({"mapping", "grouped"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 long residentKiB() {
   std::ifstream statm("/proc/self/statm");
@@ -317,13 +378,14 @@ long residentKiB() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Resident memory that one opening adds, for files of about 0.1, 25 and 100 MB: it
-// must not follow the file's size. Measured over 16 indexes held open at once. With
-// the mapping reader the figure is the pages the opening touched (the root, the path
-// to the metadata and its bodies), each mapped as the kernel's page-cache unit.
+// Resident memory that one opening adds, for files of about 0.1, 25 and 100 MB (and the
+// 100 MB one grouped as idxc writes it): it must not follow the file's size. Measured over 16
+// indexes held open at once. With the mapping reader the figure is the pages the opening touched
+// (the root, the path to the metadata and its bodies), each mapped as the kernel's page-cache unit.
 void BM_OpenMemory(benchmark::State& state) {
   const bool mapping = state.range(0);
-  const Dictionary& d = state.range(1) == 0 ? small() : state.range(1) == 1 ? mid() : big();
+  const int size = static_cast<int>(state.range(1));
+  const Dictionary& d = size == 0 ? small() : size == 1 ? mid() : size == 2 ? big() : bigGrouped();
   keyscan().setInt("Keyscan.fileMappingReader", mapping ? 1 : 0);
   // Warm up the library and the language service once.
   keyscan().id_closeIndex(keyscan().open(d.path, mapping));
@@ -341,7 +403,7 @@ void BM_OpenMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenMemory)
     ->ArgNames({"mapping", "size"})
-    ->ArgsProduct({{1, 0}, {0, 1, 2}})
+    ->ArgsProduct({{1, 0}, {0, 1, 2, 3}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -48,7 +48,9 @@ const std::string& inputPath() {
 // 0xB1, a repeat count (2 bytes), then entries until a 0 byte: key length, key, body
 // length in units of 64 bytes, body seed (its bytes repeated to that length); then
 // patches of 3 bytes each: a position (2 bytes, scaled to the file's size) and the byte
-// to put there. Every entry is filed (repeat count % 4096) + 1 times under its key.
+// to put there. Every entry is filed (repeat count % 4096) + 1 times under its key; with
+// bit 15 of the repeat count set the nodes are laid out as idxc writes them, with its
+// header lines (which the patches may damage too).
 std::string build(const uint8_t* data, size_t size, std::vector<std::string>& keys) {
   size_t p = 1;
   auto byte = [&]() -> uint8_t { return p < size ? data[p++] : 0; };
@@ -58,8 +60,10 @@ std::string build(const uint8_t* data, size_t size, std::vector<std::string>& ke
     p += n;
     return s;
   };
-  const unsigned repeat = ((byte() | (byte() << 8)) % 4096) + 1;
-  idxw::IndexWriter w;
+  const unsigned field = byte() | (byte() << 8);
+  const unsigned repeat = (field % 4096) + 1;
+  idxw::IndexWriter w(idxw::ChildOrder::bytes,
+                      field & 0x8000 ? idxw::Layout::grouped : idxw::Layout::preorder);
   for (int entries = 0; entries < 8; ++entries) {
     const size_t keyLength = byte();
     if (keyLength == 0) break;

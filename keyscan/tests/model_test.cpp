@@ -1,11 +1,15 @@
 // Lookups checked against a model: random keys go into a std::map and into the
 // writer; with children in byte order, the file order of a prefix query is the map's
 // order. Many prefixes, in an order that exercises the path cache, every limit form,
-// and a change of the active search indexes halfway.
+// and a change of the active search indexes halfway. Each reader, each node layout of
+// the writer; some keys with long record lists and some long texts, which the mapping
+// reader reads apart from the mapping the first times and through it later.
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "keyscan_client.h"
@@ -47,7 +51,7 @@ struct Model {
   }
 };
 
-class ModelCheck : public ::testing::TestWithParam<bool> {};
+class ModelCheck : public ::testing::TestWithParam<std::tuple<bool, idxw::Layout>> {};
 
 TEST_P(ModelCheck, LookupsAgreeWithAMap) {
   std::mt19937 rng(20261216);
@@ -58,15 +62,25 @@ TEST_P(ModelCheck, LookupsAgreeWithAMap) {
     return k;
   };
 
+  const bool mapping = std::get<0>(GetParam());
+  // Grouped files get their records in ascending search index, each key's, which the
+  // writer notes in the header and the reader uses to stop early.
+  const bool sorted = std::get<1>(GetParam()) == idxw::Layout::grouped;
+  std::map<std::string, uint16_t> lastIndex;
   Model model;
-  idxw::IndexWriter w;
+  idxw::IndexWriter w(idxw::ChildOrder::bytes, std::get<1>(GetParam()));
   for (int i = 0; i < 3000; ++i) {
     const std::string key = randomKey(8);
-    const int records = 1 + static_cast<int>(rng() % 3);
+    const int records = i % 50 == 0 ? 40 : 1 + static_cast<int>(rng() % 3);
     for (int r = 0; r < records; ++r) {
-      const uint16_t si = static_cast<uint16_t>(rng() % 3);
+      uint16_t si = static_cast<uint16_t>(rng() % 3);
+      if (sorted) {
+        auto [last, fresh] = lastIndex.try_emplace(key, si);
+        si = last->second = std::max(si, last->second);
+      }
       const uint16_t source = static_cast<uint16_t>(rng() % 5);
-      const std::string text = key + "#" + std::to_string(i) + "." + std::to_string(r);
+      std::string text = key + "#" + std::to_string(i) + "." + std::to_string(r);
+      if (i % 20 == 0) text.resize(700 + 300 * (r % 4), static_cast<char>('a' + r % 26));
       ASSERT_TRUE(w.addRecord(key, si, source, text));
       model.keys[key].push_back(kstest::rec(si, source, key, text));
     }
@@ -75,8 +89,10 @@ TEST_P(ModelCheck, LookupsAgreeWithAMap) {
   testsupport::TempDir dir;
   dir.enter();  // the log written at unload stays out of the build tree
   kstest::Keyscan ks;
-  ks.useMapping(GetParam());
-  const std::string path = kstest::writeIndex(dir, "model.idx", w.build());
+  ks.useMapping(mapping);
+  const std::string bytes = w.build();
+  ASSERT_EQ(bytes.rfind(";RecordsBySearchIndex=1\n", 0) == 0, sorted);
+  const std::string path = kstest::writeIndex(dir, "model.idx", bytes);
   const int h = ks.openIndex(path.c_str());
   ASSERT_EQ(h, 1);
 
@@ -109,7 +125,7 @@ TEST_P(ModelCheck, LookupsAgreeWithAMap) {
   };
 
   // The stream reader seeks through the file stream for every field: check a sample.
-  const size_t stride = GetParam() ? 1 : 7;
+  const size_t stride = mapping ? 1 : 7;
   for (size_t i = 0; i < prefixes.size(); i += stride) check(prefixes[i]);
   // Full-text mode: 2 on, 1 off; the same prefixes again, newest first.
   ASSERT_EQ(ks.addSearchIndex(2), 1);
@@ -124,6 +140,14 @@ TEST_P(ModelCheck, LookupsAgreeWithAMap) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keyscan, ModelCheck, ::testing::Values(false, true), kstest::readerName);
+INSTANTIATE_TEST_SUITE_P(Keyscan, ModelCheck,
+                         ::testing::Combine(::testing::Values(false, true),
+                                            ::testing::Values(idxw::Layout::preorder,
+                                                              idxw::Layout::grouped)),
+                         [](const auto& p) {
+                           return std::string(std::get<0>(p.param) ? "mapping" : "stream") +
+                                  (std::get<1>(p.param) == idxw::Layout::grouped ? "Grouped"
+                                                                                 : "Preorder");
+                         });
 
 }  // namespace

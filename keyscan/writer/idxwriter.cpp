@@ -147,6 +147,46 @@ std::string IndexWriter::build() const {
   return out;
 }
 
+std::vector<uint32_t> IndexWriter::nodeOrder() const {
+  std::vector<uint32_t> order;
+  order.reserve(nodes_.size());
+  // Pre-order from the given nodes: a node, then each child's subtree in child order.
+  auto preorder = [&](std::vector<uint32_t> stack) {
+    while (!stack.empty()) {
+      uint32_t n = stack.back();
+      stack.pop_back();
+      order.push_back(n);
+      auto kids = childrenOf(nodes_[n]);
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+    }
+  };
+  if (layout_ == Layout::preorder) {
+    preorder({0});
+    return order;
+  }
+  order.push_back(0);
+  std::vector<uint32_t> top = childrenOf(nodes_[0]);
+  order.insert(order.end(), top.begin(), top.end());
+  std::stable_partition(top.begin(), top.end(), [this](uint32_t n) {
+    return nodes_[n].ch == static_cast<uint8_t>(kMetadataPrefix[0]);
+  });
+  for (uint32_t n : top) {
+    auto kids = childrenOf(nodes_[n]);
+    preorder(std::vector<uint32_t>(kids.rbegin(), kids.rend()));
+  }
+  return order;
+}
+
+bool IndexWriter::recordsSorted() const {
+  for (const Node& n : nodes_) {
+    for (uint32_t r = n.firstRecord; r != kNone && records_[r].next != kNone;
+         r = records_[r].next) {
+      if (records_[records_[r].next].searchIndex < records_[r].searchIndex) return false;
+    }
+  }
+  return true;
+}
+
 std::string IndexWriter::buildTrie() const {
   std::string out;
   for (const auto& [name, value] : header_) {
@@ -156,18 +196,23 @@ std::string IndexWriter::buildTrie() const {
     out += value;
     out += '\n';
   }
-
-  // Pre-order: a node, then each child's subtree in child order.
-  std::vector<uint32_t> order;
-  order.reserve(nodes_.size());
-  std::vector<uint32_t> stack{0};
-  while (!stack.empty()) {
-    uint32_t n = stack.back();
-    stack.pop_back();
-    order.push_back(n);
-    auto kids = childrenOf(nodes_[n]);
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+  // The end of the nodes, filled in below once it is known.
+  size_t nodesEndAt = std::string::npos;
+  if (layout_ == Layout::grouped && recordsSorted()) {
+    out += keyscan::format::kHeaderLineStart;
+    out += keyscan::format::kSortedRecordsHeader;
+    out += keyscan::format::kHeaderSeparator;
+    out += "1\n";
   }
+  if (layout_ == Layout::grouped) {
+    out += keyscan::format::kHeaderLineStart;
+    out += keyscan::format::kNodesEndHeader;
+    out += keyscan::format::kHeaderSeparator;
+    nodesEndAt = out.size();
+    out += "0000000000\n";
+  }
+
+  const std::vector<uint32_t> order = nodeOrder();
 
   std::vector<uint32_t> offset(nodes_.size());
   uint64_t pos = out.size();
@@ -178,6 +223,11 @@ std::string IndexWriter::buildTrie() const {
   }
   const uint64_t bodyBase = pos;
   if (bodyBase + bodies_.size() > INT32_MAX) throw std::length_error("index larger than 2 GiB");
+  if (nodesEndAt != std::string::npos) {
+    char digits[11];
+    std::snprintf(digits, sizeof digits, "%010u", static_cast<unsigned>(bodyBase));
+    out.replace(nodesEndAt, 10, digits, 10);
+  }
   out.reserve(bodyBase);
 
   for (uint32_t n : order) {

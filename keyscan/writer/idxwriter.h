@@ -1,7 +1,8 @@
 // Writes index files: a byte trie of keys with record lists.
 //
-// The file layout is keyscan/format.h. This writer puts every node in pre-order after
-// the header, then every body once, in the order first added.
+// The file layout is keyscan/format.h. This writer puts every node after the header,
+// then every body once, in the order first added. The nodes come in pre-order, or
+// grouped (see Layout).
 #pragma once
 
 #include <cstdint>
@@ -23,11 +24,23 @@ enum class ChildOrder {
   insertion,  // children in the order their first key was added
 };
 
+// Where the nodes go.
+enum class Layout {
+  preorder,  // a node, then each child's subtree in child order
+  // For opening and first lookups: the root and its children together, then the
+  // subtree under each child in pre-order, the one of '_' (the metadata) first; and the
+  // header line format::kNodesEndHeader giving the offset where the nodes end, and
+  // format::kSortedRecordsHeader when every node's records come in ascending order of
+  // search index (as they were added).
+  grouped,
+};
+
 class IndexWriter {
  public:
   using BodyId = uint32_t;
 
-  explicit IndexWriter(ChildOrder order = ChildOrder::bytes) : order_(order) {}
+  explicit IndexWriter(ChildOrder order = ChildOrder::bytes, Layout layout = Layout::preorder)
+      : order_(order), layout_(layout) {}
 
   void addHeader(std::string_view name, std::string_view value);
 
@@ -96,9 +109,13 @@ class IndexWriter {
   // The header and every node; the bodies follow at the offset this leaves out.
   std::string buildTrie() const;
 
+  std::vector<uint32_t> nodeOrder() const;
+  bool recordsSorted() const;
+
   ChildOrder order_;
+  Layout layout_;
   std::vector<std::pair<std::string, std::string>> header_;
-  std::vector<Node> nodes_{Node{}};
+  std::vector<Node> nodes_ = std::vector<Node>(1);  // the root
   std::vector<Record> records_;
   std::string bodies_;                 // length-prefixed bodies, back to back
   std::vector<uint32_t> bodyOffsets_;  // offset of each body within bodies_

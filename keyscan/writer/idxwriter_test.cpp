@@ -68,4 +68,54 @@ TEST(IndexWriter, SameInputSameBytesAndByteOrder) {
   EXPECT_EQ(static_cast<uint8_t>(a[21]), 0xE9);
 }
 
+// The grouped layout: the root, its children, then the subtree under each child with
+// the metadata's first, every node ahead of the bodies, and the header lines saying
+// that the records come by search index and where the nodes end.
+TEST(IndexWriter, GroupedLayoutPutsTheTopAndTheMetadataFirst) {
+  idxw::IndexWriter w(idxw::ChildOrder::bytes, idxw::Layout::grouped);
+  w.addHeader("v", "1");
+  ASSERT_TRUE(w.addRecord("ab", 1, 0, "x"));
+  ASSERT_TRUE(w.addRecord("b", 1, 0, "y"));
+  ASSERT_TRUE(w.addMetadata("N", "z"));
+  const std::string out = w.build();
+
+  const std::string header = ";v=1\n;RecordsBySearchIndex=1\n;NodesEnd=";
+  ASSERT_EQ(out.substr(0, header.size()), header);
+  const size_t root = header.size() + 11;
+  ASSERT_EQ(out[root - 1], '\n');
+  const uint32_t nodesEnd = std::stoul(out.substr(header.size(), 10));
+
+  auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(out[at])) | uint32_t(uint8_t(out[at + 1])) << 8 |
+           uint32_t(uint8_t(out[at + 2])) << 16 | uint32_t(uint8_t(out[at + 3])) << 24;
+  };
+  auto nodeSize = [&](size_t at) {
+    const size_t records = u32(at + 1);
+    return 6 + 8 * records + 5 * size_t(uint8_t(out[at + 5 + 8 * records]));
+  };
+  // Root children in byte order: '_', 'a', 'b', their nodes right after the root.
+  ASSERT_EQ(out[root + 5], 3);
+  const char top[] = {'_', 'a', 'b'};
+  size_t at = root + nodeSize(root);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(out[root + 6 + 5 * i], top[i]);
+    EXPECT_EQ(u32(root + 7 + 5 * i), at) << top[i];
+    at += nodeSize(at);
+  }
+  // Next the chain under '_' down to the metadata key, then "ab".
+  const size_t metadataKey = std::string(idxw::kMetadataPrefix).size() + 1;  // "_..N"
+  for (size_t depth = 2; depth <= metadataKey; ++depth) {
+    EXPECT_EQ(out[at], depth == metadataKey ? 1 : 4) << depth;
+    at += nodeSize(at);
+  }
+  EXPECT_EQ(out[at], 1);  // "ab"
+  at += nodeSize(at);
+  EXPECT_EQ(at, nodesEnd);
+  EXPECT_EQ(out.substr(nodesEnd), bytes({1, 0, 0, 0, 'x', 1, 0, 0, 0, 'y', 1, 0, 0, 0, 'z'}));
+
+  // A key whose records go down in search index: the header no longer says so.
+  ASSERT_TRUE(w.addRecord("b", 0, 0, "w"));
+  EXPECT_EQ(w.build().substr(0, 15), ";v=1\n;NodesEnd=");
+}
+
 }  // namespace

@@ -154,7 +154,7 @@ class Compiler : public ArticleSink {
   const Reporter& rep_;
   CodePage cp_;
   KeyCase keyCase_;
-  idxw::IndexWriter writer_;
+  idxw::IndexWriter writer_{idxw::ChildOrder::bytes, idxw::Layout::grouped};
   std::string stage_;
   uint16_t source_ = 0;
   std::string file_;
