@@ -207,3 +207,17 @@ function(lexaro_bench name)
   target_compile_definitions(${name} PRIVATE LEXARO_BIN_DIR="${LEXARO_BIN_DIR}")
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
 endfunction()
+
+# Data files of the current source folder copied into the program's directory, kept up
+# to date by the target name (built with everything).
+function(lexaro_data name)
+  set(outputs)
+  foreach(f IN LISTS ARGN)
+    add_custom_command(OUTPUT ${LEXARO_BIN_DIR}/${f}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/${f}
+              ${LEXARO_BIN_DIR}/${f}
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    list(APPEND outputs ${LEXARO_BIN_DIR}/${f})
+  endforeach()
+  add_custom_target(${name} ALL DEPENDS ${outputs})
+endfunction()
