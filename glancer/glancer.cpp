@@ -21,11 +21,6 @@ constexpr const char* kView = "VIEW";
 constexpr const char* kWindow = "WINDOW";
 constexpr const char* kMorfo = "MORFO";
 
-std::string withSlash(std::string dir) {
-  if (dir.empty() || dir.back() != '/') dir += '/';
-  return dir;
-}
-
 bool isFile(const std::string& name) {
   std::error_code ec;
   return fs::is_regular_file(name, ec);
@@ -40,7 +35,7 @@ TGlancer::~TGlancer() {
 
 std::string TGlancer::StartUp(const std::string& programDir, const std::string& keyboardLayout,
                               const std::string& queryText) {
-  State.WorkDir = withSlash(fs::absolute(programDir).lexically_normal().string());
+  State.WorkDir = platform::folderPath(programDir);
   if (!State.Conf.Load("Treeconf.dll")) return "Unable to load Treeconf module. Exiting...";
   State.SettingsHandle = State.Conf.AddIni();
   State.DictSetHandle = State.Conf.AddIni();

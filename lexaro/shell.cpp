@@ -22,11 +22,6 @@ constexpr const char* kSetHistory = "DICT SET HISTORY";
 constexpr const char* kKeyList = "KEYLIST";
 constexpr const char* kKeyHistory = "KEY HISTORY";
 
-std::string withSlash(std::string dir) {
-  if (dir.empty() || dir.back() != '/') dir += '/';
-  return dir;
-}
-
 // A file the user offers as a dictionary set is one when it is empty or text with at
 // least one section header; Treeconf would read anything, and the set file is
 // rewritten at exit, so a wrong file chosen must not be taken.
@@ -54,7 +49,7 @@ TDictSetTrees TLexaroShell::trees() {
 }
 
 QString TLexaroShell::StartUp(const std::string& programDir, const TWindowSnapshot& defaults) {
-  State.WorkDir = withSlash(fs::absolute(programDir).lexically_normal().string());
+  State.WorkDir = platform::folderPath(programDir);
   if (!State.Conf.Load("Treeconf.dll")) {
     return "Unable to load Treeconf module. Exiting...";
   }

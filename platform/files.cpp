@@ -39,6 +39,12 @@ std::string currentDir() {
   return ec ? std::string() : p.string();
 }
 
+std::string folderPath(const std::string& dir) {
+  std::string path = std::filesystem::absolute(dir).lexically_normal().string();
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
 bool setCurrentDir(const std::string& dir) {
   std::error_code ec;
   std::filesystem::current_path(dir, ec);

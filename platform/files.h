@@ -14,6 +14,10 @@ std::vector<std::string> findFiles(const std::string& pattern);
 std::string currentDir();
 bool setCurrentDir(const std::string& dir);
 
+// dir made absolute and normal, with a trailing '/': the form a program's settings
+// keep their folders in.
+std::string folderPath(const std::string& dir);
+
 // Opens an existing file for reading, never waiting: a FIFO or a device would block in
 // open() or read without end, so anything but a regular file is refused (closed again,
 // *notRegular set when given). Returns the descriptor (blocking, close-on-exec) or -1

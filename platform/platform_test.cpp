@@ -246,6 +246,19 @@ TEST(CurrentDir, SetAndRead) {
   EXPECT_TRUE(fs::equivalent(platform::currentDir(), dir / "inner"));
 }
 
+TEST(FolderPath, AbsoluteNormalWithOneTrailingSlash) {
+  TempDir dir;
+  dir.enter();
+  const std::string here = platform::currentDir();
+  const std::pair<std::string, std::string> cases[] = {{"/usr/lib/../bin", "/usr/bin/"},
+                                                       {"/usr/bin/", "/usr/bin/"},
+                                                       {"/", "/"},
+                                                       {"a/./b/..", here + "/a/"},
+                                                       {".", here + "/"}};
+  for (const auto& [dirName, want] : cases)
+    EXPECT_EQ(platform::folderPath(dirName), want) << dirName;
+}
+
 TEST(TempDir, FromTmpdirWithATrailingSlash) {
   const std::pair<const char*, std::string> cases[] = {
       {"/var/tmp", "/var/tmp/"}, {"/var/tmp/", "/var/tmp/"}, {"", "/tmp/"}, {nullptr, "/tmp/"}};
