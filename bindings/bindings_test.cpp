@@ -3,9 +3,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "bindings/glossadll.h"
 #include "bindings/readerdll.h"
 #include "bindings/treeconfdll.h"
-#include "bindings/glossadll.h"
 #include "testsupport.h"
 
 namespace {

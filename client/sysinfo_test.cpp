@@ -63,9 +63,10 @@ TEST(InfoReport, AllFilesPresentAndVersioned) {
   TempDir dir;
   install(dir);
   const std::string d = dir.path().string();
-  EXPECT_EQ(client::infoReportText(d),
-            head(d) + "File:\tLexaro.exe\r\n" + V + "\r\n" + "File:\tTreeconf.dll\r\n" + V + "\r\n" +
-                "File:\tKeyscan.dll\r\n" + V + "\r\n" + "File:\tReader.dll\r\n" + V + "\r\n" + tail);
+  EXPECT_EQ(client::infoReportText(d), head(d) + "File:\tLexaro.exe\r\n" + V + "\r\n" +
+                                           "File:\tTreeconf.dll\r\n" + V + "\r\n" +
+                                           "File:\tKeyscan.dll\r\n" + V + "\r\n" +
+                                           "File:\tReader.dll\r\n" + V + "\r\n" + tail);
 }
 
 TEST(InfoReport, KeyscanMissingAndAFileWithoutVersion) {
@@ -74,8 +75,8 @@ TEST(InfoReport, KeyscanMissingAndAFileWithoutVersion) {
   writeFile(dir / "Reader.so", "not a library");
   const std::string d = dir.path().string();
   EXPECT_EQ(client::infoReportText(d),
-            head(d) + "File:\tLexaro.exe\r\n" + V + "\r\n" + "File:\tTreeconf.dll\r\n" + V + "\r\n" +
-                "File:\tKeyscan.dll\r\n\tFile doesn't exist\r\n\r\n" +
+            head(d) + "File:\tLexaro.exe\r\n" + V + "\r\n" + "File:\tTreeconf.dll\r\n" + V +
+                "\r\n" + "File:\tKeyscan.dll\r\n\tFile doesn't exist\r\n\r\n" +
                 "File:\tReader.dll\r\n\tUnable to get file info\r\n\r\n" +
                 "\r\nThe following files are missing:\r\n\tKeyscan.dll\r\n"
                 "Please, reinstall software or copy missing files\r\n\r\n" +

@@ -187,7 +187,8 @@ VELLUM_EXPORT int indexOf(const char* text, int byte) {
 VELLUM_EXPORT const char* normalizeKey(const char* /*text*/) { return nullptr; }
 
 VELLUM_EXPORT const char* normalizeStr(const char* text) {
-  return guarded(static_cast<const char*>(nullptr), [&]() -> const char* { return normalizer().normalize(text); });
+  return guarded(static_cast<const char*>(nullptr),
+                 [&]() -> const char* { return normalizer().normalize(text); });
 }
 
 VELLUM_EXPORT int setCodePage(const char* name) {

@@ -9,7 +9,7 @@ build_pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-de
 # dictionaries and WordNet's lists of irregular forms for morphology.
 runtime_pkgs=(fonts-dejavu-core hunspell-en-us hunspell-ru wordnet-base)
 # Windows under a real X server, driven as a user would: keys, clipboard, a tray host.
-test_pkgs=(clang libclang-rt-14-dev python3 xvfb xauth xdotool xclip trayer x11-utils x11-xkb-utils
+test_pkgs=(clang clang-format libclang-rt-14-dev python3 xvfb xauth xdotool xclip trayer x11-utils x11-xkb-utils
            "${runtime_pkgs[@]}")
 run_pkgs=("${runtime_pkgs[@]}")
 # bench/: whole-process timing and the peers of the side-by-side figures

@@ -8,9 +8,9 @@
 
 #include "bindings/treeconfdll.h"
 #include "client/dictset.h"
+#include "client/indexcheck.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
-#include "client/indexcheck.h"
 
 namespace fs = std::filesystem;
 
