@@ -1,5 +1,6 @@
 #include "glancer/dictform.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QListWidget>
@@ -9,12 +10,13 @@
 
 #include "client/ui/codepage.h"
 #include "client/ui/filedialogs.h"
-#include "glancer/hintform.h"
+#include "glancer/glancer.h"
+#include "glancer/messages.h"
 
-TDictForm::TDictForm(THintForm* h, QWidget* parent)
+TDictForm::TDictForm(TGlancer& g, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      hint(h) {
+      glancer(g) {
   setObjectName("DictForm");
   setWindowTitle("Dictionaries");
   setMinimumSize(300, 243);
@@ -66,18 +68,41 @@ TDictForm::TDictForm(THintForm* h, QWidget* parent)
   });
 }
 
-void TDictForm::Clear() {
-  filling = true;
-  DictList->clear();
-  filling = false;
+namespace {
+
+QString problemText(const TDictItem& d) {
+  const QString file = fromCodePage(d.FileName);
+  switch (d.Problem) {
+    case IndexCheck::missing:
+      return glancermessages::message("DictMissingHint", "Not opened, no such file: %1").arg(file);
+    case IndexCheck::unreadable:
+      return glancermessages::message("DictUnreadableHint", "Not opened, unreadable: %1").arg(file);
+    default:
+      return glancermessages::message("DictNotOpenedHint",
+                                      "Not opened, not an index file or a damaged one: %1")
+          .arg(file);
+  }
 }
 
-void TDictForm::AddItem(const QString& caption, int id, bool checked) {
+}  // namespace
+
+void TDictForm::Redraw() {
   filling = true;
-  auto* item = new QListWidgetItem(caption, DictList);
-  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-  item->setData(Qt::UserRole, id);
-  item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  const int row = DictList->currentRow();
+  DictList->clear();
+  for (const TDictItem& d : glancer.DictItems()) {
+    auto* item = new QListWidgetItem(fromCodePage(d.Name), DictList);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setData(Qt::UserRole, d.Id);
+    item->setCheckState(d.Active ? Qt::Checked : Qt::Unchecked);
+    if (d.Problem != IndexCheck::ok) {
+      // Reader has no name for it: the file stands in, greyed, and its hint says why.
+      if (d.Name.empty()) item->setText(QFileInfo(fromCodePage(d.FileName)).fileName());
+      item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+      item->setToolTip(problemText(d));
+    }
+  }
+  if (row >= 0 && row < DictList->count()) DictList->setCurrentRow(row);
   filling = false;
 }
 
@@ -90,54 +115,43 @@ void TDictForm::Add() {
   const QStringList files =
       TFileDialogs::current().openFileNames(this, QString(), QString(), false);
   if (files.isEmpty()) return;
-  hint->OpenDictionary(toCodePage(files.first()).toStdString(), 1);
-  hint->RefreshLookUp();
+  glancer.OpenDictionary(toCodePage(files.first()).toStdString(), 1);
+  const std::vector<TDictItem> items = glancer.DictItems();
+  // Nothing of the set file changes before the next save: Remove only closes it.
+  if (!items.empty() && items.back().Problem != IndexCheck::ok &&
+      glancermessages::askRemoveNotOpened(this, {fromCodePage(items.back().FileName)})) {
+    glancer.CloseDictionary(static_cast<int>(items.size()) - 1);
+  }
+  Redraw();
+  emit dictionariesChanged();
 }
 
 void TDictForm::ApplyChecks() {
-  TOpenedDicts& dicts = hint->State().Dicts;
-  for (int i = 0; i < DictList->count() && i < dicts.Count(); ++i) {
-    const int id = dicts.WrapperAt(i)->Id;
-    if (DictList->item(i)->checkState() == Qt::Checked) {
-      dicts.ActivateDict(id);
-    } else {
-      dicts.DeactivateDict(id);
-    }
+  for (int i = 0; i < DictList->count(); ++i) {
+    glancer.SetActive(i, DictList->item(i)->checkState() == Qt::Checked);
   }
-  hint->RefreshLookUp();
+  emit dictionariesChanged();
 }
 
 void TDictForm::Remove() {
   const int row = DictList->currentRow();
-  if (row < 0) return;
-  const int id = ItemId(row);
-  TOpenedDicts& dicts = hint->State().Dicts;
-  if (!dicts.Find(id)) return;
-  dicts.CloseDict(id);
+  if (row < 0 || !glancer.CloseDictionary(row)) return;
   filling = true;
   delete DictList->takeItem(row);
   filling = false;
-  hint->RefreshLookUp();
+  emit dictionariesChanged();
 }
 
 void TDictForm::move(int by) {
   const int row = DictList->currentRow();
   const int to = row + by;
-  if (row < 0 || to < 0 || to >= DictList->count()) return;
-  const int id = ItemId(row);
-  TOpenedDicts& dicts = hint->State().Dicts;
-  if (!dicts.Find(id)) return;
-  if (by < 0) {
-    dicts.IncreasePriority(id);
-  } else {
-    dicts.DecreasePriority(id);
-  }
+  if (row < 0 || !glancer.MoveDictionary(row, by)) return;
   filling = true;
   QListWidgetItem* item = DictList->takeItem(row);
   DictList->insertItem(to, item);
   DictList->setCurrentRow(to);
   filling = false;
-  hint->RefreshLookUp();
+  emit dictionariesChanged();
 }
 
 void TDictForm::Up() { move(-1); }

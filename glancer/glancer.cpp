@@ -28,13 +28,14 @@ bool isFile(const std::string& name) {
 
 }  // namespace
 
+TGlancer::TGlancer(std::string dir) : programDir(std::move(dir)) {}
+
 TGlancer::~TGlancer() {
   FreeResult();
   RemoveTempFiles();
 }
 
-std::string TGlancer::StartUp(const std::string& programDir, const std::string& keyboardLayout,
-                              const std::string& queryText) {
+std::string TGlancer::StartUp(const std::string& keyboardLayout, const std::string& queryText) {
   State.WorkDir = platform::folderPath(programDir);
   if (!State.Conf.Load("Treeconf.dll")) return "Unable to load Treeconf module. Exiting...";
   State.SettingsHandle = State.Conf.AddIni();
@@ -109,8 +110,8 @@ TGlancerSettings TGlancer::ApplySettings() {
   const auto product =
       static_cast<int32_t>(static_cast<uint32_t>(GetInt(kWindow, "HideTimeout")) * 1000u);
   s.HideInterval = product < 1000 ? 1000 : product;
-  s.Bounds = QRect(GetInt(kView, "Left"), GetInt(kView, "Top"), GetInt(kView, "Width"),
-                   GetInt(kView, "Height"));
+  s.Bounds = {GetInt(kView, "Left"), GetInt(kView, "Top"), GetInt(kView, "Width"),
+              GetInt(kView, "Height")};
   s.CtrlCC = GetInt(kWindow, "CtrlCC") != 0;
   s.CtrlInsIns = GetInt(kWindow, "CtrlInsIns") != 0;
   const int locale = GetInt("Locale", "LocaleID");
@@ -120,11 +121,108 @@ TGlancerSettings TGlancer::ApplySettings() {
 }
 
 TDictSetLoad TGlancer::LoadDictSet(const std::string& name) {
-  return ::LoadDictSet(trees(), State.Dicts, name, State.WorkDir, GlancerDictSet);
+  return ::LoadDictSet(trees(), State.Dicts, name, State.WorkDir, GlancerDictSet,
+                       [this](int, int) { noteOpened(); });
 }
 
 int TGlancer::OpenDictionary(const std::string& path, int active) {
-  return OpenDictionaryFile(State.Dicts, path, active);
+  const int id = OpenDictionaryFile(State.Dicts, path, active);
+  noteOpened();
+  return id;
+}
+
+// Reader opens whatever it is given: the last dictionary opened is tested here.
+void TGlancer::noteOpened() {
+  const TDictWrapper* w = State.Dicts.WrapperAt(State.Dicts.Count() - 1);
+  if (!w) return;
+  IndexCheck check = checkIndexFile(w->FileName);
+  if (check == IndexCheck::ok && w->Id == 0) check = IndexCheck::notIndex;
+  if (check == IndexCheck::ok) {
+    notOpened.erase(w->FileName);
+  } else {
+    notOpened[w->FileName] = check;
+  }
+}
+
+std::vector<std::string> TGlancer::NotOpened() const {
+  std::vector<std::string> files;
+  for (int i = 0; i < State.Dicts.Count(); ++i) {
+    const TDictWrapper* w = State.Dicts.WrapperAt(i);
+    if (notOpened.count(w->FileName)) files.push_back(w->FileName);
+  }
+  return files;
+}
+
+void TGlancer::RemoveNotOpened(bool saveSet) {
+  for (int i = State.Dicts.Count() - 1; i >= 0; --i) {
+    if (notOpened.count(State.Dicts.WrapperAt(i)->FileName)) CloseDictionary(i);
+  }
+  notOpened.clear();
+  if (saveSet) SaveDictSet(GetStr(kDict, "DictSetFile"), true);
+}
+
+bool TGlancer::SetActive(int index, bool active) {
+  const TDictWrapper* w = State.Dicts.WrapperAt(index);
+  if (!w) return false;
+  if (active) {
+    State.Dicts.ActivateDict(w->Id);
+  } else {
+    State.Dicts.DeactivateDict(w->Id);
+  }
+  return true;
+}
+
+bool TGlancer::CloseDictionary(int index) {
+  TDictWrapper* w = State.Dicts.WrapperAt(index);
+  if (!w) return false;
+  if (w->Id == 0) {
+    // Reader never opened it, and several may share the id: this one goes.
+    State.Dicts.Wrappers.Delete(index);
+    delete w;
+  } else {
+    State.Dicts.CloseDict(w->Id);
+  }
+  return true;
+}
+
+bool TGlancer::MoveDictionary(int index, int by) {
+  const int to = index + by;
+  const TDictWrapper* w = State.Dicts.WrapperAt(index);
+  if (!w || to < 0 || to >= State.Dicts.Count() || !State.Dicts.Find(w->Id)) return false;
+  if (by < 0) {
+    State.Dicts.IncreasePriority(w->Id);
+  } else {
+    State.Dicts.DecreasePriority(w->Id);
+  }
+  return true;
+}
+
+TGlancerOptions TGlancer::Options() {
+  TGlancerOptions o;
+  o.DictSetFile = GetStr(kDict, "DictSetFile");
+  o.CtrlCC = GetInt(kWindow, "CtrlCC") != 0;
+  o.CtrlInsIns = GetInt(kWindow, "CtrlInsIns") != 0;
+  o.HideGlancer = GetInt(kWindow, "HideGlancer") != 0;
+  o.HideTimeout = GetInt(kWindow, "HideTimeout");
+  o.MorfoEnabled = GetInt(kMorfo, "Enabled") != 0;
+  o.McrFile = GetStr(kMorfo, "McrFile");
+  return o;
+}
+
+bool TGlancer::StoreOptions(const TGlancerOptions& o) {
+  const std::string previous = GetStr(kDict, "DictSetFile");
+  // A new set file name: the current list goes into the set it came from, and the
+  // newly named file is read as it is.
+  const bool renamed = o.DictSetFile != previous;
+  if (renamed) SaveDictSet(previous, true);
+  SetStr(kDict, "DictSetFile", o.DictSetFile);
+  SetInt(kWindow, "CtrlCC", o.CtrlCC ? 1 : 0);
+  SetInt(kWindow, "CtrlInsIns", o.CtrlInsIns ? 1 : 0);
+  SetInt(kWindow, "HideGlancer", o.HideGlancer ? 1 : 0);
+  SetInt(kWindow, "HideTimeout", o.HideTimeout);
+  SetInt(kMorfo, "Enabled", o.MorfoEnabled ? 1 : 0);
+  SetStr(kMorfo, "McrFile", o.McrFile);
+  return renamed;
 }
 
 std::string TGlancer::DictName(int id) {
@@ -141,7 +239,9 @@ std::vector<TDictItem> TGlancer::DictItems() {
   std::vector<TDictItem> items;
   for (int i = 0; i < State.Dicts.Count(); ++i) {
     const TDictWrapper* w = State.Dicts.WrapperAt(i);
-    items.push_back({DictName(w->Id), w->Id, w->Active != 0});
+    const auto problem = notOpened.find(w->FileName);
+    items.push_back({DictName(w->Id), w->Id, w->Active != 0, w->FileName,
+                     problem == notOpened.end() ? IndexCheck::ok : problem->second});
   }
   return items;
 }
@@ -234,12 +334,13 @@ std::string TGlancer::DictLabel() {
   return label;
 }
 
-std::string TGlancer::RenderRecord() {
+std::string TGlancer::RenderRecord(std::string* error) {
   if (!Record) return {};
   std::string_view text;
   if (Record->text && Record->length > 0) text = std::string_view(Record->text, Record->length);
   const std::string dir = TempDir.empty() ? platform::tempDir() : TempDir;
-  std::string path = hintpage::write(dir, Record->key ? Record->key : "", text, State.WorkDir);
+  std::string path =
+      hintpage::write(dir, Record->key ? Record->key : "", text, State.WorkDir, error);
   if (path.empty()) return path;
   State.LastTempFile = path;
   State.TempFiles.push_back(path);

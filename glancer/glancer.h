@@ -1,12 +1,14 @@
 // Glancer's state and rules without a window: the settings tree (Glancer.ini) and the
 // dictionary set tree on the Treeconf binding, Reader through TOpenedDicts, Glossa for
 // morphology, the current look-up result and the record files written for it.
-// THintForm shows this state and forwards the user's commands to it.
+// The program owns one; its windows show it and change it (THintForm, TDictForm,
+// TOptionsForm), none of them owns it.
 #pragma once
 
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +16,9 @@
 #include "bindings/glossadll.h"
 #include "bindings/treeconfdll.h"
 #include "client/dictset.h"
+#include "client/indexcheck.h"
 #include "client/openeddicts.h"
+#include "glancer/placement.h"
 
 struct GlancerState {
   int RecordIndex = 0;
@@ -43,7 +47,7 @@ struct TGlancerSettings {
   int KeyListLimit = 1000;
   std::string KeyboardLayout;  // to activate; empty: leave the layout alone
   int HideInterval = 1000;     // ms
-  QRect Bounds;                // as stored, 16777215 where missing
+  placement::TBounds Bounds;   // as stored, 16777215 where missing
   bool CtrlCC = true;
   bool CtrlInsIns = true;
   int LocaleId = -1;
@@ -55,6 +59,20 @@ struct TDictItem {
   std::string Name;
   int Id = 0;
   bool Active = false;
+  std::string FileName;
+  // Why it is not open (missing, unreadable, not an index); ok when it is.
+  IndexCheck Problem = IndexCheck::ok;
+};
+
+// The settings the options dialog edits, as stored in Glancer.ini.
+struct TGlancerOptions {
+  std::string DictSetFile;
+  bool CtrlCC = true;
+  bool CtrlInsIns = true;
+  bool HideGlancer = true;
+  int HideTimeout = 1;
+  bool MorfoEnabled = true;
+  std::string McrFile;
 };
 
 class TGlancer {
@@ -62,7 +80,8 @@ class TGlancer {
   static constexpr int kMissing = 16777215;
   static constexpr const char* kSettingsFile = "Glancer.ini";
 
-  TGlancer() = default;
+  // programDir: the program's folder, which becomes WorkDir at start-up.
+  explicit TGlancer(std::string programDir = {});
   ~TGlancer();
   TGlancer(const TGlancer&) = delete;
   TGlancer& operator=(const TGlancer&) = delete;
@@ -72,8 +91,8 @@ class TGlancer {
   // Start-up from loading Treeconf to binding Reader and Glossa (the defaults and
   // Glancer.ini read, WorkDir fixed to programDir and made current). Empty on success
   // ("Success" in LOG LastExit), else the message for FailStart.
-  std::string StartUp(const std::string& programDir, const std::string& keyboardLayout,
-                      const std::string& queryText);
+  std::string StartUp(const std::string& keyboardLayout, const std::string& queryText);
+  const std::string& ProgramDir() const { return programDir; }
   bool Started() const { return started; }
   void SetDefaults(const std::string& keyboardLayout, const std::string& queryText);
   TGlancerSettings ApplySettings();
@@ -85,6 +104,20 @@ class TGlancer {
   bool SaveDictSet(const std::string& name, bool underWorkDir);
   TDictSetLoad LoadDictSet(const std::string& name);
   int OpenDictionary(const std::string& path, int active);
+  // The file names of the opened dictionaries that could not be opened, in list order.
+  std::vector<std::string> NotOpened() const;
+  // Closes the dictionaries that could not be opened; with saveSet the set file is
+  // written at once, so that they are not met again at the next start.
+  void RemoveNotOpened(bool saveSet);
+  // The dialog's commands on the i-th dictionary of the list (Reader and the list in
+  // step); false when there is no such dictionary or it cannot move that way.
+  bool SetActive(int index, bool active);
+  bool CloseDictionary(int index);
+  bool MoveDictionary(int index, int by);
+  // The options dialog's settings; storing them keeps the rule for a new set file
+  // name: the current list goes into the set it came from first (true then).
+  TGlancerOptions Options();
+  bool StoreOptions(const TGlancerOptions& options);
   // The name shown for a dictionary ("DictionaryName"; empty when it has none).
   std::string DictName(int id);
   // The hide timer's rule: the cursor (in the window's coordinates) has left the
@@ -114,8 +147,8 @@ class TGlancer {
   // "< DictionaryName > [i/n]" for the current record.
   std::string DictLabel();
   // Writes the current record's page into a new temporary file and lists it. Its
-  // path; empty when nothing could be written.
-  std::string RenderRecord();
+  // path; empty when nothing could be written, and *error then says why.
+  std::string RenderRecord(std::string* error = nullptr);
   void RemoveTempFiles();
   // The first reduction loads the morphology (a few tenths of a second): the window
   // has it done once start-up is over.
@@ -136,7 +169,11 @@ class TGlancer {
   TDictSetTrees trees() {
     return TDictSetTrees{State.Conf, State.SettingsHandle, State.DictSetHandle};
   }
+  void noteOpened();
+  std::string programDir;
   bool started = false;  // Reader bound
+  // The dictionaries that could not be opened, by file name, with the reason.
+  std::map<std::string, IndexCheck> notOpened;
   TResult* Result = nullptr;
   TRecordSet* RecordSet = nullptr;
   const IndexRecord* Record = nullptr;

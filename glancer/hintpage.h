@@ -19,8 +19,8 @@ std::string page(std::string_view key, std::string_view text, std::string_view p
 
 // A new file named "vlr<hex>.tmp" in dir, private to the user, holding page(...).
 // Its path, or empty when no file could be made or written (a file made but not
-// written is removed).
+// written is removed); *error then says what failed, in one line.
 std::string write(const std::string& dir, std::string_view key, std::string_view text,
-                  std::string_view programDir);
+                  std::string_view programDir, std::string* error = nullptr);
 
 }  // namespace hintpage

@@ -36,7 +36,10 @@ TEST(HintPage, FileIsPrivateAndHoldsThePage) {
   got << in.rdbuf();
   EXPECT_EQ(got.str(), hintpage::page("key", "text", "/p/"));
   EXPECT_NE(hintpage::write(dir.string() + "/", "key", "text", "/p/"), path);
-  EXPECT_TRUE(hintpage::write((dir / "missing").string() + "/", "k", "t", "/p/").empty());
+  const std::string missing = (dir / "missing").string() + "/";
+  std::string error;
+  EXPECT_TRUE(hintpage::write(missing, "k", "t", "/p/", &error).empty());
+  EXPECT_EQ(error, "Unable to write a record file in " + missing + ": No such file or directory");
   fs::remove_all(dir);
 }
 
@@ -82,6 +85,28 @@ TEST(Placement, StoredRectangleKeptOnTheDesktop) {
   EXPECT_EQ(placement::keepOnDesktop(QRect(0, 0, 50, 50), desk), centred);  // below the minimum
   EXPECT_EQ(placement::keepOnDesktop(QRect(0, 0, 2000, 300), desk),
             centred);  // wider than the desktop
+}
+
+TEST(Placement, StoredBoundsFittedToTheAvailableArea) {
+  const QRect area(100, 24, 900, 776);  // a panel above, another screen's strip left
+  const QRect centred(100 + (900 - 345) / 2, 24 + (776 - 274) / 2, 345, 274);
+  const int m = 16777215, big = 2147483647;
+  struct Case {
+    placement::TBounds stored;
+    QRect expected;
+  };
+  const Case cases[] = {
+      {{m, m, m, m}, centred},
+      {{big, big, m, m}, centred},
+      {{big, -big, 300, 200}, QRect(700, 24, 300, 200)},
+      {{0, 0, 300, 200}, QRect(100, 24, 300, 200)},
+      {{150, 30, 300, 200}, QRect(150, 30, 300, 200)},
+      {{0, 0, 300, 800}, centred},  // taller than the area
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(placement::keepOnDesktop(c.stored, area), c.expected)
+        << c.stored.Left << "," << c.stored.Top << " " << c.stored.Width << "x" << c.stored.Height;
+  }
 }
 
 TEST(Placement, CursorOutsideOnlyPastTheEdges) {
