@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "client/dictlist.h"
 #include "client/ui/codepage.h"
 #include "client/ui/filedialogs.h"
 #include "glancer/glancer.h"
@@ -68,38 +69,20 @@ TDictForm::TDictForm(TGlancer& g, QWidget* parent)
   });
 }
 
-namespace {
-
-QString problemText(const TDictItem& d) {
-  const QString file = fromCodePage(d.FileName);
-  switch (d.Problem) {
-    case IndexCheck::missing:
-      return glancermessages::message("DictMissingHint", "Not opened, no such file: %1").arg(file);
-    case IndexCheck::unreadable:
-      return glancermessages::message("DictUnreadableHint", "Not opened, unreadable: %1").arg(file);
-    default:
-      return glancermessages::message("DictNotOpenedHint",
-                                      "Not opened, not an index file or a damaged one: %1")
-          .arg(file);
-  }
-}
-
-}  // namespace
-
 void TDictForm::Redraw() {
   filling = true;
   const int row = DictList->currentRow();
   DictList->clear();
-  for (const TDictItem& d : glancer.DictItems()) {
+  for (const TDictListItem& d : glancer.Shell.List.Items()) {
     auto* item = new QListWidgetItem(fromCodePage(d.Name), DictList);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setData(Qt::UserRole, d.Id);
-    item->setCheckState(d.Active ? Qt::Checked : Qt::Unchecked);
-    if (d.Problem != IndexCheck::ok) {
+    item->setCheckState(d.Wanted ? Qt::Checked : Qt::Unchecked);
+    if (!d.Usable) {
       // Reader has no name for it: the file stands in, greyed, and its hint says why.
       if (d.Name.empty()) item->setText(QFileInfo(fromCodePage(d.FileName)).fileName());
       item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
-      item->setToolTip(problemText(d));
+      item->setToolTip(fromCodePage(notOpenedHint(d)));
     }
   }
   if (row >= 0 && row < DictList->count()) DictList->setCurrentRow(row);
@@ -115,42 +98,42 @@ void TDictForm::Add() {
   const QStringList files =
       TFileDialogs::current().openFileNames(this, QString(), QString(), false);
   if (files.isEmpty()) return;
-  glancer.OpenDictionary(toCodePage(files.first()).toStdString(), 1);
-  const std::vector<TDictItem> items = glancer.DictItems();
+  TDictList& list = glancer.Shell.List;
+  const int id = glancer.OpenDictionary(toCodePage(files.first()).toStdString(), 1);
+  const TDictWrapper* added = list.Dicts().WrapperAt(list.Count() - 1);
   // Nothing of the set file changes before the next save: Remove only closes it.
-  if (!items.empty() && items.back().Problem != IndexCheck::ok &&
-      glancermessages::askRemoveNotOpened(this, {fromCodePage(items.back().FileName)})) {
-    glancer.CloseDictionary(static_cast<int>(items.size()) - 1);
+  if (added && !list.Usable(id) &&
+      glancermessages::askRemoveNotOpened(this, {fromCodePage(added->FileName)})) {
+    list.Close(id);
   }
   Redraw();
   emit dictionariesChanged();
 }
 
 void TDictForm::ApplyChecks() {
-  for (int i = 0; i < DictList->count(); ++i) {
-    glancer.SetActive(i, DictList->item(i)->checkState() == Qt::Checked);
+  const std::vector<TDictListItem> items = glancer.Shell.List.Items();
+  for (int i = 0; i < DictList->count() && i < static_cast<int>(items.size()); ++i) {
+    glancer.Shell.List.SetActive(items[i].Id, DictList->item(i)->checkState() == Qt::Checked);
   }
   emit dictionariesChanged();
 }
 
 void TDictForm::Remove() {
   const int row = DictList->currentRow();
-  if (row < 0 || !glancer.CloseDictionary(row)) return;
-  filling = true;
-  delete DictList->takeItem(row);
-  filling = false;
+  if (row < 0 || !glancer.Shell.List.Close(ItemId(row))) return;
+  Redraw();
   emit dictionariesChanged();
 }
 
 void TDictForm::move(int by) {
   const int row = DictList->currentRow();
   const int to = row + by;
-  if (row < 0 || !glancer.MoveDictionary(row, by)) return;
-  filling = true;
-  QListWidgetItem* item = DictList->takeItem(row);
-  DictList->insertItem(to, item);
-  DictList->setCurrentRow(to);
-  filling = false;
+  if (row < 0 || to < 0 || to >= DictList->count()) return;
+  const int place =
+      glancer.Shell.List.Move(ItemId(row), by < 0 ? TDictList::TMove::up : TDictList::TMove::down);
+  if (place < 0) return;
+  Redraw();
+  DictList->setCurrentRow(place);
   emit dictionariesChanged();
 }
 

@@ -1,26 +1,23 @@
-// Glancer's state and rules without a window: the settings tree (Glancer.ini) and the
-// dictionary set tree on the Treeconf binding, Reader through TOpenedDicts, Glossa for
-// morphology, the current look-up result and the record files written for it.
-// The program owns one; its windows show it and change it (THintForm, TDictForm,
-// TOptionsForm), none of them owns it.
+// Glancer's state and rules without a window: the program shell (Treeconf with the
+// settings and dictionary set trees, Reader, the dictionary list, the record files),
+// the settings struct over Glancer's table, Glossa for morphology, and the current
+// look-up result. The program owns one; its windows show it and change it (THintForm,
+// TDictForm, TOptionsForm), none of them owns it.
 #pragma once
 
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bindings/glossadll.h"
-#include "bindings/treeconfdll.h"
-#include "client/dictset.h"
-#include "client/indexcheck.h"
-#include "client/openeddicts.h"
-#include "glancer/placement.h"
+#include "client/glancersettings.h"
+#include "client/programshell.h"
 
 struct GlancerState {
+  explicit GlancerState(TOpenedDicts& dicts) : Dicts(dicts) {}
   int RecordIndex = 0;
   int RecordCount = 0;
   bool MorphologyAvailable = false;
@@ -30,54 +27,22 @@ struct GlancerState {
   int DragStartX = 0;
   int DragStartY = 0;
   bool Shown = false;
-  std::string WorkDir;  // absolute, with a trailing '/'
-  std::string ReaderDll;
-  std::string KeyscanDll;
-  int SettingsHandle = 0;
-  int DictSetHandle = 0;
-  TTreeconfDll Conf;
-  TOpenedDicts Dicts;
+  TOpenedDicts& Dicts;  // the shell's
   Vellum::TGlossaDll Glossa;
   std::string LastTempFile;
-  std::vector<std::string> TempFiles;
 };
 
-// What ApplySettings gives the window.
-struct TGlancerSettings {
-  int KeyListLimit = 1000;
-  std::string KeyboardLayout;  // to activate; empty: leave the layout alone
-  int HideInterval = 1000;     // ms
-  placement::TBounds Bounds;   // as stored, 16777215 where missing
-  bool CtrlCC = true;
-  bool CtrlInsIns = true;
+// What the window gives a save: its rectangle, the active keyboard layout (empty keeps
+// the stored one), the query line, the interface language (-1 keeps the stored one).
+struct TWindowState {
+  QRect Bounds;
+  std::string KeyboardLayout;
+  std::string QueryText;
   int LocaleId = -1;
-  std::string LastKey;
-};
-
-// A dictionary as the dictionaries dialog lists it.
-struct TDictItem {
-  std::string Name;
-  int Id = 0;
-  bool Active = false;
-  std::string FileName;
-  // Why it is not open (missing, unreadable, not an index); ok when it is.
-  IndexCheck Problem = IndexCheck::ok;
-};
-
-// The settings the options dialog edits, as stored in Glancer.ini.
-struct TGlancerOptions {
-  std::string DictSetFile;
-  bool CtrlCC = true;
-  bool CtrlInsIns = true;
-  bool HideGlancer = true;
-  int HideTimeout = 1;
-  bool MorfoEnabled = true;
-  std::string McrFile;
 };
 
 class TGlancer {
  public:
-  static constexpr int kMissing = 16777215;
   static constexpr const char* kSettingsFile = "Glancer.ini";
 
   // programDir: the program's folder, which becomes WorkDir at start-up.
@@ -86,48 +51,50 @@ class TGlancer {
   TGlancer(const TGlancer&) = delete;
   TGlancer& operator=(const TGlancer&) = delete;
 
-  GlancerState State;
+  TGlancerSettings Settings;
 
-  // Start-up from loading Treeconf to binding Reader and Glossa (the defaults and
-  // Glancer.ini read, WorkDir fixed to programDir and made current). Empty on success
-  // ("Success" in LOG LastExit), else the message for FailStart.
-  std::string StartUp(const std::string& keyboardLayout, const std::string& queryText);
+ private:
+  TTableSettings<TGlancerSettings> settingsPort{glancerSettingsTable(), Settings};
+
+ public:
+  TProgramShell Shell{kGlancerShell, settingsPort};
+  GlancerState State{Shell.Dicts};
+
+  // Start-up from loading Treeconf to binding Reader and Glossa (the defaults, with
+  // the keyboard layout and the query line given, and Glancer.ini read, WorkDir fixed
+  // to the program's folder and made current). Ok or the message for FailStart; a
+  // damaged Glancer.ini set aside is told in SetAsideMessage.
+  TProgramShell::TStart StartUp(const std::string& keyboardLayout, const std::string& queryText);
   const std::string& ProgramDir() const { return programDir; }
-  bool Started() const { return started; }
-  void SetDefaults(const std::string& keyboardLayout, const std::string& queryText);
-  TGlancerSettings ApplySettings();
-  // Stores the window's rectangle, the layout (an empty one keeps the stored) and the
-  // query line, the locale id, and writes Glancer.ini; then, when withDictSet, the set
+  bool Started() const { return Shell.Started(); }
+  // The settings from the tree into the struct; what the window applies.
+  const TGlancerSettings& ApplySettings();
+  // Stores the window's state and writes Glancer.ini; then, when withDictSet, the set
   // file if start-up got as far as Reader. False when a file could not be written.
-  bool SaveSettings(QRect bounds, const std::string& keyboardLayout, const std::string& queryText,
-                    int localeId, bool withDictSet = true);
+  bool SaveSettings(const TWindowState& window, bool withDictSet = true);
+  // SaveSettings and the record files removed; once only.
+  void End(const TWindowState& window);
   bool SaveDictSet(const std::string& name, bool underWorkDir);
-  TDictSetLoad LoadDictSet(const std::string& name);
+  TProgramShell::TSetLoad LoadDictSet(const std::string& name);
   int OpenDictionary(const std::string& path, int active);
-  // The file names of the opened dictionaries that could not be opened, in list order.
-  std::vector<std::string> NotOpened() const;
-  // Closes the dictionaries that could not be opened; with saveSet the set file is
-  // written at once, so that they are not met again at the next start.
-  void RemoveNotOpened(bool saveSet);
-  // The dialog's commands on the i-th dictionary of the list (Reader and the list in
-  // step); false when there is no such dictionary or it cannot move that way.
-  bool SetActive(int index, bool active);
-  bool CloseDictionary(int index);
-  bool MoveDictionary(int index, int by);
-  // The options dialog's settings; storing them keeps the rule for a new set file
-  // name: the current list goes into the set it came from first (true then).
-  TGlancerOptions Options();
-  bool StoreOptions(const TGlancerOptions& options);
+  // Closes the dictionaries that could not be opened and writes the set file at once,
+  // so that they are not met again at the next start.
+  void RemoveNotOpened();
   // The name shown for a dictionary ("DictionaryName"; empty when it has none).
   std::string DictName(int id);
   // The hide timer's rule: the cursor (in the window's coordinates) has left the
   // window and the settings hide it then.
   bool HidesAtCursor(QPoint cursor, QSize window);
-  // The opened dictionaries in the set's order.
-  std::vector<TDictItem> DictItems();
   void RecordLastExit(const std::string& message);
-  std::string SettingsPath() const { return State.WorkDir + kSettingsFile; }
+  std::string SettingsPath() { return Shell.SettingsPath(); }
 
+  // The options dialog hands back its edited copy of the settings; its rows are stored
+  // in the tree. A new set file name: the current list goes into the set it came from
+  // first, and true is answered (the save that follows leaves the set file alone).
+  bool AcceptOptions(const TGlancerSettings& edited);
+
+  // One setting in the tree by its name, as Glancer.ini holds it; setting one reads it
+  // into the struct too.
   int GetInt(const char* section, const char* item);
   std::string GetStr(const char* section, const char* item);
   void SetInt(const char* section, const char* item, int value);
@@ -146,10 +113,9 @@ class TGlancer {
   const IndexRecord* Next();
   // "< DictionaryName > [i/n]" for the current record.
   std::string DictLabel();
-  // Writes the current record's page into a new temporary file and lists it. Its
-  // path; empty when nothing could be written, and *error then says why.
+  // Writes the current record's page into a new record file. Its path; empty when
+  // nothing could be written, and *error then says why.
   std::string RenderRecord(std::string* error = nullptr);
-  void RemoveTempFiles();
   // The first reduction loads the morphology (a few tenths of a second): the window
   // has it done once start-up is over.
   bool CanWarmUpMorphology() const {
@@ -158,22 +124,14 @@ class TGlancer {
   void WarmUpMorphology() { State.Glossa.normalizeStr(""); }
   // Keys beginning with text, at most limit; nothing when Reader gives no set.
   std::optional<std::vector<std::string>> QueryKeys(const std::string& text, int limit);
-  // Reader's calls on one dictionary of the dictionaries dialog.
   void FreeResult();
 
   // Where record files go: the user's temporary folder unless set.
-  std::string TempDir;
+  void SetTempDir(const std::string& dir) { Shell.Records.Dir = dir; }
 
  private:
-  void select(int handle) { State.Conf.Handle = handle; }
-  TDictSetTrees trees() {
-    return TDictSetTrees{State.Conf, State.SettingsHandle, State.DictSetHandle};
-  }
-  void noteOpened();
+  void storeWindow(const TWindowState& window);
   std::string programDir;
-  bool started = false;  // Reader bound
-  // The dictionaries that could not be opened, by file name, with the reason.
-  std::map<std::string, IndexCheck> notOpened;
   TResult* Result = nullptr;
   TRecordSet* RecordSet = nullptr;
   const IndexRecord* Record = nullptr;

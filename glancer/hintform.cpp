@@ -67,8 +67,9 @@ THintForm::THintForm(TGlancer& glancer, TBrowserFactory browser)
 THintForm::~THintForm() { ShutDown(); }
 
 void THintForm::setTempDir(const QString& dir) {
-  core.TempDir = dir.toStdString();
-  if (!core.TempDir.empty() && core.TempDir.back() != '/') core.TempDir += '/';
+  std::string d = dir.toStdString();
+  if (!d.empty() && d.back() != '/') d += '/';
+  core.SetTempDir(d);
 }
 
 void THintForm::createControls(TBrowserFactory browser) {
@@ -247,22 +248,23 @@ void THintForm::StartUp() {
   State().Initialising = true;
   chords.Install(hookLibrary.toStdString(), [this] { LookUpClipboard(); });
   const std::string layout = platform::x11::currentKeyboardLayout();
-  const std::string error = core.StartUp(layout, bytes(QueryEdit->text()));
+  const TProgramShell::TStart start = core.StartUp(layout, bytes(QueryEdit->text()));
   localizer->setTreeconfFile("Treeconf.dll");
   localizer->setSettingsFile(QString::fromStdString(core.SettingsPath()));
-  if (!error.empty()) {
-    FailStart(QString::fromStdString(error));
+  if (!start.SetAsideMessage.empty()) {
+    showNotice(text(start.SetAsideMessage));
+  }
+  if (!start.Ok) {
+    FailStart(QString::fromStdString(start.Failure));
     State().Initialising = false;
     return;
   }
   chords.WatchCommand(kLookUpEventName, [this] { LookUpClipboard(); });
   TrayIcon->show();
   if (!chords.Available()) {
-    TrayIcon->showMessage("Glancer",
-                          localizer->message("NoChords",
-                                             "Key chords are not available: no X display to "
-                                             "watch. Use \"Glancer --lookup-clipboard\" instead."),
-                          QSystemTrayIcon::Warning);
+    showNotice(localizer->message("NoChords",
+                                  "Key chords are not available: no X display to "
+                                  "watch. Use \"Glancer --lookup-clipboard\" instead."));
   }
   ApplySettings();
   State().Initialising = false;
@@ -270,44 +272,55 @@ void THintForm::StartUp() {
   if (core.CanWarmUpMorphology()) QTimer::singleShot(0, this, [this] { core.WarmUpMorphology(); });
 }
 
-void THintForm::SetDefaults() {
-  core.SetDefaults(platform::x11::currentKeyboardLayout(), bytes(QueryEdit->text()));
+void THintForm::showNotice(const QString& notice) {
+  notices << notice;
+  TrayIcon->showMessage("Glancer", notice, QSystemTrayIcon::Warning);
 }
 
 void THintForm::ApplySettings() {
-  const TGlancerSettings s = core.ApplySettings();
-  keyListLimit = s.KeyListLimit;
-  if (!s.KeyboardLayout.empty()) platform::x11::activateKeyboardLayout(s.KeyboardLayout);
-  Timer->setInterval(s.HideInterval);
-  LoadDictSet(core.GetStr("DICT", "DictSetFile"));
-  setGeometry(placement::keepOnDesktop(s.Bounds, availableArea()));
+  const TGlancerSettings& s = core.ApplySettings();
+  keyListLimit = s.QuerySize;
+  if (s.RestoreLayout && !s.KeyboardLayout.empty()) {
+    platform::x11::activateKeyboardLayout(s.KeyboardLayout);
+  }
+  Timer->setInterval(hideInterval(s));
+  LoadDictSet(s.DictSetFile);
+  setGeometry(placement::keepOnDesktop({s.Left, s.Top, s.Width, s.Height}, availableArea()));
   chords.SetChords(s.CtrlCC, s.CtrlInsIns);
-  localizer->setLocaleId(s.LocaleId);
+  localizer->setLocaleId(s.LocaleID == kTreeconfMissingInt ? -1 : s.LocaleID);
   localizer->translateAll();
   LookUp(s.LastKey, false);
 }
 
-void THintForm::FailStart(const QString& text) {
+void THintForm::FailStart(const QString& message) {
   failed = true;
-  message(QApplication::applicationName(), text);
-  core.RecordLastExit(bytes(text));
+  this->message(QApplication::applicationName(), message);
+  core.RecordLastExit(bytes(message));
   QTimer::singleShot(0, this, &THintForm::quitRequested);
 }
 
 void THintForm::LoadDictSet(const std::string& name) {
-  const TDictSetLoad load = core.LoadDictSet(name);
-  if (!load.Found) {
-    message(localizer->message("Error", "Error"),
-            localizer->message("DictSetMissing", "Dictionary set file doesn't exist: ") +
-                text(load.Path));
+  const TProgramShell::TSetLoad load = core.LoadDictSet(name);
+  const QString error = localizer->message("Error", "Error");
+  if (load.NotASet) {
+    message(error, localizer
+                       ->message("NotADictSet",
+                                 "Not a dictionary set file: %1\nNothing "
+                                 "was changed.")
+                       .arg(text(load.Load.Path)));
+    return;
+  }
+  if (!load.Load.Found) {
+    message(error, localizer->message("DictSetMissing", "Dictionary set file doesn't exist: ") +
+                       text(load.Load.Path));
     return;
   }
   emit dictionariesLoaded();
   // Asked once: what is removed is out of the set file at once.
   QStringList notOpened;
-  for (const std::string& f : core.NotOpened()) notOpened << text(f);
+  for (const std::string& f : load.NotOpened) notOpened << text(f);
   if (glancermessages::askRemoveNotOpened(isVisible() ? this : nullptr, notOpened)) {
-    core.RemoveNotOpened(true);
+    core.RemoveNotOpened();
     emit dictionariesLoaded();
   }
 }
@@ -318,9 +331,13 @@ int THintForm::OpenDictionary(const std::string& path, int active) {
   return id;
 }
 
+TWindowState THintForm::windowState() const {
+  return {geometry(), platform::x11::currentKeyboardLayout(), bytes(QueryEdit->text()),
+          localizer->localeId()};
+}
+
 void THintForm::SaveSettings(bool withDictSet) {
-  core.SaveSettings(geometry(), platform::x11::currentKeyboardLayout(), bytes(QueryEdit->text()),
-                    localizer->localeId(), withDictSet);
+  core.SaveSettings(windowState(), withDictSet);
   localizer->setSettingsFile(QString::fromStdString(core.SettingsPath()));
 }
 
@@ -336,11 +353,10 @@ void THintForm::AcceptSettings(bool saveDictSet) {
 void THintForm::ShutDown() {
   if (shutDown) return;
   shutDown = true;
-  if (State().SettingsHandle) SaveSettings();
+  core.End(windowState());
+  localizer->setSettingsFile(QString::fromStdString(core.SettingsPath()));
   TrayIcon->hide();
   chords.Stop();
-  core.FreeResult();
-  core.RemoveTempFiles();
 }
 
 void THintForm::message(const QString& caption, const QString& text) {

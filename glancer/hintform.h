@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -44,7 +45,6 @@ class THintForm : public QWidget {
 
   // Part of start-up and settings.
   void StartUp();
-  void SetDefaults();
   void ApplySettings();
   void FailStart(const QString& message);
   void LoadDictSet(const std::string& name);
@@ -90,6 +90,9 @@ class THintForm : public QWidget {
   QString HintText() const { return hideText; }
   QString ShowText() const { return showText; }
   QString TrayToolTip() const;
+  // The notices shown beside the tray icon (a damaged settings file set aside, no key
+  // chords), oldest first.
+  QStringList Notices() const { return notices; }
   int TrayImage() const { return trayImage; }
 
   // What the window asks of its surroundings; tests replace these.
@@ -127,6 +130,8 @@ class THintForm : public QWidget {
   void showOrHide(bool shown);
   void setTrayImage(int index);
   void message(const QString& caption, const QString& text);
+  void showNotice(const QString& notice);
+  TWindowState windowState() const;
 
   TGlancer& core;
   TLocalizer* localizer = nullptr;
@@ -138,6 +143,7 @@ class THintForm : public QWidget {
   QString showText = QStringLiteral("Show");
   QString hideText = QStringLiteral("Hide");
   QString aboutMcrText;
+  QStringList notices;
 
  public:
   // Controls, named as objectName.

@@ -103,9 +103,8 @@ int main(int argc, char** argv) {
     QObject::connect(&hint, &THintForm::quitRequested, &app, &QApplication::quit);
     // At logout the desktop's session manager asks first: save then, since the end
     // that follows may not let the program run its own.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &hint, [&hint](QSessionManager&) {
-      if (hint.State().SettingsHandle) hint.SaveSettings();
-    });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &hint,
+                     [&hint](QSessionManager&) { hint.SaveSettings(); });
     hint.StartUp();
     if (hint.Failed()) {
       hint.ShutDown();

@@ -149,33 +149,33 @@ void TOptionsForm::showEvent(QShowEvent* event) {
 }
 
 void TOptionsForm::LoadControls() {
-  const TGlancerOptions o = glancer.Options();
-  DictSetFileEdit->setText(fromCodePage(o.DictSetFile));
-  CtrlCCCheck->setChecked(o.CtrlCC);
-  CtrlInsInsCheck->setChecked(o.CtrlInsIns);
-  HideGlancerCheck->setChecked(o.HideGlancer);
-  // A missing or out-of-range value hides after one second (see ApplySettings): so it
+  const TGlancerSettings& s = glancer.Settings;
+  DictSetFileEdit->setText(fromCodePage(s.DictSetFile));
+  CtrlCCCheck->setChecked(s.CtrlCC);
+  CtrlInsInsCheck->setChecked(s.CtrlInsIns);
+  HideGlancerCheck->setChecked(s.HideGlancer);
+  // A missing or out-of-range value hides after one second (see hideInterval): so it
   // reads here, and OK does not store a delay the window never had.
-  HideTimeoutSpin->setValue(o.HideTimeout >= 1 && o.HideTimeout <= 86400 ? o.HideTimeout : 1);
+  HideTimeoutSpin->setValue(s.HideTimeout >= 1 && s.HideTimeout <= 86400 ? s.HideTimeout : 1);
   const bool available = glancer.State.MorphologyAvailable;
   MorfoCheck->setEnabled(available);
   McrFileEdit->setEnabled(available);
   BrowseMcrButton->setEnabled(available);
-  MorfoCheck->setChecked(o.MorfoEnabled);
-  McrFileEdit->setText(fromCodePage(o.McrFile));
+  MorfoCheck->setChecked(s.MorfoEnabled);
+  McrFileEdit->setText(fromCodePage(s.McrFile));
   LocaleCombo->refresh();
 }
 
 void TOptionsForm::Ok() {
-  TGlancerOptions o;
-  o.DictSetFile = toCodePage(DictSetFileEdit->text()).toStdString();
-  o.CtrlCC = CtrlCCCheck->isChecked();
-  o.CtrlInsIns = CtrlInsInsCheck->isChecked();
-  o.HideGlancer = HideGlancerCheck->isChecked();
-  o.HideTimeout = HideTimeoutSpin->value();
-  o.MorfoEnabled = MorfoCheck->isChecked();
-  o.McrFile = toCodePage(McrFileEdit->text()).toStdString();
-  const bool renamed = glancer.StoreOptions(o);
+  TGlancerSettings edited = glancer.Settings;
+  edited.DictSetFile = toCodePage(DictSetFileEdit->text()).toStdString();
+  edited.CtrlCC = CtrlCCCheck->isChecked();
+  edited.CtrlInsIns = CtrlInsInsCheck->isChecked();
+  edited.HideGlancer = HideGlancerCheck->isChecked();
+  edited.HideTimeout = HideTimeoutSpin->value();
+  edited.MorfoEnabled = MorfoCheck->isChecked();
+  edited.McrFile = toCodePage(McrFileEdit->text()).toStdString();
+  const bool renamed = glancer.AcceptOptions(edited);
   accept();
   emit settingsAccepted(!renamed);
 }

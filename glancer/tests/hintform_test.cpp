@@ -95,6 +95,12 @@ void HintFormTest::damagedSettingsAndSetFile() {
     QVERIFY(!run.Hint->Failed());
     QCOMPARE(run.Messages.size(), 1);
     QVERIFY(run.Messages[0].startsWith("Error|Dictionary set file doesn't exist: "));
+    // Not a settings file: set aside, never overwritten, and the user told so.
+    const QString ini = QString::fromStdString(run.Path("Glancer.ini"));
+    QCOMPARE(run.Hint->Notices().value(0), "The settings file " + ini +
+                                               " was damaged. It was set aside as " + ini +
+                                               ".damaged and the default settings are used.");
+    QCOMPARE(run.ReadFile("Glancer.ini.damaged"), std::string(kDamaged, sizeof kDamaged - 1));
   }
   TGlancerRun run;
   run.WriteFile("broken.idx", "not a dictionary at all");
@@ -560,8 +566,10 @@ void HintFormTest::notOpenedKeepOrRemove() {
     QVERIFY(box.contains("... and 6 more"));
     QVERIFY(!box.contains(QString::fromStdString(run.Path("a.idx"))));
     QCOMPARE(run.Dicts->DictList->count(), 27);
-    QVERIFY(run.Dicts->DictList->item(0)->toolTip().startsWith("Not opened, no such file: "));
-    QVERIFY(run.Dicts->DictList->item(25)->toolTip().startsWith("Not opened, not an index"));
+    QCOMPARE(run.Dicts->DictList->item(0)->toolTip(),
+             "Not opened: " + QString::fromStdString(run.Path("gone0.idx")) + " (no such file)");
+    QVERIFY(
+        run.Dicts->DictList->item(25)->toolTip().endsWith("(not an index file, or a damaged one)"));
     QCOMPARE(run.Dicts->DictList->item(26)->text(), QString("Alpha"));
     QVERIFY(run.Dicts->DictList->item(26)->toolTip().isEmpty());
     run.Stop();
