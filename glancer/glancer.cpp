@@ -204,7 +204,6 @@ std::string TGlancer::RenderRecord(std::string* error) {
     if (error) *error = written.FailureText;
     return {};
   }
-  State.LastTempFile = written.Path;
   return written.Path;
 }
 

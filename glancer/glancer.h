@@ -29,7 +29,6 @@ struct GlancerState {
   bool Shown = false;
   TOpenedDicts& Dicts;  // the shell's
   Vellum::TGlossaDll Glossa;
-  std::string LastTempFile;
 };
 
 // What the window gives a save: its rectangle, the active keyboard layout (empty keeps
@@ -105,8 +104,6 @@ class TGlancer {
   // record current and counts the records. The word looked for (after morphology)
   // goes to *looked. False when nothing was found.
   bool Find(std::string word, std::string* looked = nullptr);
-  bool HasResult() const { return Result != nullptr; }
-  const IndexRecord* CurrentRecord() const { return Record; }
   // First and Next over every record of the result: the record made current, or
   // null when there is none (nothing changes then).
   const IndexRecord* First();

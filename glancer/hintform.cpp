@@ -325,12 +325,6 @@ void THintForm::LoadDictSet(const std::string& name) {
   }
 }
 
-int THintForm::OpenDictionary(const std::string& path, int active) {
-  const int id = core.OpenDictionary(path, active);
-  emit dictionariesLoaded();
-  return id;
-}
-
 TWindowState THintForm::windowState() const {
   return {geometry(), platform::x11::currentKeyboardLayout(), bytes(QueryEdit->text()),
           localizer->localeId()};
@@ -339,10 +333,6 @@ TWindowState THintForm::windowState() const {
 void THintForm::SaveSettings(bool withDictSet) {
   core.SaveSettings(windowState(), withDictSet);
   localizer->setSettingsFile(QString::fromStdString(core.SettingsPath()));
-}
-
-void THintForm::SaveDictSet(const std::string& name, bool underWorkDir) {
-  core.SaveDictSet(name, underWorkDir);
 }
 
 void THintForm::AcceptSettings(bool saveDictSet) {

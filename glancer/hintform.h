@@ -43,15 +43,13 @@ class THintForm : public QWidget {
   explicit THintForm(TGlancer& glancer, TBrowserFactory browser = {});
   ~THintForm() override;
 
-  // Part of start-up and settings.
+  // Start-up, settings and shutdown.
   void StartUp();
   void ApplySettings();
   void FailStart(const QString& message);
   void LoadDictSet(const std::string& name);
-  int OpenDictionary(const std::string& path, int active);
   // withDictSet false: Glancer.ini only.
   void SaveSettings(bool withDictSet = true);
-  void SaveDictSet(const std::string& name, bool underWorkDir);
   // OK in the options dialog: save (the set file too unless saveDictSet is false),
   // then apply.
   void AcceptSettings(bool saveDictSet);
@@ -111,7 +109,8 @@ class THintForm : public QWidget {
   void optionsRequested();
   void dictionariesRequested();
   void aboutRequested();
-  // The opened dictionaries were replaced (a set loaded) or one was added or removed.
+  // The opened dictionaries were replaced: a set loaded, or those that could not be
+  // opened taken out of it.
   void dictionariesLoaded();
 
  protected:
