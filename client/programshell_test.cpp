@@ -208,6 +208,8 @@ TEST_F(ProgramShell, SetLoadReportsDictionariesNotOpenAndRefusesAFileThatIsNoSet
       "[DICTIONARY]\nDictFile=" + (dir / "dicts" / "a.idx").string() +
           "\nActive=1\n[DICTIONARY]\nDictFile=" + (dir / "dicts" / "gone.idx").string() + "\n");
   testsupport::writeFile(prog / "binary.ini", std::string("\0\1\2", 3));
+  // A settings file without the set's name: a load records it as "Default".
+  testsupport::writeFile(prog / "Lexaro.ini", "[DICT SET]\nDictSetName=Mine\n[KEYLIST]\n");
   TProgramShell& s = lexaro();
   ASSERT_TRUE(s.StartUp(prog.string()).Ok);
   const TProgramShell::TSetLoad load = s.LoadDictSet("mine.ini");
@@ -217,6 +219,7 @@ TEST_F(ProgramShell, SetLoadReportsDictionariesNotOpenAndRefusesAFileThatIsNoSet
   EXPECT_EQ(settings->DictSetFile, "mine.ini");
   EXPECT_EQ(s.Settings().Text(kLexaroDictSetFile.Section, kLexaroDictSetFile.Item), "mine.ini");
   EXPECT_EQ(s.List.Count(), 2);
+  EXPECT_EQ(s.Settings().Text("DICT SET", "DictSetName"), "Default");
 
   const TProgramShell::TSetLoad refused = s.LoadDictSet("binary.ini");
   EXPECT_TRUE(refused.NotASet);

@@ -34,6 +34,7 @@ class SettingsTable : public ::testing::Test {
   template <class S>
   void expectSame(const TSettingsTable<S>& table, const S& a, const S& b) {
     for (const auto& r : table) {
+      if (r.Groups & kSettingWriteOnly) continue;
       SCOPED_TRACE(std::string(r.Key.Section) + " " + r.Key.Item);
       if (r.Int) {
         EXPECT_EQ(a.*r.Int, b.*r.Int);
@@ -222,6 +223,9 @@ TEST_F(SettingsTable, EveryEntryRoundTripsThroughTheFile) {
   TLexaroSettings l2;
   load(again, lexaroSettingsTable(), l2);
   expectSame(lexaroSettingsTable(), l, l2);
+  // Written, never read back.
+  EXPECT_EQ(again.Text("DICT SET", "DictSetName"), "Mine");
+  EXPECT_EQ(l2.DictSetName, "Default");
   ASSERT_EQ(again.LoadFromFile((dir / "g.ini").string()), 1);
   TGlancerSettings g2;
   load(again, glancerSettingsTable(), g2);
