@@ -170,25 +170,22 @@ void TProgramShell::RecordException(const std::string& message) {
 
 TProgramShell::TSetLoad TProgramShell::LoadDictSet(const std::string& name) {
   TSetLoad out;
-  {
-    // A file offered as a set that is no settings file is not taken: the set file is
-    // rewritten at the end, and would replace it.
-    std::string path = fs::path(name).has_parent_path() || rules_.DictSet->TryNameAsGiven
-                           ? name
-                           : Core().WorkDir + name;
-    if (rules_.DictSet->TryNameAsGiven && !isFile(path)) path = Core().WorkDir + name;
-    if (isFile(path) && !looksLikeSettingsFile(path)) {
-      out.NotASet = true;
-      out.Load.Found = true;
-      out.Load.Path = path;
-      return out;
-    }
+  // A file offered as a set that is no settings file is not taken: the set file is
+  // rewritten at the end, and would replace it.
+  const std::string path = DictSetPath(name, Core().WorkDir, *rules_.DictSet);
+  if (isFile(path) && !looksLikeSettingsFile(path)) {
+    out.NotASet = true;
+    out.Load.Found = true;
+    out.Load.Path = path;
+    return out;
   }
   out.Load = ::LoadDictSet(trees(), Dicts, name, Core().WorkDir, *rules_.DictSet, [&](int, int) {
     if (!List.CheckLast()) out.NotOpened.push_back(Dicts.WrapperAt(Dicts.Count() - 1)->FileName);
   });
   Core().DictSetFile =
       settingsTree_.Text(rules_.DictSet->SettingsSection, rules_.DictSet->SettingsItem);
+  // With the set's name, the rest of its group (Lexaro's DictSetName).
+  settings_.Store(settingsTree_, kSettingSet);
   return out;
 }
 

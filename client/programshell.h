@@ -129,10 +129,11 @@ class TProgramShell {
   void RecordLastExit(const std::string& message);
   void RecordException(const std::string& message);
 
-  // The set's load and save (client/dictset with the program's rules); each
-  // dictionary opened is checked by List; the name recorded in the tree goes into the
-  // struct's DictSetFile too. A file that exists but is not a settings file is not
-  // read (NotASet) and nothing changes.
+  // The set's load and save (client/dictset with the program's rules). Each
+  // dictionary opened is checked by List. The name recorded in the tree goes into the
+  // struct's DictSetFile too; a load then stores the struct's kSettingSet rows
+  // (Lexaro's DictSetName). A file that exists but is not a settings file is not read
+  // (NotASet) and nothing changes.
   struct TSetLoad {
     TDictSetLoad Load;
     bool NotASet = false;
