@@ -1,5 +1,6 @@
 #include "glancer/dictform.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QListWidget>
@@ -7,14 +8,16 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "client/dictlist.h"
 #include "client/ui/codepage.h"
 #include "client/ui/filedialogs.h"
-#include "glancer/hintform.h"
+#include "glancer/glancer.h"
+#include "glancer/messages.h"
 
-TDictForm::TDictForm(THintForm* h, QWidget* parent)
+TDictForm::TDictForm(TGlancer& g, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      hint(h) {
+      glancer(g) {
   setObjectName("DictForm");
   setWindowTitle("Dictionaries");
   setMinimumSize(300, 243);
@@ -66,18 +69,23 @@ TDictForm::TDictForm(THintForm* h, QWidget* parent)
   });
 }
 
-void TDictForm::Clear() {
+void TDictForm::Redraw() {
   filling = true;
+  const int row = DictList->currentRow();
   DictList->clear();
-  filling = false;
-}
-
-void TDictForm::AddItem(const QString& caption, int id, bool checked) {
-  filling = true;
-  auto* item = new QListWidgetItem(caption, DictList);
-  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-  item->setData(Qt::UserRole, id);
-  item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+  for (const TDictListItem& d : glancer.Shell.List.Items()) {
+    auto* item = new QListWidgetItem(fromCodePage(d.Name), DictList);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setData(Qt::UserRole, d.Id);
+    item->setCheckState(d.Wanted ? Qt::Checked : Qt::Unchecked);
+    if (!d.Usable) {
+      // Reader has no name for it: the file stands in, greyed, and its hint says why.
+      if (d.Name.empty()) item->setText(QFileInfo(fromCodePage(d.FileName)).fileName());
+      item->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+      item->setToolTip(fromCodePage(notOpenedHint(d)));
+    }
+  }
+  if (row >= 0 && row < DictList->count()) DictList->setCurrentRow(row);
   filling = false;
 }
 
@@ -90,54 +98,43 @@ void TDictForm::Add() {
   const QStringList files =
       TFileDialogs::current().openFileNames(this, QString(), QString(), false);
   if (files.isEmpty()) return;
-  hint->OpenDictionary(toCodePage(files.first()).toStdString(), 1);
-  hint->RefreshLookUp();
+  TDictList& list = glancer.Shell.List;
+  const int id = glancer.OpenDictionary(toCodePage(files.first()).toStdString(), 1);
+  const TDictWrapper* added = list.Dicts().WrapperAt(list.Count() - 1);
+  // Nothing of the set file changes before the next save: Remove only closes it.
+  if (added && !list.Usable(id) &&
+      glancermessages::askRemoveNotOpened(this, {fromCodePage(added->FileName)})) {
+    list.Close(id);
+  }
+  Redraw();
+  emit dictionariesChanged();
 }
 
 void TDictForm::ApplyChecks() {
-  TOpenedDicts& dicts = hint->State().Dicts;
-  for (int i = 0; i < DictList->count() && i < dicts.Count(); ++i) {
-    const int id = dicts.WrapperAt(i)->Id;
-    if (DictList->item(i)->checkState() == Qt::Checked) {
-      dicts.ActivateDict(id);
-    } else {
-      dicts.DeactivateDict(id);
-    }
+  const std::vector<TDictListItem> items = glancer.Shell.List.Items();
+  for (int i = 0; i < DictList->count() && i < static_cast<int>(items.size()); ++i) {
+    glancer.Shell.List.SetActive(items[i].Id, DictList->item(i)->checkState() == Qt::Checked);
   }
-  hint->RefreshLookUp();
+  emit dictionariesChanged();
 }
 
 void TDictForm::Remove() {
   const int row = DictList->currentRow();
-  if (row < 0) return;
-  const int id = ItemId(row);
-  TOpenedDicts& dicts = hint->State().Dicts;
-  if (!dicts.Find(id)) return;
-  dicts.CloseDict(id);
-  filling = true;
-  delete DictList->takeItem(row);
-  filling = false;
-  hint->RefreshLookUp();
+  if (row < 0 || !glancer.Shell.List.Close(ItemId(row))) return;
+  Redraw();
+  emit dictionariesChanged();
 }
 
 void TDictForm::move(int by) {
   const int row = DictList->currentRow();
   const int to = row + by;
   if (row < 0 || to < 0 || to >= DictList->count()) return;
-  const int id = ItemId(row);
-  TOpenedDicts& dicts = hint->State().Dicts;
-  if (!dicts.Find(id)) return;
-  if (by < 0) {
-    dicts.IncreasePriority(id);
-  } else {
-    dicts.DecreasePriority(id);
-  }
-  filling = true;
-  QListWidgetItem* item = DictList->takeItem(row);
-  DictList->insertItem(to, item);
-  DictList->setCurrentRow(to);
-  filling = false;
-  hint->RefreshLookUp();
+  const int place =
+      glancer.Shell.List.Move(ItemId(row), by < 0 ? TDictList::TMove::up : TDictList::TMove::down);
+  if (place < 0) return;
+  Redraw();
+  DictList->setCurrentRow(place);
+  emit dictionariesChanged();
 }
 
 void TDictForm::Up() { move(-1); }

@@ -1,6 +1,7 @@
 // TDictForm: which dictionaries Glancer consults and in which order. The list shows
-// the opened dictionaries in priority order, checked when active; adding, checking,
-// removing and moving go to Reader at once and the hint window looks its word up
+// the opened dictionaries in priority order, checked when active; one that could not
+// be opened says why. Adding, checking, removing and moving change Glancer's state at
+// once and say so (dictionariesChanged), upon which the hint window looks its word up
 // again. Item i and the i-th opened dictionary always describe the same dictionary.
 #pragma once
 
@@ -8,17 +9,16 @@
 
 class QListWidget;
 class QPushButton;
-class THintForm;
+class TGlancer;
 
 class TDictForm : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TDictForm(THintForm* hint, QWidget* parent = nullptr);
+  explicit TDictForm(TGlancer& glancer, QWidget* parent = nullptr);
 
-  // Filled and emptied by the hint window, shown or not.
-  void Clear();
-  void AddItem(const QString& caption, int id, bool checked);
+  // The list again from the opened dictionaries, shown or not.
+  void Redraw();
   int ItemId(int row) const;
 
   void Add();
@@ -34,8 +34,11 @@ class TDictForm : public QDialog {
   QPushButton* RemoveButton;
   QPushButton* CloseButton;
 
+ signals:
+  void dictionariesChanged();
+
  private:
   void move(int by);
-  THintForm* hint;
+  TGlancer& glancer;
   bool filling = false;
 };

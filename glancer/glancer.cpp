@@ -1,25 +1,14 @@
 #include "glancer/glancer.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <filesystem>
 
-#include "glancer/hintpage.h"
 #include "glancer/placement.h"
 #include "platform/dynlib.h"
-#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kSystem = "SYSTEM";
-constexpr const char* kDict = "DICT";
-constexpr const char* kKeyList = "KEYLIST";
-constexpr const char* kView = "VIEW";
-constexpr const char* kWindow = "WINDOW";
-constexpr const char* kMorfo = "MORFO";
 
 bool isFile(const std::string& name) {
   std::error_code ec;
@@ -28,103 +17,62 @@ bool isFile(const std::string& name) {
 
 }  // namespace
 
-TGlancer::~TGlancer() {
-  FreeResult();
-  RemoveTempFiles();
-}
+TGlancer::TGlancer(std::string dir) : programDir(std::move(dir)) {}
 
-std::string TGlancer::StartUp(const std::string& programDir, const std::string& keyboardLayout,
-                              const std::string& queryText) {
-  State.WorkDir = platform::folderPath(programDir);
-  if (!State.Conf.Load("Treeconf.dll")) return "Unable to load Treeconf module. Exiting...";
-  State.SettingsHandle = State.Conf.AddIni();
-  State.DictSetHandle = State.Conf.AddIni();
-  select(State.SettingsHandle);
-  SetDefaults(keyboardLayout, queryText);
-  if (isFile(SettingsPath())) State.Conf.LoadFromFile(SettingsPath().c_str());
-  // The working folder is always the program's, whatever the file says.
-  State.Conf.SetStr(kSystem, "WorkDir", State.WorkDir.c_str());
-  // A damaged file may lack them: the usual names then.
-  State.ReaderDll = GetStr(kSystem, "ReaderDll");
-  if (State.ReaderDll.empty()) State.ReaderDll = "Reader.dll";
-  State.KeyscanDll = GetStr(kSystem, "KeyscanDll");
-  if (State.KeyscanDll.empty()) State.KeyscanDll = "Keyscan.dll";
-  platform::setCurrentDir(State.WorkDir);
-  if (!State.Dicts.Open(State.ReaderDll.c_str(), State.KeyscanDll.c_str())) {
-    return "Unable to load Reader/Keyscan modules. Exiting...";
-  }
-  SetStr("LOG", "LastExit", "Success");
-  started = true;
+TGlancer::~TGlancer() { FreeResult(); }
+
+TProgramShell::TStart TGlancer::StartUp(const std::string& keyboardLayout,
+                                        const std::string& queryText) {
+  Settings.KeyboardLayout = keyboardLayout;
+  Settings.LastKey = queryText;
+  TProgramShell::TStart start = Shell.StartUp(programDir);
+  if (!start.Ok) return start;
   State.MorphologyAvailable = isFile(platform::mapLibraryName("mcr.dll")) && isFile("zal.mcr");
   if (!State.Glossa.Load("Glossa.dll")) State.MorphologyAvailable = false;
   FreeResult();
   State.AutoHide = true;
-  return {};
+  return start;
 }
 
-void TGlancer::SetDefaults(const std::string& keyboardLayout, const std::string& queryText) {
-  select(State.SettingsHandle);
-  auto& c = State.Conf;
-  c.SetStr(kSystem, "WorkDir", State.WorkDir.c_str());
-  c.SetStr(kSystem, "ReaderDll", "Reader.dll");
-  c.SetStr(kSystem, "KeyscanDll", "Keyscan.dll");
-  c.SetStr(kDict, "DictSetFile", "GlancerDicts.ini");
-  c.SetInt(kKeyList, "RestoreLayout", 1);
-  c.SetStr(kKeyList, "KeyboardLayout", keyboardLayout.c_str());
-  c.SetInt(kKeyList, "RestoreLastKey", 1);
-  c.SetStr(kKeyList, "LastKey", queryText.c_str());
-  c.SetInt(kView, "HideDelay", 1200);
+const TGlancerSettings& TGlancer::ApplySettings() {
+  Shell.LoadSettings();
+  return Settings;
 }
 
 int TGlancer::GetInt(const char* section, const char* item) {
-  select(State.SettingsHandle);
-  return State.Conf.GetInt(section, item);
+  return Shell.Settings().GetInt(section, item);
 }
 
 std::string TGlancer::GetStr(const char* section, const char* item) {
-  select(State.SettingsHandle);
-  const char* s = State.Conf.GetStr(section, item);
-  return s ? s : "";
+  return Shell.Settings().Text(section, item);
 }
 
 void TGlancer::SetInt(const char* section, const char* item, int value) {
-  select(State.SettingsHandle);
-  State.Conf.SetInt(section, item, value);
+  Shell.Settings().SetInt(section, item, value);
+  loadItem(Shell.Settings(), glancerSettingsTable(), Settings, {section, item});
 }
 
 void TGlancer::SetStr(const char* section, const char* item, const std::string& text) {
-  select(State.SettingsHandle);
-  State.Conf.SetStr(section, item, text.c_str());
+  Shell.Settings().SetStr(section, item, text);
+  loadItem(Shell.Settings(), glancerSettingsTable(), Settings, {section, item});
 }
 
-void TGlancer::RecordLastExit(const std::string& message) {
-  if (State.SettingsHandle) SetStr("LOG", "LastExit", message);
-}
+void TGlancer::RecordLastExit(const std::string& message) { Shell.RecordLastExit(message); }
 
-TGlancerSettings TGlancer::ApplySettings() {
-  TGlancerSettings s;
-  s.KeyListLimit = std::min(GetInt(kKeyList, "QuerySize"), 1000);
-  if (GetInt(kKeyList, "RestoreLayout") == 1) s.KeyboardLayout = GetStr(kKeyList, "KeyboardLayout");
-  // A 32-bit product, as the setting has always been read: the missing value wraps.
-  const auto product =
-      static_cast<int32_t>(static_cast<uint32_t>(GetInt(kWindow, "HideTimeout")) * 1000u);
-  s.HideInterval = product < 1000 ? 1000 : product;
-  s.Bounds = QRect(GetInt(kView, "Left"), GetInt(kView, "Top"), GetInt(kView, "Width"),
-                   GetInt(kView, "Height"));
-  s.CtrlCC = GetInt(kWindow, "CtrlCC") != 0;
-  s.CtrlInsIns = GetInt(kWindow, "CtrlInsIns") != 0;
-  const int locale = GetInt("Locale", "LocaleID");
-  s.LocaleId = locale == kMissing ? -1 : locale;
-  s.LastKey = GetStr(kKeyList, "LastKey");
-  return s;
-}
-
-TDictSetLoad TGlancer::LoadDictSet(const std::string& name) {
-  return ::LoadDictSet(trees(), State.Dicts, name, State.WorkDir, GlancerDictSet);
+TProgramShell::TSetLoad TGlancer::LoadDictSet(const std::string& name) {
+  return Shell.LoadDictSet(name);
 }
 
 int TGlancer::OpenDictionary(const std::string& path, int active) {
-  return OpenDictionaryFile(State.Dicts, path, active);
+  return Shell.List.Open(path, active);
+}
+
+void TGlancer::RemoveNotOpened() {
+  // Several that Reader never opened share the id 0: each Close takes one of them.
+  for (const TDictListItem& item : Shell.List.Items()) {
+    if (!item.Usable) Shell.List.Close(item.Id);
+  }
+  SaveDictSet(Settings.DictSetFile, true);
 }
 
 std::string TGlancer::DictName(int id) {
@@ -134,38 +82,51 @@ std::string TGlancer::DictName(int id) {
 }
 
 bool TGlancer::HidesAtCursor(QPoint cursor, QSize window) {
-  return placement::outside(cursor, window) && GetInt(kWindow, "HideGlancer") != 0;
+  return placement::outside(cursor, window) && Settings.HideGlancer;
 }
 
-std::vector<TDictItem> TGlancer::DictItems() {
-  std::vector<TDictItem> items;
-  for (int i = 0; i < State.Dicts.Count(); ++i) {
-    const TDictWrapper* w = State.Dicts.WrapperAt(i);
-    items.push_back({DictName(w->Id), w->Id, w->Active != 0});
+bool TGlancer::AcceptOptions(const TGlancerSettings& edited) {
+  // A new set file name: the current list goes into the set it came from, and the
+  // newly named file is read as it is.
+  const bool renamed = edited.DictSetFile != Settings.DictSetFile;
+  if (renamed) SaveDictSet(Settings.DictSetFile, true);
+  for (const TSettingRow<TGlancerSettings>& r : glancerSettingsTable()) {
+    if (!(r.Groups & kSettingOptions)) continue;
+    if (r.Int) Settings.*r.Int = edited.*r.Int;
+    if (r.Bool) Settings.*r.Bool = edited.*r.Bool;
+    if (r.Text) Settings.*r.Text = edited.*r.Text;
   }
-  return items;
+  Shell.StoreSettings(kSettingOptions);
+  return renamed;
 }
 
-bool TGlancer::SaveSettings(QRect bounds, const std::string& keyboardLayout,
-                            const std::string& queryText, int localeId, bool withDictSet) {
-  SetInt(kView, "Top", bounds.top());
-  SetInt(kView, "Left", bounds.left());
-  SetInt(kView, "Height", bounds.height());
-  SetInt(kView, "Width", bounds.width());
-  SetStr(kKeyList, "KeyboardLayout",
-         keyboardLayout.empty() ? GetStr(kKeyList, "KeyboardLayout") : keyboardLayout);
-  SetStr(kKeyList, "LastKey", queryText);
-  if (localeId >= 0) SetInt("Locale", "LocaleID", localeId);
-  select(State.SettingsHandle);
-  bool ok = State.Conf.SaveToFile(SettingsPath().c_str()) != 0;
-  // Nothing was read from the set file before Reader was bound: leave it alone.
-  if (started && withDictSet) ok = SaveDictSet(GetStr(kDict, "DictSetFile"), true) && ok;
-  return ok;
+void TGlancer::storeWindow(const TWindowState& window) {
+  Settings.Top = window.Bounds.top();
+  Settings.Left = window.Bounds.left();
+  Settings.Height = window.Bounds.height();
+  Settings.Width = window.Bounds.width();
+  if (!window.KeyboardLayout.empty()) Settings.KeyboardLayout = window.KeyboardLayout;
+  Settings.LastKey = window.QueryText;
+  if (window.LocaleId >= 0) Settings.LocaleID = window.LocaleId;
+}
+
+bool TGlancer::SaveSettings(const TWindowState& window, bool withDictSet) {
+  storeWindow(window);
+  if (withDictSet || !Shell.Started()) return Shell.SaveSettings();
+  // The list already went into the set file it came from.
+  Shell.StoreSettings(kSettingSaved);
+  return Shell.Settings().SaveToFile(SettingsPath()) != 0;
+}
+
+void TGlancer::End(const TWindowState& window) {
+  if (Shell.Ended()) return;
+  storeWindow(window);
+  FreeResult();
+  Shell.End();
 }
 
 bool TGlancer::SaveDictSet(const std::string& name, bool underWorkDir) {
-  return ::SaveDictSet(trees(), State.Dicts, name, State.WorkDir, underWorkDir, GlancerDictSet) !=
-         0;
+  return Shell.SaveDictSet(name, underWorkDir);
 }
 
 void TGlancer::FreeResult() {
@@ -177,7 +138,7 @@ void TGlancer::FreeResult() {
 
 bool TGlancer::Find(std::string word, std::string* looked) {
   FreeResult();
-  if (State.MorphologyAvailable && GetInt(kMorfo, "Enabled") != 0 && State.Glossa.normalizeStr) {
+  if (State.MorphologyAvailable && Settings.MorfoEnabled && State.Glossa.normalizeStr) {
     if (const char* r = State.Glossa.normalizeStr(word.c_str())) word = r;
   }
   if (looked) *looked = word;
@@ -234,21 +195,16 @@ std::string TGlancer::DictLabel() {
   return label;
 }
 
-std::string TGlancer::RenderRecord() {
+std::string TGlancer::RenderRecord(std::string* error) {
   if (!Record) return {};
   std::string_view text;
   if (Record->text && Record->length > 0) text = std::string_view(Record->text, Record->length);
-  const std::string dir = TempDir.empty() ? platform::tempDir() : TempDir;
-  std::string path = hintpage::write(dir, Record->key ? Record->key : "", text, State.WorkDir);
-  if (path.empty()) return path;
-  State.LastTempFile = path;
-  State.TempFiles.push_back(path);
-  return path;
-}
-
-void TGlancer::RemoveTempFiles() {
-  for (const std::string& f : State.TempFiles) std::remove(f.c_str());
-  State.TempFiles.clear();
+  const TRecordFiles::TWritten written = Shell.WriteRecord(Record->key ? Record->key : "", text);
+  if (written.Path.empty()) {
+    if (error) *error = written.FailureText;
+    return {};
+  }
+  return written.Path;
 }
 
 std::optional<std::vector<std::string>> TGlancer::QueryKeys(const std::string& text, int limit) {

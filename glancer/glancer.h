@@ -1,7 +1,8 @@
-// Glancer's state and rules without a window: the settings tree (Glancer.ini) and the
-// dictionary set tree on the Treeconf binding, Reader through TOpenedDicts, Glossa for
-// morphology, the current look-up result and the record files written for it.
-// THintForm shows this state and forwards the user's commands to it.
+// Glancer's state and rules without a window: the program shell (Treeconf with the
+// settings and dictionary set trees, Reader, the dictionary list, the record files),
+// the settings struct over Glancer's table, Glossa for morphology, and the current
+// look-up result. The program owns one; its windows show it and change it (THintForm,
+// TDictForm, TOptionsForm), none of them owns it.
 #pragma once
 
 #include <QPoint>
@@ -12,11 +13,11 @@
 #include <vector>
 
 #include "bindings/glossadll.h"
-#include "bindings/treeconfdll.h"
-#include "client/dictset.h"
-#include "client/openeddicts.h"
+#include "client/glancersettings.h"
+#include "client/programshell.h"
 
 struct GlancerState {
+  explicit GlancerState(TOpenedDicts& dicts) : Dicts(dicts) {}
   int RecordIndex = 0;
   int RecordCount = 0;
   bool MorphologyAvailable = false;
@@ -26,75 +27,73 @@ struct GlancerState {
   int DragStartX = 0;
   int DragStartY = 0;
   bool Shown = false;
-  std::string WorkDir;  // absolute, with a trailing '/'
-  std::string ReaderDll;
-  std::string KeyscanDll;
-  int SettingsHandle = 0;
-  int DictSetHandle = 0;
-  TTreeconfDll Conf;
-  TOpenedDicts Dicts;
+  TOpenedDicts& Dicts;  // the shell's
   Vellum::TGlossaDll Glossa;
-  std::string LastTempFile;
-  std::vector<std::string> TempFiles;
 };
 
-// What ApplySettings gives the window.
-struct TGlancerSettings {
-  int KeyListLimit = 1000;
-  std::string KeyboardLayout;  // to activate; empty: leave the layout alone
-  int HideInterval = 1000;     // ms
-  QRect Bounds;                // as stored, 16777215 where missing
-  bool CtrlCC = true;
-  bool CtrlInsIns = true;
+// What the window gives a save: its rectangle, the active keyboard layout (empty keeps
+// the stored one), the query line, the interface language (-1 keeps the stored one).
+struct TWindowState {
+  QRect Bounds;
+  std::string KeyboardLayout;
+  std::string QueryText;
   int LocaleId = -1;
-  std::string LastKey;
-};
-
-// A dictionary as the dictionaries dialog lists it.
-struct TDictItem {
-  std::string Name;
-  int Id = 0;
-  bool Active = false;
 };
 
 class TGlancer {
  public:
-  static constexpr int kMissing = 16777215;
   static constexpr const char* kSettingsFile = "Glancer.ini";
 
-  TGlancer() = default;
+  // programDir: the program's folder, which becomes WorkDir at start-up.
+  explicit TGlancer(std::string programDir = {});
   ~TGlancer();
   TGlancer(const TGlancer&) = delete;
   TGlancer& operator=(const TGlancer&) = delete;
 
-  GlancerState State;
+  TGlancerSettings Settings;
 
-  // Start-up from loading Treeconf to binding Reader and Glossa (the defaults and
-  // Glancer.ini read, WorkDir fixed to programDir and made current). Empty on success
-  // ("Success" in LOG LastExit), else the message for FailStart.
-  std::string StartUp(const std::string& programDir, const std::string& keyboardLayout,
-                      const std::string& queryText);
-  bool Started() const { return started; }
-  void SetDefaults(const std::string& keyboardLayout, const std::string& queryText);
-  TGlancerSettings ApplySettings();
-  // Stores the window's rectangle, the layout (an empty one keeps the stored) and the
-  // query line, the locale id, and writes Glancer.ini; then, when withDictSet, the set
+ private:
+  TTableSettings<TGlancerSettings> settingsPort{glancerSettingsTable(), Settings};
+
+ public:
+  TProgramShell Shell{kGlancerShell, settingsPort};
+  GlancerState State{Shell.Dicts};
+
+  // Start-up from loading Treeconf to binding Reader and Glossa (the defaults, with
+  // the keyboard layout and the query line given, and Glancer.ini read, WorkDir fixed
+  // to the program's folder and made current). Ok or the message for FailStart; a
+  // damaged Glancer.ini set aside is told in SetAsideMessage.
+  TProgramShell::TStart StartUp(const std::string& keyboardLayout, const std::string& queryText);
+  const std::string& ProgramDir() const { return programDir; }
+  bool Started() const { return Shell.Started(); }
+  // The settings from the tree into the struct; what the window applies.
+  const TGlancerSettings& ApplySettings();
+  // Stores the window's state and writes Glancer.ini; then, when withDictSet, the set
   // file if start-up got as far as Reader. False when a file could not be written.
-  bool SaveSettings(QRect bounds, const std::string& keyboardLayout, const std::string& queryText,
-                    int localeId, bool withDictSet = true);
+  bool SaveSettings(const TWindowState& window, bool withDictSet = true);
+  // SaveSettings and the record files removed; once only.
+  void End(const TWindowState& window);
   bool SaveDictSet(const std::string& name, bool underWorkDir);
-  TDictSetLoad LoadDictSet(const std::string& name);
+  TProgramShell::TSetLoad LoadDictSet(const std::string& name);
   int OpenDictionary(const std::string& path, int active);
+  // Closes the dictionaries that could not be opened and writes the set file at once,
+  // so that they are not met again at the next start.
+  void RemoveNotOpened();
   // The name shown for a dictionary ("DictionaryName"; empty when it has none).
   std::string DictName(int id);
   // The hide timer's rule: the cursor (in the window's coordinates) has left the
   // window and the settings hide it then.
   bool HidesAtCursor(QPoint cursor, QSize window);
-  // The opened dictionaries in the set's order.
-  std::vector<TDictItem> DictItems();
   void RecordLastExit(const std::string& message);
-  std::string SettingsPath() const { return State.WorkDir + kSettingsFile; }
+  std::string SettingsPath() { return Shell.SettingsPath(); }
 
+  // The options dialog hands back its edited copy of the settings; its rows are stored
+  // in the tree. A new set file name: the current list goes into the set it came from
+  // first, and true is answered (the save that follows leaves the set file alone).
+  bool AcceptOptions(const TGlancerSettings& edited);
+
+  // One setting in the tree by its name, as Glancer.ini holds it; setting one reads it
+  // into the struct too.
   int GetInt(const char* section, const char* item);
   std::string GetStr(const char* section, const char* item);
   void SetInt(const char* section, const char* item, int value);
@@ -105,18 +104,15 @@ class TGlancer {
   // record current and counts the records. The word looked for (after morphology)
   // goes to *looked. False when nothing was found.
   bool Find(std::string word, std::string* looked = nullptr);
-  bool HasResult() const { return Result != nullptr; }
-  const IndexRecord* CurrentRecord() const { return Record; }
   // First and Next over every record of the result: the record made current, or
   // null when there is none (nothing changes then).
   const IndexRecord* First();
   const IndexRecord* Next();
   // "< DictionaryName > [i/n]" for the current record.
   std::string DictLabel();
-  // Writes the current record's page into a new temporary file and lists it. Its
-  // path; empty when nothing could be written.
-  std::string RenderRecord();
-  void RemoveTempFiles();
+  // Writes the current record's page into a new record file. Its path; empty when
+  // nothing could be written, and *error then says why.
+  std::string RenderRecord(std::string* error = nullptr);
   // The first reduction loads the morphology (a few tenths of a second): the window
   // has it done once start-up is over.
   bool CanWarmUpMorphology() const {
@@ -125,18 +121,14 @@ class TGlancer {
   void WarmUpMorphology() { State.Glossa.normalizeStr(""); }
   // Keys beginning with text, at most limit; nothing when Reader gives no set.
   std::optional<std::vector<std::string>> QueryKeys(const std::string& text, int limit);
-  // Reader's calls on one dictionary of the dictionaries dialog.
   void FreeResult();
 
   // Where record files go: the user's temporary folder unless set.
-  std::string TempDir;
+  void SetTempDir(const std::string& dir) { Shell.Records.Dir = dir; }
 
  private:
-  void select(int handle) { State.Conf.Handle = handle; }
-  TDictSetTrees trees() {
-    return TDictSetTrees{State.Conf, State.SettingsHandle, State.DictSetHandle};
-  }
-  bool started = false;  // Reader bound
+  void storeWindow(const TWindowState& window);
+  std::string programDir;
   TResult* Result = nullptr;
   TRecordSet* RecordSet = nullptr;
   const IndexRecord* Record = nullptr;

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
 #include <QSystemTrayIcon>
@@ -21,14 +20,13 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "client/ui/aboutform.h"
 #include "client/ui/browser.h"
 #include "client/ui/codepage.h"
 #include "client/ui/localizer.h"
 #include "glancer/chordsource.h"
-#include "glancer/dictform.h"
 #include "glancer/glyphs.h"
-#include "glancer/optionsform.h"
+#include "glancer/lookupcommand.h"
+#include "glancer/messages.h"
 #include "glancer/placement.h"
 #include "glancer/querybar.h"
 #include "platform/x11/keyboardlayout.h"
@@ -42,16 +40,10 @@ std::string bytes(const QString& text) { return toCodePage(text).toStdString(); 
 QString text(const std::string& bytes) { return fromCodePage(bytes); }
 }  // namespace
 
-THintForm::TMessageBox& THintForm::messageBox() {
-  static TMessageBox box = [](QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox::information(parent, caption, text);
-  };
-  return box;
-}
-
-THintForm::THintForm(const QString& dir, TBrowserFactory browser)
+THintForm::THintForm(TGlancer& glancer, TBrowserFactory browser)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
-      programDir(dir.toStdString()) {
+      core(glancer) {
+  std::string programDir = core.ProgramDir();
   if (!programDir.empty() && programDir.back() != '/') programDir += '/';
   setObjectName("HintForm");
   setWindowTitle("Glancer");
@@ -59,6 +51,10 @@ THintForm::THintForm(const QString& dir, TBrowserFactory browser)
   desktopSize = [] {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->virtualSize() : QSize(1024, 768);
+  };
+  availableArea = [] {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->availableVirtualGeometry() : QRect(0, 0, 1024, 768);
   };
   localizer = new TLocalizer(this);
   localizer->setProgramFile(QString::fromStdString(programDir) + "Glancer");
@@ -71,8 +67,9 @@ THintForm::THintForm(const QString& dir, TBrowserFactory browser)
 THintForm::~THintForm() { ShutDown(); }
 
 void THintForm::setTempDir(const QString& dir) {
-  core.TempDir = dir.toStdString();
-  if (!core.TempDir.empty() && core.TempDir.back() != '/') core.TempDir += '/';
+  std::string d = dir.toStdString();
+  if (!d.empty() && d.back() != '/') d += '/';
+  core.SetTempDir(d);
 }
 
 void THintForm::createControls(TBrowserFactory browser) {
@@ -134,6 +131,14 @@ void THintForm::createControls(TBrowserFactory browser) {
   TextBrowser->setObjectName("TextBrowser");
   TextBrowser->setToolTip("browser");
   textLayout->addWidget(TextBrowser);
+  RecordErrorLabel = new QLabel(TextPanel);
+  RecordErrorLabel->setObjectName("RecordErrorLabel");
+  RecordErrorLabel->setTextFormat(Qt::PlainText);
+  RecordErrorLabel->setWordWrap(true);
+  RecordErrorLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  RecordErrorLabel->setMargin(4);
+  RecordErrorLabel->hide();
+  textLayout->addWidget(RecordErrorLabel);
 
   FooterPanel = new THintQueryBar(Panel, this);
   FooterPanel->hide();
@@ -243,22 +248,23 @@ void THintForm::StartUp() {
   State().Initialising = true;
   chords.Install(hookLibrary.toStdString(), [this] { LookUpClipboard(); });
   const std::string layout = platform::x11::currentKeyboardLayout();
-  const std::string error = core.StartUp(programDir, layout, bytes(QueryEdit->text()));
+  const TProgramShell::TStart start = core.StartUp(layout, bytes(QueryEdit->text()));
   localizer->setTreeconfFile("Treeconf.dll");
   localizer->setSettingsFile(QString::fromStdString(core.SettingsPath()));
-  if (!error.empty()) {
-    FailStart(QString::fromStdString(error));
+  if (!start.SetAsideMessage.empty()) {
+    showNotice(text(start.SetAsideMessage));
+  }
+  if (!start.Ok) {
+    FailStart(QString::fromStdString(start.Failure));
     State().Initialising = false;
     return;
   }
   chords.WatchCommand(kLookUpEventName, [this] { LookUpClipboard(); });
   TrayIcon->show();
   if (!chords.Available()) {
-    TrayIcon->showMessage("Glancer",
-                          localizer->message("NoChords",
-                                             "Key chords are not available: no X display to "
-                                             "watch. Use \"Glancer --lookup-clipboard\" instead."),
-                          QSystemTrayIcon::Warning);
+    showNotice(localizer->message("NoChords",
+                                  "Key chords are not available: no X display to "
+                                  "watch. Use \"Glancer --lookup-clipboard\" instead."));
   }
   ApplySettings();
   State().Initialising = false;
@@ -266,71 +272,85 @@ void THintForm::StartUp() {
   if (core.CanWarmUpMorphology()) QTimer::singleShot(0, this, [this] { core.WarmUpMorphology(); });
 }
 
-void THintForm::SetDefaults() {
-  core.SetDefaults(platform::x11::currentKeyboardLayout(), bytes(QueryEdit->text()));
+void THintForm::showNotice(const QString& notice) {
+  notices << notice;
+  TrayIcon->showMessage("Glancer", notice, QSystemTrayIcon::Warning);
 }
 
 void THintForm::ApplySettings() {
-  const TGlancerSettings s = core.ApplySettings();
-  keyListLimit = s.KeyListLimit;
-  if (!s.KeyboardLayout.empty()) platform::x11::activateKeyboardLayout(s.KeyboardLayout);
-  Timer->setInterval(s.HideInterval);
-  LoadDictSet(core.GetStr("DICT", "DictSetFile"));
-  setGeometry(placement::keepOnDesktop(s.Bounds, desktopSize()));
+  const TGlancerSettings& s = core.ApplySettings();
+  keyListLimit = s.QuerySize;
+  if (s.RestoreLayout && !s.KeyboardLayout.empty()) {
+    platform::x11::activateKeyboardLayout(s.KeyboardLayout);
+  }
+  Timer->setInterval(hideInterval(s));
+  LoadDictSet(s.DictSetFile);
+  setGeometry(placement::keepOnDesktop({s.Left, s.Top, s.Width, s.Height}, availableArea()));
   chords.SetChords(s.CtrlCC, s.CtrlInsIns);
-  localizer->setLocaleId(s.LocaleId);
+  localizer->setLocaleId(s.LocaleID == kTreeconfMissingInt ? -1 : s.LocaleID);
   localizer->translateAll();
   LookUp(s.LastKey, false);
 }
 
-void THintForm::FailStart(const QString& text) {
+void THintForm::FailStart(const QString& message) {
   failed = true;
-  message(QApplication::applicationName(), text);
-  core.RecordLastExit(bytes(text));
+  this->message(QApplication::applicationName(), message);
+  core.RecordLastExit(bytes(message));
   QTimer::singleShot(0, this, &THintForm::quitRequested);
 }
 
 void THintForm::LoadDictSet(const std::string& name) {
-  const TDictSetLoad load = core.LoadDictSet(name);
-  if (!load.Found) {
-    message(localizer->message("Error", "Error"),
-            localizer->message("DictSetMissing", "Dictionary set file doesn't exist: ") +
-                text(load.Path));
+  const TProgramShell::TSetLoad load = core.LoadDictSet(name);
+  const QString error = localizer->message("Error", "Error");
+  if (load.NotASet) {
+    message(error, localizer
+                       ->message("NotADictSet",
+                                 "Not a dictionary set file: %1\nNothing "
+                                 "was changed.")
+                       .arg(text(load.Load.Path)));
     return;
   }
-  if (!dictForm) return;
-  dictForm->Clear();
-  for (const TDictItem& d : core.DictItems()) dictForm->AddItem(text(d.Name), d.Id, d.Active);
+  if (!load.Load.Found) {
+    message(error, localizer->message("DictSetMissing", "Dictionary set file doesn't exist: ") +
+                       text(load.Load.Path));
+    return;
+  }
+  emit dictionariesLoaded();
+  // Asked once: what is removed is out of the set file at once.
+  QStringList notOpened;
+  for (const std::string& f : load.NotOpened) notOpened << text(f);
+  if (glancermessages::askRemoveNotOpened(isVisible() ? this : nullptr, notOpened)) {
+    core.RemoveNotOpened();
+    emit dictionariesLoaded();
+  }
 }
 
-int THintForm::OpenDictionary(const std::string& path, int active) {
-  const int id = core.OpenDictionary(path, active);
-  if (dictForm) dictForm->AddItem(text(core.DictName(id)), id, active != 0);
-  return id;
+TWindowState THintForm::windowState() const {
+  return {geometry(), platform::x11::currentKeyboardLayout(), bytes(QueryEdit->text()),
+          localizer->localeId()};
 }
 
 void THintForm::SaveSettings(bool withDictSet) {
-  core.SaveSettings(geometry(), platform::x11::currentKeyboardLayout(), bytes(QueryEdit->text()),
-                    localizer->localeId(), withDictSet);
+  core.SaveSettings(windowState(), withDictSet);
   localizer->setSettingsFile(QString::fromStdString(core.SettingsPath()));
 }
 
-void THintForm::SaveDictSet(const std::string& name, bool underWorkDir) {
-  core.SaveDictSet(name, underWorkDir);
+void THintForm::AcceptSettings(bool saveDictSet) {
+  SaveSettings(saveDictSet);
+  ApplySettings();
 }
 
 void THintForm::ShutDown() {
   if (shutDown) return;
   shutDown = true;
-  if (State().SettingsHandle) SaveSettings();
+  core.End(windowState());
+  localizer->setSettingsFile(QString::fromStdString(core.SettingsPath()));
   TrayIcon->hide();
   chords.Stop();
-  core.FreeResult();
-  core.RemoveTempFiles();
 }
 
 void THintForm::message(const QString& caption, const QString& text) {
-  messageBox()(isVisible() ? this : nullptr, caption, text);
+  glancermessages::messageBox()(isVisible() ? this : nullptr, caption, text);
 }
 
 // ---- reading
@@ -352,10 +372,17 @@ void THintForm::LookUpClipboard() {
 }
 
 void THintForm::RenderRecord() {
-  const std::string path = core.RenderRecord();
+  std::string error;
+  const std::string path = core.RenderRecord(&error);
   DictLabel->setText(text(core.DictLabel()));
+  // Without a file there is nothing to show: say what failed instead of a blank page.
+  RecordErrorLabel->setText(path.empty() ? QString::fromLocal8Bit(error) : QString());
+  RecordErrorLabel->setVisible(path.empty());
+  TextBrowser->setVisible(!path.empty());
   if (!path.empty()) TextBrowser->Navigate(QString::fromStdString(path));
 }
+
+QString THintForm::RecordError() const { return RecordErrorLabel->text(); }
 
 void THintForm::FirstRecord() {
   if (core.First()) RenderRecord();
@@ -501,24 +528,15 @@ void THintForm::showOrHide(bool shown) {
 
 // ---- dialogs and texts
 
-void THintForm::ShowOptions() {
-  if (optionsForm) optionsForm->exec();
-}
+void THintForm::ShowOptions() { emit optionsRequested(); }
 
-void THintForm::ShowDictionaries() {
-  if (dictForm) dictForm->exec();
-}
+void THintForm::ShowDictionaries() { emit dictionariesRequested(); }
 
-void THintForm::ShowAbout() {
-  if (aboutForm) aboutForm->ShowWithCaption("Glancer");
-}
+void THintForm::ShowAbout() { emit aboutRequested(); }
 
 void THintForm::TranslateTexts() {
   showText = localizer->message("Show", "Show");
   hideText = localizer->message("Hide", "Hide");
-  aboutMcrText = localizer->message(
-      "AboutMCR",
-      "Morphology by Hunspell, with the irregular forms of WordNet (Princeton University).");
+  aboutMcrText = glancermessages::aboutMcrText();
   ShowHideAction->setText(isVisible() ? hideText : showText);
-  if (optionsForm) optionsForm->TranslateTexts();
 }

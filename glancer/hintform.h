@@ -1,14 +1,16 @@
-// THintForm: Glancer's window for reading and the owner of the whole program state.
+// THintForm: Glancer's window for reading, over Glancer's state (TGlancer).
 //
 // A small borderless window, always on top, in the tooltip colours: a header (Menu,
 // Stay, First, Next, the dictionary label with the record counter, Hide), the record
 // in a browser, and in Stay mode a query line with its key list. It pops up beside the
 // cursor when a key chord looks the clipboard up, hides itself when the mouse has left
 // it, and is driven from the tray icon. Start-up, settings and shutdown run here; the
-// rules live in TGlancer.
+// rules live in TGlancer. The dialogs it opens are asked for by signal; what they
+// change reaches it through RefreshLookUp and AcceptSettings.
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -28,43 +30,29 @@ class QMenu;
 class QSystemTrayIcon;
 class QTimer;
 class QToolButton;
-class TAboutForm;
 class TBrowser;
-class TDictForm;
 class TLocalizer;
-class TOptionsForm;
-
-// The event `Glancer --lookup-clipboard` signals.
-constexpr const char* kLookUpEventName = "MFGlancerLookUp";
 
 class THintForm : public QWidget {
   Q_OBJECT
 
  public:
   using TBrowserFactory = std::function<TBrowser*(QWidget* parent)>;
-  using TMessageBox =
-      std::function<void(QWidget* parent, const QString& caption, const QString& text)>;
 
-  // programDir: the program's folder (WorkDir). browser makes the record view; the
-  // engine's view unless given.
-  explicit THintForm(const QString& programDir, TBrowserFactory browser = {});
+  // browser makes the record view; the engine's view unless given.
+  explicit THintForm(TGlancer& glancer, TBrowserFactory browser = {});
   ~THintForm() override;
 
-  // The other windows, made after this one in this order.
-  void setDictForm(TDictForm* form) { dictForm = form; }
-  void setAboutForm(TAboutForm* form) { aboutForm = form; }
-  void setOptionsForm(TOptionsForm* form) { optionsForm = form; }
-
-  // Part of start-up and settings.
+  // Start-up, settings and shutdown.
   void StartUp();
-  void SetDefaults();
   void ApplySettings();
   void FailStart(const QString& message);
   void LoadDictSet(const std::string& name);
-  int OpenDictionary(const std::string& path, int active);
   // withDictSet false: Glancer.ini only.
   void SaveSettings(bool withDictSet = true);
-  void SaveDictSet(const std::string& name, bool underWorkDir);
+  // OK in the options dialog: save (the set file too unless saveDictSet is false),
+  // then apply.
+  void AcceptSettings(bool saveDictSet);
   void ShutDown();
   bool Failed() const { return failed; }
 
@@ -90,6 +78,9 @@ class THintForm : public QWidget {
 
   TGlancer& Glancer() { return core; }
   GlancerState& State() { return core.State; }
+  // What RenderRecord could not write, shown in place of the record; empty when the
+  // record is shown.
+  QString RecordError() const;
   TLocalizer* Localizer() const { return localizer; }
   int KeyListLimit() const { return keyListLimit; }
   bool ChordsAvailable() const { return chords.Available(); }
@@ -97,12 +88,17 @@ class THintForm : public QWidget {
   QString HintText() const { return hideText; }
   QString ShowText() const { return showText; }
   QString TrayToolTip() const;
+  // The notices shown beside the tray icon (a damaged settings file set aside, no key
+  // chords), oldest first.
+  QStringList Notices() const { return notices; }
   int TrayImage() const { return trayImage; }
 
   // What the window asks of its surroundings; tests replace these.
   std::function<QPoint()> cursorPos;
   std::function<QSize()> desktopSize;
-  static TMessageBox& messageBox();
+  // The screens' part that windows may take (without panels): where the stored
+  // rectangle is fitted.
+  std::function<QRect()> availableArea;
   // Where the record files go (the user's temporary folder unless set).
   void setTempDir(const QString& dir);
   // The keyboard hook library to install ("GlancerDll.dll").
@@ -110,6 +106,12 @@ class THintForm : public QWidget {
 
  signals:
   void quitRequested();
+  void optionsRequested();
+  void dictionariesRequested();
+  void aboutRequested();
+  // The opened dictionaries were replaced: a set loaded, or those that could not be
+  // opened taken out of it.
+  void dictionariesLoaded();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -127,12 +129,10 @@ class THintForm : public QWidget {
   void showOrHide(bool shown);
   void setTrayImage(int index);
   void message(const QString& caption, const QString& text);
+  void showNotice(const QString& notice);
+  TWindowState windowState() const;
 
-  TGlancer core;
-  std::string programDir;
-  TDictForm* dictForm = nullptr;
-  TAboutForm* aboutForm = nullptr;
-  TOptionsForm* optionsForm = nullptr;
+  TGlancer& core;
   TLocalizer* localizer = nullptr;
   TChordSource chords;
   bool failed = false;
@@ -142,6 +142,7 @@ class THintForm : public QWidget {
   QString showText = QStringLiteral("Show");
   QString hideText = QStringLiteral("Hide");
   QString aboutMcrText;
+  QStringList notices;
 
  public:
   // Controls, named as objectName.
@@ -155,6 +156,7 @@ class THintForm : public QWidget {
   QToolButton* HideButton;
   QWidget* TextPanel;
   TBrowser* TextBrowser;
+  QLabel* RecordErrorLabel;  // over the browser when no record file could be written
   THintQueryBar* FooterPanel;
   QComboBox* QueryCombo;
   QLineEdit* QueryEdit;

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "glancer/hintform.h"
 #include "platform/events.h"
 
 namespace lookupcommand {

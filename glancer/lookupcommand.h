@@ -5,6 +5,9 @@
 
 #include <string>
 
+// The event `Glancer --lookup-clipboard` signals.
+constexpr const char* kLookUpEventName = "MFGlancerLookUp";
+
 namespace lookupcommand {
 
 enum class TResult { Sent, NotRunning, Failed };

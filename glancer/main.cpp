@@ -1,21 +1,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QDialog>
 #include <QIcon>
 #include <QMessageBox>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 
-#include "client/ui/aboutform.h"
 #include "client/ui/application.h"
 #include "client/ui/browser.h"
 #include "client/ui/codepage.h"
-#include "glancer/dictform.h"
-#include "glancer/hintform.h"
 #include "glancer/lookupcommand.h"
-#include "glancer/optionsform.h"
+#include "glancer/messages.h"
+#include "glancer/windows.h"
 #include "platform/dynlib.h"
 
 namespace {
@@ -28,16 +28,40 @@ void onSignal(int) {
   [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &b, 1);
 }
 
-// SIGTERM, SIGINT and SIGHUP end the program as Exit does, so that the settings are
-// saved and the record files removed.
+// Ends every modal dialog and message box, whose own event loops would otherwise
+// keep the program (the start-up's boxes run before the main loop), and answers every
+// box still to come as its default does: nothing is asked any more.
+void endModalLoops() {
+  glancermessages::messageBox() = [](QWidget*, const QString&, const QString&) {};
+  glancermessages::removeBox() = [](QWidget*, const QString&, const QString&) { return false; };
+  for (int guard = 0; guard < 64; ++guard) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) break;
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      dialog->done(QDialog::Rejected);
+    } else {
+      modal->close();
+    }
+    if (QApplication::activeModalWidget() == modal) break;
+  }
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(w);
+    if (dialog && dialog->isVisible()) dialog->done(QDialog::Rejected);
+  }
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program as Exit does, also while a box is open,
+// so that the settings are saved and the record files removed.
 void quitOnSignals(QApplication& app) {
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-  QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+  QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
     char bytes[16];
     [[maybe_unused]] ssize_t n = ::read(signalPipe[0], bytes, sizeof bytes);
     terminated = true;
-    app.quit();
+    endModalLoops();
+    // Not quit(): that asks every window to close first, and a box may refuse.
+    QCoreApplication::exit(0);
   });
   struct sigaction sa {};
   sa.sa_handler = onSignal;
@@ -73,13 +97,15 @@ int main(int argc, char** argv) {
   quitOnSignals(app);
   TBrowser::setRecordCodePage(installationCodePage());
   try {
-    THintForm hint(QString::fromStdString(platform::programDir().string()));
+    TGlancer glancer(platform::programDir().string());
+    TGlancerWindows windows(glancer);
+    THintForm& hint = windows.Hint;
     QObject::connect(&hint, &THintForm::quitRequested, &app, &QApplication::quit);
-    TDictForm dicts(&hint);
-    hint.setDictForm(&dicts);
-    TAboutForm about;
-    hint.setAboutForm(&about);
-    TOptionsForm options(&hint);  // runs the start-up
+    // At logout the desktop's session manager asks first: save then, since the end
+    // that follows may not let the program run its own.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &hint,
+                     [&hint](QSessionManager&) { hint.SaveSettings(); });
+    hint.StartUp();
     if (hint.Failed()) {
       hint.ShutDown();
       return 1;

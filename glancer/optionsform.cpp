@@ -16,7 +16,8 @@
 #include "client/ui/filedialogs.h"
 #include "client/ui/localecombobox.h"
 #include "client/ui/localizer.h"
-#include "glancer/hintform.h"
+#include "glancer/glancer.h"
+#include "glancer/messages.h"
 
 namespace {
 
@@ -34,10 +35,11 @@ QPushButton* button(const char* name, const QString& caption, QWidget* parent) {
 
 }  // namespace
 
-TOptionsForm::TOptionsForm(THintForm* h, QWidget* parent)
+TOptionsForm::TOptionsForm(TGlancer& g, TLocalizer* l, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      hint(h) {
+      glancer(g),
+      localizer(l) {
   setObjectName("OptionsForm");
   setWindowTitle("Options");
   setBackgroundRole(QPalette::Button);
@@ -50,7 +52,7 @@ TOptionsForm::TOptionsForm(THintForm* h, QWidget* parent)
   auto* language = group("LanguageGroup", "Language", general);
   auto* languageLabel = new QLabel("Interface language:", language);
   languageLabel->setObjectName("LanguageLabel");
-  LocaleCombo = new TLocaleComboBox(language, hint->Localizer());
+  LocaleCombo = new TLocaleComboBox(language, localizer);
   LocaleCombo->setObjectName("LocaleCombo");
   auto* ll = new QHBoxLayout(language);
   ll->addWidget(languageLabel);
@@ -137,9 +139,8 @@ TOptionsForm::TOptionsForm(THintForm* h, QWidget* parent)
   connect(BrowseDictSetFileButton, &QPushButton::clicked, this, &TOptionsForm::BrowseDictSetFile);
   connect(BrowseMcrButton, &QPushButton::clicked, this, &TOptionsForm::BrowseMcr);
   connect(AboutMcrButton, &QPushButton::clicked, this, &TOptionsForm::AboutMcr);
-
-  hint->setOptionsForm(this);
-  hint->StartUp();
+  if (localizer) connect(localizer, &TLocalizer::translated, this, &TOptionsForm::TranslateTexts);
+  TranslateTexts();
 }
 
 void TOptionsForm::showEvent(QShowEvent* event) {
@@ -148,42 +149,35 @@ void TOptionsForm::showEvent(QShowEvent* event) {
 }
 
 void TOptionsForm::LoadControls() {
-  TGlancer& g = hint->Glancer();
-  DictSetFileEdit->setText(fromCodePage(g.GetStr("DICT", "DictSetFile")));
-  CtrlCCCheck->setChecked(g.GetInt("WINDOW", "CtrlCC") != 0);
-  CtrlInsInsCheck->setChecked(g.GetInt("WINDOW", "CtrlInsIns") != 0);
-  HideGlancerCheck->setChecked(g.GetInt("WINDOW", "HideGlancer") != 0);
-  // A missing or out-of-range value hides after one second (see ApplySettings): so it
+  const TGlancerSettings& s = glancer.Settings;
+  DictSetFileEdit->setText(fromCodePage(s.DictSetFile));
+  CtrlCCCheck->setChecked(s.CtrlCC);
+  CtrlInsInsCheck->setChecked(s.CtrlInsIns);
+  HideGlancerCheck->setChecked(s.HideGlancer);
+  // A missing or out-of-range value hides after one second (see hideInterval): so it
   // reads here, and OK does not store a delay the window never had.
-  const int timeout = g.GetInt("WINDOW", "HideTimeout");
-  HideTimeoutSpin->setValue(timeout >= 1 && timeout <= 86400 ? timeout : 1);
-  const bool available = g.State.MorphologyAvailable;
+  HideTimeoutSpin->setValue(s.HideTimeout >= 1 && s.HideTimeout <= 86400 ? s.HideTimeout : 1);
+  const bool available = glancer.State.MorphologyAvailable;
   MorfoCheck->setEnabled(available);
   McrFileEdit->setEnabled(available);
   BrowseMcrButton->setEnabled(available);
-  MorfoCheck->setChecked(g.GetInt("MORFO", "Enabled") != 0);
-  McrFileEdit->setText(fromCodePage(g.GetStr("MORFO", "McrFile")));
+  MorfoCheck->setChecked(s.MorfoEnabled);
+  McrFileEdit->setText(fromCodePage(s.McrFile));
   LocaleCombo->refresh();
 }
 
 void TOptionsForm::Ok() {
-  TGlancer& g = hint->Glancer();
-  const std::string previous = g.GetStr("DICT", "DictSetFile");
-  const std::string chosen = toCodePage(DictSetFileEdit->text()).toStdString();
-  // A new set file name: the current list goes into the set it came from, and the
-  // newly named file is read as it is.
-  const bool renamed = chosen != previous;
-  if (renamed) hint->SaveDictSet(previous, true);
-  g.SetStr("DICT", "DictSetFile", chosen);
-  g.SetInt("WINDOW", "CtrlCC", CtrlCCCheck->isChecked() ? 1 : 0);
-  g.SetInt("WINDOW", "CtrlInsIns", CtrlInsInsCheck->isChecked() ? 1 : 0);
-  g.SetInt("WINDOW", "HideGlancer", HideGlancerCheck->isChecked() ? 1 : 0);
-  g.SetInt("WINDOW", "HideTimeout", HideTimeoutSpin->value());
-  g.SetInt("MORFO", "Enabled", MorfoCheck->isChecked() ? 1 : 0);
-  g.SetStr("MORFO", "McrFile", toCodePage(McrFileEdit->text()).toStdString());
+  TGlancerSettings edited = glancer.Settings;
+  edited.DictSetFile = toCodePage(DictSetFileEdit->text()).toStdString();
+  edited.CtrlCC = CtrlCCCheck->isChecked();
+  edited.CtrlInsIns = CtrlInsInsCheck->isChecked();
+  edited.HideGlancer = HideGlancerCheck->isChecked();
+  edited.HideTimeout = HideTimeoutSpin->value();
+  edited.MorfoEnabled = MorfoCheck->isChecked();
+  edited.McrFile = toCodePage(McrFileEdit->text()).toStdString();
+  const bool renamed = glancer.AcceptOptions(edited);
   accept();
-  hint->SaveSettings(!renamed);
-  hint->ApplySettings();
+  emit settingsAccepted(!renamed);
 }
 
 void TOptionsForm::BrowseDictSetFile() {
@@ -198,10 +192,12 @@ void TOptionsForm::BrowseMcr() {
   if (!files.isEmpty()) McrFileEdit->setText(QFileInfo(files.first()).absoluteFilePath());
 }
 
-void TOptionsForm::AboutMcr() { THintForm::messageBox()(this, "MCR", hint->AboutMcrText()); }
+void TOptionsForm::AboutMcr() {
+  glancermessages::messageBox()(this, "MCR", glancermessages::aboutMcrText());
+}
 
 void TOptionsForm::TranslateTexts() {
-  TLocalizer* l = hint->Localizer();
-  modifiedText = l->message("OptionsModified", "Modified");
-  needRestartText = l->message("OptionsModifiedNeedRestart", "Modified, need to restart");
+  modifiedText = glancermessages::message("OptionsModified", "Modified");
+  needRestartText =
+      glancermessages::message("OptionsModifiedNeedRestart", "Modified, need to restart");
 }

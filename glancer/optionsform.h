@@ -1,7 +1,7 @@
 // TOptionsForm: Glancer's settings a user changes: interface language, dictionary set
-// file, the two key chords, self-hiding with its delay, morphology. Made last at
-// start (its making runs the hint window's start-up); loads its controls from the
-// settings each time it is shown; OK stores, saves and applies everything at once.
+// file, the two key chords, self-hiding with its delay, morphology. Loads its controls
+// from Glancer's settings each time it is shown; OK stores them and says so
+// (settingsAccepted), upon which the hint window saves and applies everything at once.
 #pragma once
 
 #include <QDialog>
@@ -12,22 +12,23 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class TGlancer;
 class TLocaleComboBox;
-class THintForm;
+class TLocalizer;
 
 class TOptionsForm : public QDialog {
   Q_OBJECT
 
  public:
-  // Runs hint->StartUp().
-  explicit TOptionsForm(THintForm* hint, QWidget* parent = nullptr);
+  // The language box follows localizer.
+  TOptionsForm(TGlancer& glancer, TLocalizer* localizer, QWidget* parent = nullptr);
 
   void LoadControls();
   void Ok();
   void BrowseDictSetFile();
   void BrowseMcr();
   void AboutMcr();
-  // The texts the hint window fetches for this dialog.
+  // Its texts again from the localizer.
   void TranslateTexts();
 
   QTabWidget* Pages;
@@ -46,11 +47,17 @@ class TOptionsForm : public QDialog {
   QPushButton* OkButton;
   QPushButton* CancelButton;
 
+ signals:
+  // Stored; saveDictSet false when the list already went into the set file it came
+  // from (a new set file was named).
+  void settingsAccepted(bool saveDictSet);
+
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
-  THintForm* hint;
+  TGlancer& glancer;
+  TLocalizer* localizer;
   QString modifiedText;
   QString needRestartText;
 };

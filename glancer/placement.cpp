@@ -21,21 +21,26 @@ int snap(int newPos, int size, int desktopSize) {
   return newPos;
 }
 
-QRect keepOnDesktop(QRect stored, QSize desktop) {
+QRect keepOnDesktop(TBounds stored, QRect area) {
   constexpr int kMissing = 16777215;
-  const bool missing = stored.left() == kMissing || stored.top() == kMissing ||
-                       stored.width() == kMissing || stored.height() == kMissing;
-  const bool fits = stored.width() >= kMinimumSize.width() &&
-                    stored.height() >= kMinimumSize.height() && stored.width() <= desktop.width() &&
-                    stored.height() <= desktop.height();
+  const bool missing = stored.Left == kMissing || stored.Top == kMissing ||
+                       stored.Width == kMissing || stored.Height == kMissing;
+  const bool fits = stored.Width >= kMinimumSize.width() &&
+                    stored.Height >= kMinimumSize.height() && stored.Width <= area.width() &&
+                    stored.Height <= area.height();
   if (missing || !fits) {
-    QSize size = kDesignSize.boundedTo(desktop).expandedTo(kMinimumSize);
-    return {(desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2,
-            size.width(), size.height()};
+    QSize size = kDesignSize.boundedTo(area.size()).expandedTo(kMinimumSize);
+    return {area.left() + (area.width() - size.width()) / 2,
+            area.top() + (area.height() - size.height()) / 2, size.width(), size.height()};
   }
-  int left = std::clamp(stored.left(), 0, desktop.width() - stored.width());
-  int top = std::clamp(stored.top(), 0, desktop.height() - stored.height());
-  return {left, top, stored.width(), stored.height()};
+  const int left = std::clamp(stored.Left, area.left(), area.left() + area.width() - stored.Width);
+  const int top = std::clamp(stored.Top, area.top(), area.top() + area.height() - stored.Height);
+  return {left, top, stored.Width, stored.Height};
+}
+
+QRect keepOnDesktop(QRect stored, QSize desktop) {
+  return keepOnDesktop(TBounds{stored.left(), stored.top(), stored.width(), stored.height()},
+                       QRect(QPoint(0, 0), desktop));
 }
 
 QPoint dragTo(QPoint window, QSize size, QPoint at, QPoint start, QSize desktop) {

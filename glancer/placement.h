@@ -29,10 +29,16 @@ QPoint atCursor(QPoint cursor, QSize window, QSize desktop);
 // desktop's end, else newPos.
 int snap(int newPos, int size, int desktopSize);
 
+// A rectangle as stored, any four numbers (a QRect would overflow on some).
+struct TBounds {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
 // The stored rectangle where it is usable: each side at least the minimum and no
-// larger than the desktop, the whole window on the desktop. A rectangle with a
-// missing value (16777215) or one that does not fit becomes the designed size,
-// centred on the desktop.
+// larger than the area, the whole window inside the area (the screens' available
+// part). A rectangle with a missing value (16777215) or one that does not fit
+// becomes the designed size, centred on the area.
+QRect keepOnDesktop(TBounds stored, QRect area);
 QRect keepOnDesktop(QRect stored, QSize desktop);
 
 // A drag of the header: the window's new top-left corner when the mouse, pressed at

@@ -16,12 +16,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "client/ui/aboutform.h"
 #include "client/ui/application.h"
 #include "client/ui/browser.h"
-#include "glancer/dictform.h"
-#include "glancer/hintform.h"
-#include "glancer/optionsform.h"
+#include "glancer/messages.h"
+#include "glancer/windows.h"
 #include "platform/x11/fakekeys.h"
 
 namespace {
@@ -57,18 +55,20 @@ int main(int argc, char** argv) {
   // The libraries are found beside the program or in the working folder, as when
   // Glancer is started from its own folder.
   QDir::setCurrent(dir.path());
-  THintForm::messageBox() = [](QWidget*, const QString&, const QString& text) {
+  glancermessages::messageBox() = [](QWidget*, const QString&, const QString& text) {
     std::fprintf(stderr, "message: %s\n", qPrintable(text));
+  };
+  glancermessages::removeBox() = [](QWidget*, const QString&, const QString& text) {
+    std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    return false;
   };
 
   QElapsedTimer start;
   start.start();
-  THintForm hint(dir.path());
-  TDictForm dicts(&hint);
-  hint.setDictForm(&dicts);
-  TAboutForm about;
-  hint.setAboutForm(&about);
-  TOptionsForm options(&hint);
+  TGlancer glancer(dir.path().toStdString());
+  TGlancerWindows windows(glancer);
+  THintForm& hint = windows.Hint;
+  hint.StartUp();
   const double startUp = start.nsecsElapsed() / 1e6;
   std::printf("start-up to ready: %.1f ms, %d dictionaries, morphology %s\n", startUp,
               hint.State().Dicts.Count(), hint.State().MorphologyAvailable ? "on" : "off");

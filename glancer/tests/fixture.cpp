@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "glancer/messages.h"
+
 namespace fs = std::filesystem;
 
 TGlancerRun::TGlancerRun() {
@@ -20,14 +22,19 @@ TGlancerRun::TGlancerRun() {
     fs::copy_file(e.path(), fs::path(program.path().toStdString()) / name);
   }
   dialogsScope = std::make_unique<TFileDialogsScope>(&FileDialogs);
-  THintForm::messageBox() = [this](QWidget*, const QString& caption, const QString& text) {
+  glancermessages::messageBox() = [this](QWidget*, const QString& caption, const QString& text) {
     Messages << caption + "|" + text;
+  };
+  glancermessages::removeBox() = [this](QWidget*, const QString& caption, const QString& text) {
+    Messages << caption + "|" + text;
+    return RemoveAnswer;
   };
 }
 
 TGlancerRun::~TGlancerRun() {
   Stop();
-  THintForm::messageBox() = [](QWidget*, const QString&, const QString&) {};
+  glancermessages::messageBox() = [](QWidget*, const QString&, const QString&) {};
+  glancermessages::removeBox() = [](QWidget*, const QString&, const QString&) { return false; };
 }
 
 std::string TGlancerRun::Dir() const { return program.path().toStdString() + "/"; }
@@ -71,25 +78,25 @@ void TGlancerRun::Start(bool useRealBrowser) {
   if (!useRealBrowser) {
     factory = [this](QWidget* parent) { return Browser = new TRecordingBrowser(parent); };
   }
-  Hint = new THintForm(program.path(), factory);
+  glancer = std::make_unique<TGlancer>(program.path().toStdString());
+  windows = std::make_unique<TGlancerWindows>(*glancer, factory);
+  Hint = &windows->Hint;
+  Dicts = &windows->Dicts;
+  About = &windows->About;
+  Options = &windows->Options;
   Hint->hookLibrary = "NoSuchHookLibrary.dll";
   Hint->setTempDir(temp.path());
   Hint->desktopSize = [] { return QSize(1000, 800); };
+  Hint->availableArea = [this] { return Area; };
   Hint->cursorPos = [] { return QPoint(500, 400); };
-  Dicts = new TDictForm(Hint);
-  Hint->setDictForm(Dicts);
-  About = new TAboutForm;
-  Hint->setAboutForm(About);
-  Options = new TOptionsForm(Hint);
+  Hint->StartUp();
 }
 
 void TGlancerRun::Stop() {
   if (!Hint) return;
   Hint->ShutDown();
-  delete Options;
-  delete About;
-  delete Dicts;
-  delete Hint;
+  windows.reset();
+  glancer.reset();
   Hint = nullptr;
   Options = nullptr;
   About = nullptr;

@@ -13,9 +13,7 @@
 #include "client/ui/aboutform.h"
 #include "client/ui/browser.h"
 #include "client/ui/filedialogs.h"
-#include "glancer/dictform.h"
-#include "glancer/hintform.h"
-#include "glancer/optionsform.h"
+#include "glancer/windows.h"
 
 // Records where it was sent; shows nothing.
 class TRecordingBrowser : public TBrowser {
@@ -53,9 +51,9 @@ class TGlancerRun {
   void WriteSet(const std::string& name,
                 const std::vector<std::pair<std::string, int>>& dicts) const;
 
-  // Makes the four windows (the options dialog runs the start-up).
+  // Makes the state and the four windows, then runs the start-up.
   void Start(bool useRealBrowser = false);
-  // Shuts down and destroys the windows in reverse order.
+  // Shuts down and destroys the windows in reverse order, then the state.
   void Stop();
 
   THintForm* Hint = nullptr;
@@ -63,7 +61,9 @@ class TGlancerRun {
   TAboutForm* About = nullptr;
   TOptionsForm* Options = nullptr;
   TRecordingBrowser* Browser = nullptr;
-  QStringList Messages;  // "caption|text"
+  QStringList Messages;         // "caption|text", of the plain boxes and the Keep/Remove box
+  bool RemoveAnswer = false;    // the Keep/Remove box's answer: Keep
+  QRect Area{0, 0, 1000, 800};  // the screens' available area, set before the start-up
   TScriptedFileDialogs FileDialogs;
   QString TempDir() const { return temp.path() + "/"; }
   QStringList TempFilesLeft() const;
@@ -73,4 +73,6 @@ class TGlancerRun {
   QTemporaryDir temp;
   QTemporaryDir runtime;  // the named events of this run, apart from any other Glancer
   std::unique_ptr<TFileDialogsScope> dialogsScope;
+  std::unique_ptr<TGlancer> glancer;
+  std::unique_ptr<TGlancerWindows> windows;
 };

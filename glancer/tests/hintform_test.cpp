@@ -54,6 +54,10 @@ class HintFormTest : public QObject {
   void optionsOkAndCancel();
   void renamedSetFile();
   void badWords();
+  void notOpenedKeepOrRemove();
+  void recordFileNotWritten();
+  void storedBoundsFitted_data();
+  void storedBoundsFitted();
 };
 
 void HintFormTest::firstStartWithoutSettings() {
@@ -91,6 +95,12 @@ void HintFormTest::damagedSettingsAndSetFile() {
     QVERIFY(!run.Hint->Failed());
     QCOMPARE(run.Messages.size(), 1);
     QVERIFY(run.Messages[0].startsWith("Error|Dictionary set file doesn't exist: "));
+    // Not a settings file: set aside, never overwritten, and the user told so.
+    const QString ini = QString::fromStdString(run.Path("Glancer.ini"));
+    QCOMPARE(run.Hint->Notices().value(0), "The settings file " + ini +
+                                               " was damaged. It was set aside as " + ini +
+                                               ".damaged and the default settings are used.");
+    QCOMPARE(run.ReadFile("Glancer.ini.damaged"), std::string(kDamaged, sizeof kDamaged - 1));
   }
   TGlancerRun run;
   run.WriteFile("broken.idx", "not a dictionary at all");
@@ -530,6 +540,124 @@ void HintFormTest::badWords() {
   // With surrounding spaces the word is not a key.
   run.Hint->LookUp(" word ", true);
   QVERIFY(!run.Hint->isVisible());
+}
+
+void HintFormTest::notOpenedKeepOrRemove() {
+  // 25 files that are gone and one that is no index, around one that opens.
+  std::vector<std::pair<std::string, int>> set;
+  for (int i = 0; i < 25; ++i) set.push_back({"gone" + std::to_string(i) + ".idx", 1});
+  set.push_back({"broken.idx", 1});
+  set.push_back({"a.idx", 1});
+  auto prepare = [&set](TGlancerRun& run) {
+    run.WriteDict("a.idx", testdicts::simple("Alpha", {"word"}));
+    run.WriteFile("broken.idx", "not a dictionary at all");
+    run.WriteSet("GlancerDicts.ini", set);
+  };
+  {
+    // Keep (what Enter does): nothing changes, the dialog says why each is not open.
+    TGlancerRun run;
+    prepare(run);
+    run.Start();
+    QCOMPARE(run.Messages.size(), 1);
+    const QString box = run.Messages[0];
+    QVERIFY(box.startsWith("Error|"));
+    QVERIFY(box.contains(QString::fromStdString(run.Path("gone19.idx"))));
+    QVERIFY(!box.contains("gone20.idx"));
+    QVERIFY(box.contains("... and 6 more"));
+    QVERIFY(!box.contains(QString::fromStdString(run.Path("a.idx"))));
+    QCOMPARE(run.Dicts->DictList->count(), 27);
+    QCOMPARE(run.Dicts->DictList->item(0)->toolTip(),
+             "Not opened: " + QString::fromStdString(run.Path("gone0.idx")) + " (no such file)");
+    QVERIFY(
+        run.Dicts->DictList->item(25)->toolTip().endsWith("(not an index file, or a damaged one)"));
+    QCOMPARE(run.Dicts->DictList->item(26)->text(), QString("Alpha"));
+    QVERIFY(run.Dicts->DictList->item(26)->toolTip().isEmpty());
+    run.Stop();
+    const std::string saved = run.ReadFile("GlancerDicts.ini");
+    QVERIFY(contains(saved, "gone24.idx") && contains(saved, "broken.idx"));
+  }
+  TGlancerRun run;
+  prepare(run);
+  run.RemoveAnswer = true;
+  run.Start();
+  QCOMPARE(run.Messages.size(), 1);
+  QCOMPARE(run.Dicts->DictList->count(), 1);
+  QCOMPARE(run.Dicts->DictList->item(0)->text(), QString("Alpha"));
+  // Out of the set file at once: the next start does not ask again.
+  const std::string saved = run.ReadFile("GlancerDicts.ini");
+  QVERIFY(!contains(saved, "gone") && !contains(saved, "broken") && contains(saved, "a.idx"));
+  run.Stop();
+  run.Messages.clear();
+  run.Start();
+  QVERIFY(run.Messages.isEmpty());
+  QCOMPARE(run.Dicts->DictList->count(), 1);
+
+  // Added from the dialog: the same box; Remove closes it.
+  run.FileDialogs.openAnswers.push_back({QString::fromStdString(run.Path("broken.idx"))});
+  run.Dicts->AddButton->click();
+  QCOMPARE(run.Messages.size(), 1);
+  QCOMPARE(run.Dicts->DictList->count(), 1);
+  run.RemoveAnswer = false;
+  run.FileDialogs.openAnswers.push_back({QString::fromStdString(run.Path("broken.idx"))});
+  run.Dicts->AddButton->click();
+  QCOMPARE(run.Dicts->DictList->count(), 2);
+  QCOMPARE(run.Dicts->DictList->item(1)->text(), QString("broken.idx"));
+}
+
+void HintFormTest::recordFileNotWritten() {
+  TGlancerRun run;
+  run.WriteThreeDicts();
+  run.Start();
+  const QString missing = run.TempDir() + "gone/";
+  run.Hint->setTempDir(missing);
+  run.Hint->LookUp("word", true);
+  QVERIFY(run.Hint->isVisible());
+  QVERIFY(run.Browser->Visited.isEmpty());
+  // What failed, in place of a blank page.
+  QVERIFY2(run.Hint->RecordError().startsWith("Unable to write a record file in " + missing),
+           qPrintable(run.Hint->RecordError()));
+  QVERIFY(run.Hint->RecordErrorLabel->isVisible());
+  QVERIFY(!run.Hint->TextBrowser->isVisible());
+  QCOMPARE(run.Hint->DictLabel->text(), QString("< Alpha > [1/4]"));
+  run.Hint->setTempDir(run.TempDir());
+  run.Hint->NextButton->click();
+  QVERIFY(run.Hint->RecordError().isEmpty());
+  QVERIFY(!run.Hint->RecordErrorLabel->isVisible());
+  QVERIFY(run.Hint->TextBrowser->isVisible());
+  QCOMPARE(run.Browser->Visited.size(), 1);
+}
+
+void HintFormTest::storedBoundsFitted_data() {
+  QTest::addColumn<QString>("view");
+  QTest::addColumn<QRect>("fitted");
+  // The screens leave 1000 by 776 below a panel 24 high.
+  QTest::newRow("sides missing, corner far off")
+      << "Left=2000000000\r\nTop=2000000000\r\nWidth=16777215\r\nHeight=16777215"
+      << QRect((1000 - 345) / 2, 24 + (776 - 274) / 2, 345, 274);
+  QTest::newRow("corner far off") << "Left=2147483647\r\nTop=-2147483647\r\nWidth=300\r\nHeight=200"
+                                  << QRect(700, 24, 300, 200);
+  QTest::newRow("under the panel")
+      << "Left=10\r\nTop=0\r\nWidth=300\r\nHeight=200" << QRect(10, 24, 300, 200);
+  QTest::newRow("taller than the area") << "Left=0\r\nTop=0\r\nWidth=300\r\nHeight=790"
+                                        << QRect((1000 - 345) / 2, 24 + (776 - 274) / 2, 345, 274);
+}
+
+void HintFormTest::storedBoundsFitted() {
+  QFETCH(QString, view);
+  QFETCH(QRect, fitted);
+  TGlancerRun run;
+  run.Area = QRect(0, 24, 1000, 776);
+  run.WriteFile("Glancer.ini", "[VIEW]\r\n" + view.toStdString() + "\r\n");
+  run.Start();
+  QCOMPARE(run.Hint->geometry(), fitted);
+  run.Stop();
+  // What is saved is what was fitted.
+  const std::string ini = run.ReadFile("Glancer.ini");
+  for (const std::string& line :
+       {"Left=" + std::to_string(fitted.left()), "Top=" + std::to_string(fitted.top()),
+        "Width=" + std::to_string(fitted.width()), "Height=" + std::to_string(fitted.height())}) {
+    QVERIFY2(contains(ini, line + "\r\n"), line.c_str());
+  }
 }
 
 QTEST_MAIN(HintFormTest)

@@ -6,10 +6,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "glancer/hintpage.h"
+#include "client/recordpage.h"
 #include "glancer/placement.h"
 
 namespace fs = std::filesystem;
+
+// The hint's record page: client/recordpage in Glancer's form.
+namespace {
+std::string page(std::string_view key, std::string_view text, std::string_view dir) {
+  return recordpage::page(key, text, dir, recordpage::TLineEnds::crlf);
+}
+}  // namespace
 
 TEST(HintPage, FivePartsWithWindowsLineEndsAndTheKeyEscaped) {
   const std::string text("a\nb<i>\r\n\0z", 10);
@@ -19,13 +26,15 @@ TEST(HintPage, FivePartsWithWindowsLineEndsAndTheKeyEscaped) {
           "<link type=\"text/css\" rel=\"stylesheet\" href=\"/opt/l/record.css\"/>\r\n"
           "</head><body>\r\n") +
       std::string("a\r\nb<i>\r\r\n\0z", 12) + "\r\n</body></html>";
-  EXPECT_EQ(hintpage::page("R&D <x>", text, "/opt/l/"), expected);
+  EXPECT_EQ(page("R&D <x>", text, "/opt/l/"), expected);
 }
 
 TEST(HintPage, FileIsPrivateAndHoldsThePage) {
   const fs::path dir = fs::temp_directory_path() / ("hintpage-" + std::to_string(getpid()));
   fs::create_directories(dir);
-  const std::string path = hintpage::write(dir.string() + "/", "key", "text", "/p/");
+  const auto crlf = recordpage::TLineEnds::crlf;
+  platform::THeldTempFile f = recordpage::write(dir.string() + "/", "key", "text", "/p/", crlf);
+  const std::string path = f.Path;
   ASSERT_FALSE(path.empty());
   EXPECT_EQ(fs::path(path).filename().string().rfind("vlr", 0), 0u);
   struct stat st {};
@@ -34,9 +43,17 @@ TEST(HintPage, FileIsPrivateAndHoldsThePage) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream got;
   got << in.rdbuf();
-  EXPECT_EQ(got.str(), hintpage::page("key", "text", "/p/"));
-  EXPECT_NE(hintpage::write(dir.string() + "/", "key", "text", "/p/"), path);
-  EXPECT_TRUE(hintpage::write((dir / "missing").string() + "/", "k", "t", "/p/").empty());
+  EXPECT_EQ(got.str(), page("key", "text", "/p/"));
+  platform::THeldTempFile other = recordpage::write(dir.string() + "/", "key", "text", "/p/", crlf);
+  EXPECT_NE(other.Path, path);
+  const std::string missing = (dir / "missing").string() + "/";
+  platform::THeldTempFile none = recordpage::write(missing, "k", "t", "/p/", crlf);
+  EXPECT_TRUE(none.Path.empty());
+  EXPECT_EQ(recordpage::failureText(missing, none.Error),
+            "Unable to write a record file in " + missing + ": No such file or directory");
+  platform::releaseHeldTempFile(f);
+  platform::releaseHeldTempFile(other);
+  EXPECT_FALSE(fs::exists(path));
   fs::remove_all(dir);
 }
 
@@ -82,6 +99,28 @@ TEST(Placement, StoredRectangleKeptOnTheDesktop) {
   EXPECT_EQ(placement::keepOnDesktop(QRect(0, 0, 50, 50), desk), centred);  // below the minimum
   EXPECT_EQ(placement::keepOnDesktop(QRect(0, 0, 2000, 300), desk),
             centred);  // wider than the desktop
+}
+
+TEST(Placement, StoredBoundsFittedToTheAvailableArea) {
+  const QRect area(100, 24, 900, 776);  // a panel above, another screen's strip left
+  const QRect centred(100 + (900 - 345) / 2, 24 + (776 - 274) / 2, 345, 274);
+  const int m = 16777215, big = 2147483647;
+  struct Case {
+    placement::TBounds stored;
+    QRect expected;
+  };
+  const Case cases[] = {
+      {{m, m, m, m}, centred},
+      {{big, big, m, m}, centred},
+      {{big, -big, 300, 200}, QRect(700, 24, 300, 200)},
+      {{0, 0, 300, 200}, QRect(100, 24, 300, 200)},
+      {{150, 30, 300, 200}, QRect(150, 30, 300, 200)},
+      {{0, 0, 300, 800}, centred},  // taller than the area
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(placement::keepOnDesktop(c.stored, area), c.expected)
+        << c.stored.Left << "," << c.stored.Top << " " << c.stored.Width << "x" << c.stored.Height;
+  }
 }
 
 TEST(Placement, CursorOutsideOnlyPastTheEdges) {
