@@ -97,9 +97,8 @@ TEST_F(DictList, ItemsShowCaptionsHintsAndWhyADictionaryIsNotOpen) {
     EXPECT_FALSE(list.Usable(item.Id));
     EXPECT_EQ(item.Check, bad[i].check);
     EXPECT_EQ(item.IconCaption, std::to_string(item.Id));
-    EXPECT_EQ(item.Hint, "");
     EXPECT_EQ(item.Name, "");
-    const std::string hint = notOpenedHint(item);
+    const std::string& hint = item.Hint;
     EXPECT_NE(hint.find(item.FileName), std::string::npos) << hint;
     EXPECT_NE(hint.find(bad[i].reason), std::string::npos) << hint;
   }

@@ -64,7 +64,7 @@ struct TLexaroSettings : TProgramSettings {
   bool UseKeyHistory = true;
   int KeyHistorySize = 10;
   bool FulltextSearch = false;
-  int LocaleID = kTreeconfMissingInt;  // none chosen
+  int LocaleID = kTreeconfMissingInt;  // none chosen (then never written)
 };
 
 // Keys the program addresses one at a time.

@@ -231,6 +231,23 @@ TEST_F(ProgramShell, SetLoadReportsDictionariesNotOpenAndRefusesAFileThatIsNoSet
   EXPECT_TRUE(contains(saved, "gone.idx")) << "kept in the set";
 }
 
+// A set file that is no set, named in the settings: refused at the start, and left as
+// it is at the end.
+TEST_F(ProgramShell, TheEndDoesNotWriteTheSetOverAFileThatIsNoSet) {
+  const std::string binary(
+      "\x7f"
+      "ELF\0\0",
+      6);
+  testsupport::writeFile(prog / "binary.ini", binary);
+  testsupport::writeFile(prog / "Lexaro.ini", "[DICT SET]\nDictSetFile=binary.ini\n");
+  TProgramShell& s = lexaro();
+  ASSERT_TRUE(s.StartUp(prog.string()).Ok);
+  EXPECT_TRUE(s.LoadDictSet(settings->DictSetFile).NotASet);
+  EXPECT_FALSE(s.End());
+  EXPECT_EQ(testsupport::readFile(prog / "binary.ini"), binary);
+  EXPECT_TRUE(contains(ini(), "LastExit=Success")) << "the settings are written all the same";
+}
+
 TEST_F(ProgramShell, GlancerWritesItsOwnFiles) {
   TGlancerSettings g;
   g.KeyboardLayout = "00000409";
