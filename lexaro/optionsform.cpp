@@ -181,7 +181,6 @@ void TOptionsForm::LoadControls() {
   LocaleCombo->refresh();
   loading_ = false;
   modified_ = false;
-  restartNeeded_ = false;
   OptionsStateLabel->clear();
 }
 

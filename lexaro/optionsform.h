@@ -22,7 +22,6 @@ class TOptionsForm : public QDialog {
   TOptionsForm(TLexaroShell& shell, QWidget* parent = nullptr);
 
   bool Modified() const { return modified_; }
-  bool RestartNeeded() const { return restartNeeded_; }
   void LoadControls();
   void Apply();
 
@@ -43,6 +42,5 @@ class TOptionsForm : public QDialog {
   void markModified();
   TLexaroShell& shell_;
   bool modified_ = false;
-  bool restartNeeded_ = false;
   bool loading_ = false;
 };

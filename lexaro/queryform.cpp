@@ -14,7 +14,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "client/ui/application.h"
 #include "client/ui/localizer.h"
+#include "client/ui/screenfit.h"
 #include "client/ui/sortedlist.h"
 #include "lexaro/cardregistry.h"
 #include "lexaro/dictbar.h"
@@ -37,9 +39,15 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   QApplication::setStartDragDistance(5);
 
   auto cards = std::make_unique<TCardRegistry>(State().Dicts, lexaro::bytes(programDir));
-  cards->Context.Message = [this](const QString& key) { return Message(key); };
+  cards->Context.Message = [this](const QString& key) {
+    const QString kept = Message(key);
+    return kept.isEmpty() ? lexaro::message(key.toLatin1().constData(), "") : kept;
+  };
   cards->Context.WikipediaURL = [this] { return State().WikipediaURL; };
   cards->Context.Translate = [this](QWidget* w) { localizer_->translate(w); };
+  cards->Context.Error = [](QWidget* card, const QString& text) {
+    lexaro::TMessages::current().error(card, lexaro::message("ErrorCaption", "Error"), text);
+  };
   State().OpenedWindows = std::move(cards);
   TWindowSnapshot defaults{QRect(530, 192, 211, 319),
                            lexaro::TKeyboardLayout::current().currentName(), QString()};
@@ -56,7 +64,13 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   State().FulltextSearch = shell_.StoredFulltext();
   FulltextAction->setChecked(State().FulltextSearch);
   if (auto last = shell_.LastKeyToRestore()) RefreshKeyList(*last);
-  shell_.RestoreCards();
+  // On the way out already (a signal during a box of the start-up): the cards of the
+  // last run stay recorded as they are, no window is opened for them.
+  auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
+  if (!app || !app->ending()) {
+    shell_.RestoreCards();
+    cardsRestored_ = true;
+  }
   ArrangeControls();
   if (!shell_.WorkDirWritable()) {
     warnSaving(lexaro::message("WorkDirNotWritable",
@@ -279,8 +293,6 @@ QStringList TQueryForm::History() const {
 
 int TQueryForm::Page() const { return KeyList->pageSize(); }
 
-void TQueryForm::SetDefaults() { shell_.SetDefaults(snapshot()); }
-
 void TQueryForm::ApplySettings() {
   TViewSettings v = shell_.ApplySettings();
   Timer->setInterval(shell_.QueryInterval());
@@ -292,8 +304,10 @@ void TQueryForm::ApplySettings() {
   applyDictBarDisplay(v.Images, v.Captions);
   if (!v.KeyboardLayout.isEmpty()) lexaro::TKeyboardLayout::current().activate(v.KeyboardLayout);
   FulltextAction->setChecked(State().FulltextSearch);
-  move(v.Bounds.topLeft());
-  resize(v.Bounds.size());
+  // Fitted to the screens; the fitted bounds are the ones saved again.
+  const QRect bounds = screenfit::fitToScreens(v.Bounds, minimumSize());
+  move(bounds.topLeft());
+  resize(bounds.size());
   localizer_->setLocaleId(v.LocaleId);
   localizer_->setSettingsFile(lexaro::text(shell_.SettingsPath()));
   localizer_->translateAll();
@@ -447,13 +461,33 @@ void TQueryForm::OpenCard(const QString& key) {
   State().OpenedWindows->OpenCardWindow(key, result, std::nullopt, false);
 }
 
+void TQueryForm::recordCards() {
+  if (cardsRestored_) shell_.SaveCards();
+}
+
+// The application's quit closes every window, this one too: after Exit that close
+// records nothing.
 void TQueryForm::closeEvent(QCloseEvent* e) {
-  shell_.SaveCards();
+  if (!ending_) recordCards();
+  ending_ = true;
   e->accept();
   emit quitRequested();
 }
 
-void TQueryForm::Exit() { emit quitRequested(); }
+void TQueryForm::Exit() {
+  ending_ = true;
+  emit quitRequested();
+}
+
+void TQueryForm::EndBySignal() {
+  if (!ending_) recordCards();
+  ending_ = true;
+}
+
+void TQueryForm::SaveSession() {
+  if (!ending_) recordCards();
+  saveAll();
+}
 
 void TQueryForm::changeEvent(QEvent* e) {
   if (e->type() == QEvent::ActivationChange && isActiveWindow()) {

@@ -36,7 +36,6 @@ class TQueryForm : public QMainWindow {
   void setDialogs(TInfoForm* info, TOptionsForm* options, TAboutForm* about = nullptr);
 
   // Part of the window's operations that the commands and tests reach.
-  void SetDefaults();
   void ApplySettings();
   void StoreSettings();
   void SaveSettings();
@@ -61,7 +60,13 @@ class TQueryForm : public QMainWindow {
   void AddDictionaries();
   void LoadDictSetCommand();
   void SaveDictSetCommand();
+  // File > Exit: the program ends without recording the open cards.
   void Exit();
+  // A signal ends the program as the close box does: the open cards recorded (the
+  // rest is saved as the window is destroyed).
+  void EndBySignal();
+  // The desktop's session manager asks: everything the close box keeps, on disk now.
+  void SaveSession();
   void ToggleToolPanel();
   void ToggleDictPanel();
   void ToggleFulltext();
@@ -115,10 +120,14 @@ class TQueryForm : public QMainWindow {
   void checkSetItems(const QString& name);
   // The tool bar or the dictionary bar shown or hidden, with its menu item and setting.
   void togglePanel(QWidget* panel, QAction* action, const char* setting);
+  // The open cards into WINDOW sections, once the ones of the last run were read.
+  void recordCards();
 
   TLexaroShell shell_;
   bool failed_ = false;
   bool saveWarned_ = false;
+  bool cardsRestored_ = false;  // the WINDOW sections read; recording them anew is right
+  bool ending_ = false;         // Exit, the close box or a signal: the cards are settled
   TInfoForm* infoForm_ = nullptr;
   TOptionsForm* optionsForm_ = nullptr;
   TAboutForm* aboutForm_ = nullptr;

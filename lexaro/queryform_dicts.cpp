@@ -25,6 +25,14 @@ void error(QWidget* parent, const QString& text) {
   lexaro::TMessages::current().error(parent, msg("ErrorCaption", "Error"), text);
 }
 
+// Names one a line, as many as a box shows on a screen, then how many more there are.
+QString screenful(const QStringList& names) {
+  constexpr int kShown = 20;
+  if (names.size() <= kShown) return names.join('\n');
+  return names.mid(0, kShown).join('\n') + '\n' +
+         msg("AndMore", "... and %1 more").arg(names.size() - kShown);
+}
+
 }  // namespace
 
 int TQueryForm::OpenDictionary(const QString& file, int active) {
@@ -39,7 +47,8 @@ void TQueryForm::RebuildDictBar() {
     const TDictWrapper* w = dicts.WrapperAt(i);
     TDictBar::TButtonInfo b{w->Id, QString::number(w->Id), QString(), shell_.IsActive(w->Id)};
     if (!shell_.Usable(w)) {
-      b.Hint = msg("DictNotOpenedHint", "Not opened: %1").arg(lexaro::text(w->FileName));
+      b.Hint = msg("DictNotOpenedHint", "Not opened (%2): %1")
+                   .arg(lexaro::text(w->FileName), shell_.NotOpenedReason(w));
     } else {
       const TParams* info = dicts.GetDictInfo(w->Id);
       QString icon = lexaro::text(info->Value("IconText"));
@@ -70,7 +79,7 @@ void TQueryForm::AddDictionaries() {
     error(this, msg("DictNotOpened",
                     "Unable to open as a dictionary (not an index file, or a damaged one):\n%1\n"
                     "It stays in the dictionary set; close it from its button's menu.")
-                    .arg(failed.join('\n')));
+                    .arg(screenful(failed)));
   }
 }
 
@@ -87,12 +96,20 @@ void TQueryForm::LoadDictSet(const QString& name) {
   syncSetMenu();
   checkSetItems(name);
   RebuildDictBar();
-  if (!load.NotOpened.isEmpty()) {
-    error(this, msg("DictsNotOpened",
-                    "Unable to open these dictionaries of the set (missing, not index files, "
-                    "or damaged):\n%1\nThey stay in the set and open once the files are back.")
-                    .arg(load.NotOpened.join('\n')));
-  }
+  if (load.NotOpened.isEmpty()) return;
+  // Kept, they open once their files are back; removed, nobody is asked again.
+  enum { kKeep, kRemove };
+  const int choice = lexaro::TMessages::current().choose(
+      this, msg("ErrorCaption", "Error"),
+      msg("DictsNotOpened",
+          "Unable to open these dictionaries of the set (missing, not index files, or "
+          "damaged):\n%1\nKeep them in the set to have them open once the files are back, or "
+          "remove them from the set.")
+          .arg(screenful(load.NotOpened)),
+      {msg("KeepButton", "Keep"), msg("RemoveButton", "Remove")}, kKeep);
+  if (choice != kRemove) return;
+  shell_.RemoveNotOpened();
+  RebuildDictBar();
 }
 
 void TQueryForm::SaveDictSet(const QString& name, bool automatic) {

@@ -1,6 +1,8 @@
 #include "lexaro/recordfile.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/files.h"
 #include "text/html.h"
@@ -42,15 +44,26 @@ std::string allCardsPage(std::string_view title, const std::vector<std::string_v
 }
 
 std::string writeRecordFile(const std::string& dir, std::string_view key, std::string_view text,
-                            std::string_view programDir) {
+                            std::string_view programDir, std::string* error) {
+  errno = 0;
   const std::string path = platform::uniqueTempFile(dir, kPrefix);
-  if (path.empty()) return path;
-  const std::string page = recordPage(key, text, programDir);
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(page.data(), 1, page.size(), f);
-    std::fclose(f);
+  if (path.empty()) {
+    if (error) {
+      *error = errno == EEXIST ? "every record file name is taken"
+               : errno         ? std::strerror(errno)
+                               : "no file could be made";
+    }
+    return path;
   }
-  return path;
+  const std::string page = recordPage(key, text, programDir);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f && std::fwrite(page.data(), 1, page.size(), f) == page.size();
+  const int cause = errno;
+  if (f && std::fclose(f) != 0) ok = false;
+  if (ok) return path;
+  std::remove(path.c_str());
+  if (error) *error = cause ? std::strerror(cause) : "the file could not be written";
+  return {};
 }
 
 void foldLineBreaks(char* text, int length) {

@@ -28,10 +28,10 @@ std::string recordPage(std::string_view key, std::string_view text, std::string_
 std::string allCardsPage(std::string_view title, const std::vector<std::string_view>& texts);
 
 // A new record file in dir (private to the user) holding recordPage(...). Returns
-// its path; the path is returned also when writing failed after the file was made,
-// and is empty when no file could be made.
+// its path; empty when no file could be made or written whole (a part written is
+// removed again), with the cause in *error when given.
 std::string writeRecordFile(const std::string& dir, std::string_view key, std::string_view text,
-                            std::string_view programDir);
+                            std::string_view programDir, std::string* error = nullptr);
 
 // Every line feed of text[0..length) but one in the last place becomes a space.
 void foldLineBreaks(char* text, int length);

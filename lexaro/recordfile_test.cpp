@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,7 +51,9 @@ TEST(RecordFile, WrittenPrivateWithPrefix) {
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   std::filesystem::remove_all(dir);
-  EXPECT_EQ(recordfile::writeRecordFile("/nonexistent-dir/", "k", "t", "/p/"), "");
+  std::string error;
+  EXPECT_EQ(recordfile::writeRecordFile("/nonexistent-dir/", "k", "t", "/p/", &error), "");
+  EXPECT_EQ(error, std::strerror(ENOENT));
 }
 
 TEST(RecordFile, AllCardsPage) {

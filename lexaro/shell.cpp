@@ -251,11 +251,42 @@ bool TLexaroShell::StoredFulltext() { return GetInt(kKeyList, "FulltextSearch") 
 void TLexaroShell::checkOpened() {
   const TDictWrapper* w = State.Dicts.WrapperAt(State.Dicts.Count() - 1);
   if (!w) return;
-  if (w->Id == 0 || checkIndexFile(w->FileName) != IndexCheck::ok) {
-    unusable_.insert(w->FileName);
+  const IndexCheck check = checkIndexFile(w->FileName);
+  if (w->Id == 0 || check != IndexCheck::ok) {
+    unusable_[w->FileName] = check;
   } else {
     unusable_.erase(w->FileName);
   }
+}
+
+QString TLexaroShell::NotOpenedReason(const TDictWrapper* w) const {
+  auto it = w ? unusable_.find(w->FileName) : unusable_.end();
+  if (it == unusable_.end()) return QString();
+  switch (it->second) {
+    case IndexCheck::missing:
+      return lexaro::message("DictFileMissing", "the file is missing");
+    case IndexCheck::unreadable:
+      return lexaro::message("DictFileUnreadable", "the file cannot be read");
+    case IndexCheck::notIndex:
+      return lexaro::message("DictFileNotIndex", "not an index file, or a damaged one");
+    case IndexCheck::ok:
+      break;
+  }
+  return lexaro::message("DictFileRefused", "the dictionary library could not open it");
+}
+
+int TLexaroShell::RemoveNotOpened() {
+  std::vector<int> ids;
+  for (int i = 0; i < State.Dicts.Count(); ++i) {
+    const TDictWrapper* w = State.Dicts.WrapperAt(i);
+    if (!Usable(w)) ids.push_back(w->Id);
+  }
+  for (int id : ids) State.Dicts.CloseDict(id);
+  if (!ids.empty()) {
+    ApplySearchIndexes();
+    SaveDictSet(StoredDictSetFile(), true);
+  }
+  return int(ids.size());
 }
 
 int TLexaroShell::OpenDictionary(const std::string& file, int active) {

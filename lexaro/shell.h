@@ -10,14 +10,15 @@
 #include <QStringList>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "bindings/treeconfdll.h"
 #include "client/dictset.h"
+#include "client/indexcheck.h"
 #include "client/openeddicts.h"
 #include "lexaro/cards.h"
 #include "lexaro/keylist.h"
@@ -144,6 +145,12 @@ class TLexaroShell {
   // False for a dictionary whose file is missing or is no index file: Reader may
   // still have given it an identifier, but it holds nothing.
   bool Usable(const TDictWrapper* w) const { return w && !unusable_.count(w->FileName); }
+  // Why a dictionary that is not usable did not open (the file missing, unreadable, no
+  // index file, or refused by Reader); empty for a usable one.
+  QString NotOpenedReason(const TDictWrapper* w) const;
+  // Takes every dictionary that did not open out of the set and saves the set file.
+  // How many were taken out.
+  int RemoveNotOpened();
 
   // The key list for key: the old record set given back, the new one kept.
   std::vector<TSortedKeys::TEntry> Query(const QString& key);
@@ -156,5 +163,5 @@ class TLexaroShell {
   void checkOpened();
   QStringList setHistory_;
   QMap<QString, QString> messages_;
-  std::set<std::string> unusable_;
+  std::map<std::string, IndexCheck> unusable_;  // by file name; ok: Reader refused it
 };

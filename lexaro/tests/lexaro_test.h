@@ -24,8 +24,11 @@ class TQueryFormTest : public QObject {
   void optionsOkAndCancel();
   void exceptionRecorded();
   void exitPaths();
+  void sessionSaveOnDiskAtOnce();
   void badSetFile();
   void damagedDictionaryInSet();
+  void notOpenedKeepOrRemove();
+  void storedBoundsFitTheScreen();
   void unwritableSettings();
   void russianLanguageFile();
 };
