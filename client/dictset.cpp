@@ -2,18 +2,22 @@
 
 #include <filesystem>
 
+#include "client/glancersettings.h"
+#include "client/lexarosettings.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
 
 const TDictSetRules LexaroDictSet{.DefaultFile = "LexaroDicts.ini",
-                                  .SettingsSection = "DICT SET",
+                                  .SettingsSection = kLexaroDictSetFile.Section,
+                                  .SettingsItem = kLexaroDictSetFile.Item,
                                   .TryNameAsGiven = false,
                                   .MissingKeepsDicts = false,
                                   .RecordResolvedName = false,
                                   .SaveWrapperActive = false};
 const TDictSetRules GlancerDictSet{.DefaultFile = "GlancerDicts.ini",
-                                   .SettingsSection = "DICT",
+                                   .SettingsSection = kGlancerDictSetFile.Section,
+                                   .SettingsItem = kGlancerDictSetFile.Item,
                                    .TryNameAsGiven = true,
                                    .MissingKeepsDicts = true,
                                    .RecordResolvedName = true,
@@ -49,7 +53,7 @@ class SetTreeSelected {
 void recordName(const TDictSetTrees& t, const TDictSetRules& rules, const std::string& name) {
   if (!t.SettingsHandle) return;
   t.Conf.Handle = t.SettingsHandle;
-  t.Conf.SetStr(rules.SettingsSection, "DictSetFile", name.c_str());
+  t.Conf.SetStr(rules.SettingsSection, rules.SettingsItem, name.c_str());
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 // Sections of other names stay in the tree and are written back. Both programs keep
 // the set in a tree of its own; the procedures below select that tree on the
 // TTreeconfDll for their steps and the settings tree again afterwards, where they
-// record the set's file name under "DictSetFile".
+// record the set's file name (the settings tables name the key).
 #pragma once
 
 #include <functional>
@@ -21,8 +21,9 @@
 struct TDictSetRules {
   // The default set file, in the working directory.
   const char* DefaultFile;
-  // Settings section receiving "DictSetFile".
+  // Settings section and item receiving the set's file name.
   const char* SettingsSection;
+  const char* SettingsItem;
   // Loading. Lexaro looks for a name without a folder under the working directory
   // and a name with one as it stands; Glancer takes any name as it stands when such a
   // file exists and otherwise looks under the working directory.

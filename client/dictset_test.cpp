@@ -56,7 +56,7 @@ class DictSet : public ::testing::Test {
   }
   const char* recorded(const TDictSetRules& rules) {
     conf.Handle = settings;
-    return conf.GetStr(rules.SettingsSection, "DictSetFile");
+    return conf.GetStr(rules.SettingsSection, rules.SettingsItem);
   }
   TDictSetTrees trees() { return {conf, settings, set}; }
 

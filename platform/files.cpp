@@ -83,7 +83,7 @@ std::string tempDir() {
   return dir;
 }
 
-std::string uniqueTempFile(const std::string& dir, const std::string& prefix) {
+int createUniqueTempFile(const std::string& dir, const std::string& prefix, std::string* path) {
   static std::atomic<unsigned> counter{0};
   std::string base = dir;
   if (!base.empty() && base.back() != '/') base += '/';
@@ -98,15 +98,24 @@ std::string uniqueTempFile(const std::string& dir, const std::string& prefix) {
     unsigned n = (start + attempt) & 0xFFFFu;
     char hex[16];
     std::snprintf(hex, sizeof hex, "%X", n);
-    std::string path = base + head + hex + ".tmp";
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    std::string candidate = base + head + hex + ".tmp";
+    int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
-      ::close(fd);
-      return path;
+      if (path) *path = candidate;
+      return fd;
     }
-    if (errno != EEXIST) return {};
+    if (errno != EEXIST) return -1;
   }
-  return {};
+  errno = EEXIST;
+  return -1;
+}
+
+std::string uniqueTempFile(const std::string& dir, const std::string& prefix) {
+  std::string path;
+  int fd = createUniqueTempFile(dir, prefix, &path);
+  if (fd < 0) return {};
+  ::close(fd);
+  return path;
 }
 
 }  // namespace platform

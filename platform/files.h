@@ -32,4 +32,9 @@ std::string tempDir();
 // path, or an empty string when no file could be created.
 std::string uniqueTempFile(const std::string& dir, const std::string& prefix);
 
+// uniqueTempFile's file, left open for reading and writing (close-on-exec): the
+// descriptor, with the path in *path; -1 with errno when no file could be made (EEXIST
+// when every name was taken).
+int createUniqueTempFile(const std::string& dir, const std::string& prefix, std::string* path);
+
 }  // namespace platform

@@ -15,11 +15,18 @@
  * Texts and data returned point into the tree and stay valid until that value is
  * replaced, its item or section is removed, or the tree is unloaded or loaded again.
  * Values set are copied. A text value is stored with its NUL, which its size counts.
- * GetInt gives 16777215 for a missing section or item and 0 for an item without value.
+ * GetInt gives TCONF_MISSING_INT (16777215) for a missing section or item and 0 for an
+ * item without value.
  * Null bytes, or a size of 0 or less, store an item without a value; so does a null
  * text. */
 #ifndef VELLUM_TREECONF_H
 #define VELLUM_TREECONF_H
+
+/* What GetInt gives for a missing section or item (2^24 - 1). */
+#define TCONF_MISSING_INT 16777215
+#ifdef __cplusplus
+constexpr int kTreeconfMissingInt = TCONF_MISSING_INT;
+#endif
 
 #ifdef __cplusplus
 extern "C" {

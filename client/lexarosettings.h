@@ -1,0 +1,82 @@
+// Lexaro's settings (Lexaro.ini) as one struct and one table. Every key of the file
+// except the repeated sections (KEY HISTORY, DICT SET HISTORY, WINDOW, EXCEPTION) and
+// LOG LastExit, which the program and the shell write themselves. Qt-free.
+//
+//   Section   Item            Kind  Default             Read as      Groups
+//   SYSTEM    WorkDir         text  the program's dir   as is        default start options
+//   SYSTEM    ReaderDll       text  "Reader.dll"        as is        default
+//   SYSTEM    KeyscanDll      text  "Keyscan.dll"       as is        default
+//   SYSTEM    WikipediaURL    text  (below)             as is        default options
+//   SYSTEM    DownloadURL     text  (below)             as is        default
+//   VIEW      DictBar         int   1                   == 1         default view
+//   VIEW      ToolBar         int   1                   == 1         default view
+//   VIEW      MenuBar         int   1                   as is        default
+//   VIEW      Top, Left       int   192, 530            as is        default saved
+//   VIEW      Height, Width   int   319, 211            as is        default saved
+//   VIEW      DictBarImage    int   0                   as is        default options
+//   VIEW      DictBarText     int   1                   as is        default options
+//   DICT SET  DictSetFile     text  "LexaroDicts.ini"   as is        default set
+//   DICT SET  DictSetName     text  "Default"           as is        default set
+//   KEYLIST   RestoreLayout   int   1                   == 1         default options
+//   KEYLIST   KeyboardLayout  text  the active layout   as is        default saved
+//   KEYLIST   QuerySize       int   50                  cut to 1000  default saved
+//   KEYLIST   QueryDelay      int   10                  cut to 1000  default saved
+//   KEYLIST   RestoreLastKey  int   1                   == 1         default options
+//   KEYLIST   LastKey         text  the query line      as is        default saved
+//   KEYLIST   UseKeyHistory   int   1                   != 0         default saved
+//   KEYLIST   KeyHistorySize  int   10                  cut to 100   default saved
+//   KEYLIST   FulltextSearch  int   0                   != 0         default saved
+//   Locale    LocaleID        int   none                as is        saved (not while missing)
+//
+// The struct's initialisers are the defaults; WorkDir, KeyboardLayout and LastKey are
+// set by the program before the defaults are written.
+#pragma once
+
+#include <string>
+
+#include "client/settingstable.h"
+
+struct TLexaroSettings : TProgramSettings {
+  static constexpr const char* kDefaultWikipediaURL = "https://ru.wikipedia.org/wiki/";
+  static constexpr const char* kDefaultDownloadURL =
+      "https://packages.debian.org/search?keywords=dict-&searchon=names&suite=stable";
+
+  TLexaroSettings() { DictSetFile = "LexaroDicts.ini"; }
+
+  std::string WikipediaURL = kDefaultWikipediaURL;
+  std::string DownloadURL = kDefaultDownloadURL;
+  bool DictBar = true;
+  bool ToolBar = true;
+  int MenuBar = 1;
+  int Top = 192;
+  int Left = 530;
+  int Height = 319;
+  int Width = 211;
+  int DictBarImage = 0;
+  int DictBarText = 1;
+  std::string DictSetName = "Default";
+  bool RestoreLayout = true;
+  std::string KeyboardLayout;
+  int QuerySize = 50;
+  int QueryDelay = 10;
+  bool RestoreLastKey = true;
+  std::string LastKey;
+  bool UseKeyHistory = true;
+  int KeyHistorySize = 10;
+  bool FulltextSearch = false;
+  int LocaleID = kTreeconfMissingInt;  // none chosen
+};
+
+// Keys the program addresses one at a time.
+inline constexpr TSettingKey kLexaroDictSetFile{"DICT SET", "DictSetFile"};
+inline constexpr TSettingKey kLexaroDictBar{"VIEW", "DictBar"};
+inline constexpr TSettingKey kLexaroToolBar{"VIEW", "ToolBar"};
+
+const TSettingsTable<TLexaroSettings>& lexaroSettingsTable();
+
+// The dictionary bar's display, one rule for reading and storing: pictures exactly
+// when DictBarImage is 1; captions unless pictures are shown and DictBarText is not 1.
+inline bool dictBarImages(const TLexaroSettings& s) { return s.DictBarImage == 1; }
+inline bool dictBarCaptions(const TLexaroSettings& s) {
+  return !(dictBarImages(s) && s.DictBarText != 1);
+}

@@ -1,0 +1,49 @@
+// Record pages: the HTML file written for one record shown in a card (Lexaro) or the
+// hint window (Glancer). Qt-free; keys and texts are bytes in the installation's code
+// page.
+//
+//   <html><head><title>KEY</title>EOL
+//   <link type="text/css" rel="stylesheet" href="PROGRAMDIR record.css"/>EOL
+//   </head><body>EOL
+//   TEXT EOL
+//   </body></html>
+//
+// KEY is HTML-escaped (& < > "); TEXT is the record's bytes, exactly its length: the
+// article's HTML. The two programs have always written two forms, and both are kept:
+// Lexaro's cards with EOL a line feed and TEXT as stored; Glancer's hint with EOL a
+// carriage return and line feed, and every line feed of TEXT written as CR LF.
+//
+// Record files are made in the temporary folder under the names of
+// platform::createHeldTempFile ("vlr", a hexadecimal number, ".tmp"), private to the
+// user, and held (see platform/tempfiles.h) until the program deletes them, so that a
+// later start of either program can tell a file left by a killed one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/tempfiles.h"
+
+namespace recordpage {
+
+enum class TLineEnds { lf, crlf };
+
+constexpr const char* kPrefix = "vlrc.";
+constexpr const char* kStyleSheet = "record.css";
+
+std::string page(std::string_view key, std::string_view text, std::string_view programDir,
+                 TLineEnds ends);
+
+// A new held record file in dir holding page(...). On success the file is open and
+// held (Path set, Fd >= 0, Error 0); on failure Path is empty, nothing is left behind
+// (a file made but not written is removed) and Error is the errno of the failing step.
+// The caller gives the file back with platform::releaseHeldTempFile (which deletes
+// it) or keeps it in a TRecordFiles list.
+platform::THeldTempFile write(const std::string& dir, std::string_view key, std::string_view text,
+                              std::string_view programDir, TLineEnds ends);
+
+// What failed, in English, for a card or hint to show instead of a blank page:
+// "Unable to write a record file in DIR: <strerror>".
+std::string failureText(const std::string& dir, int error);
+
+}  // namespace recordpage
