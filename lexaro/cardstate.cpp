@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "client/openeddicts.h"
+#include "client/recordpage.h"
 #include "client/ui/codepage.h"
 #include "lexaro/recordfile.h"
 #include "platform/replacefile.h"
@@ -89,20 +90,22 @@ bool TCardState::IsFirstLocation(const IndexRecord* record) const {
 std::string TCardState::Render(const IndexRecord* record, QString* failure) {
   const std::string_view text(record->text ? record->text : "",
                               record->text ? size_t(std::max(record->length, 0)) : 0);
-  std::string error;
-  const std::string path = recordfile::writeRecordFile(
-      context.TempDir, record->key ? record->key : "", text, context.ProgramDir, &error);
-  if (!path.empty()) {
-    info.TempFiles.push_back(path);
-    return path;
+  platform::THeldTempFile f =
+      recordpage::write(context.TempDir, record->key ? record->key : "", text, context.ProgramDir,
+                        recordpage::TLineEnds::lf);
+  if (f.Path.empty()) {
+    *failure = context
+                   .text("CardNoRecordFile",
+                         "This article cannot be shown: no file for it could be made in the "
+                         "temporary folder %1 (%2).")
+                   .arg(QString::fromLocal8Bit(context.TempDir.c_str()),
+                        QString::fromLocal8Bit(std::strerror(f.Error)));
+    return {};
   }
-  *failure = context
-                 .text("CardNoRecordFile",
-                       "This article cannot be shown: no file for it could be made in the "
-                       "temporary folder %1 (%2).")
-                 .arg(QString::fromLocal8Bit(context.TempDir.c_str()),
-                      QString::fromLocal8Bit(error.c_str()));
-  return path;
+  // Held while the card lists it, so that no other start takes it for a file left over.
+  info.TempFiles.push_back(f.Path);
+  held_.push_back(std::move(f));
+  return info.TempFiles.back();
 }
 
 void TCardState::FoldLineBreaks(IndexRecord* record) {
@@ -110,6 +113,11 @@ void TCardState::FoldLineBreaks(IndexRecord* record) {
 }
 
 void TCardState::DeleteTempFiles() {
+  for (platform::THeldTempFile& f : held_) {
+    std::erase(info.TempFiles, f.Path);
+    platform::releaseHeldTempFile(f, true);
+  }
+  held_.clear();
   for (const std::string& f : info.TempFiles) QFile::remove(QString::fromStdString(f));
   info.TempFiles.clear();
 }

@@ -8,8 +8,10 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "lexaro/openedwindows.h"
+#include "platform/tempfiles.h"
 
 class QWidget;
 class TOpenedDicts;
@@ -104,4 +106,5 @@ class TCardState {
  private:
   TCardContext& context;
   TWinInfo& info;
+  std::vector<platform::THeldTempFile> held_;  // the record files listed in info
 };

@@ -107,8 +107,15 @@ TEST_F(CardState, FailedSavesKeepTheOldFile) {
   EXPECT_FALSE(error.isEmpty());
   EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
   EXPECT_FALSE(card.SaveAllPages(q(dir / "no" / "all.html"), "x", &error));
+}
 
+TEST_F(CardState, FailedSavesAsAUserKeepTheOldFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads and writes anything";
+  const std::filesystem::path page = dir / "page.html";
+  std::ofstream(page) << "<p>new</p>";
+  TCardState card(context, info);
+  card.Fill(dicts.Read("alpha"));
+  QString error;
   // The page shown cannot be read: the chosen file stays.
   std::ofstream(dir / "chosen.html") << "<p>old</p>";
   std::filesystem::permissions(page, std::filesystem::perms::none);

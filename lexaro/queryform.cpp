@@ -56,6 +56,10 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
     FailStart(failure);
     return;
   }
+  if (!shell_.SetAsideMessage().isEmpty()) {
+    lexaro::TMessages::current().error(this, lexaro::message("WarningCaption", "Warning"),
+                                       shell_.SetAsideMessage());
+  }
   ApplySettings();
   for (const QString& name : shell_.StoredSetHistory()) AddSetToHistory(name, false);
   QueryEdit->addItems(shell_.StoredKeyHistory());
@@ -322,7 +326,7 @@ void TQueryForm::applyDictBarDisplay(bool images, bool captions) {
 
 void TQueryForm::StoreSettings() {
   shell_.StoreSettings(snapshot());
-  applyDictBarDisplay(shell_.GetInt("VIEW", "DictBarImage") == 1, shell_.StoredCaptions());
+  applyDictBarDisplay(dictBarImages(shell_.Settings), dictBarCaptions(shell_.Settings));
   QueryEdit->setPlain(!State().UseKeyHistory);
 }
 

@@ -41,22 +41,12 @@ int TQueryForm::OpenDictionary(const QString& file, int active) {
 
 void TQueryForm::RebuildDictBar() {
   std::vector<TDictBar::TButtonInfo> infos;
-  TOpenedDicts& dicts = State().Dicts;
   bool popupFound = false;
-  for (int i = 0; i < dicts.Count(); ++i) {
-    const TDictWrapper* w = dicts.WrapperAt(i);
-    TDictBar::TButtonInfo b{w->Id, QString::number(w->Id), QString(), shell_.IsActive(w->Id)};
-    if (!shell_.Usable(w)) {
-      b.Hint = msg("DictNotOpenedHint", "Not opened (%2): %1")
-                   .arg(lexaro::text(w->FileName), shell_.NotOpenedReason(w));
-    } else {
-      const TParams* info = dicts.GetDictInfo(w->Id);
-      QString icon = lexaro::text(info->Value("IconText"));
-      if (!icon.isEmpty()) b.Caption = icon;
-      b.Hint = lexaro::text(info->Value("DictionaryInfo"));
-    }
-    popupFound = popupFound || w->Id == State().PopupButton;
-    infos.push_back(b);
+  for (const TDictListItem& item : shell_.List.Items()) {
+    infos.push_back({item.Id, lexaro::text(item.IconCaption),
+                     item.Usable ? lexaro::text(item.Hint) : TLexaroShell::NotOpenedHint(item),
+                     item.Active});
+    popupFound = popupFound || item.Id == State().PopupButton;
   }
   if (!popupFound) State().PopupButton = -1;
   DictBar->rebuild(infos);
@@ -210,21 +200,21 @@ void TQueryForm::DeactivateAll() {
 
 void TQueryForm::MoveLeft() {
   if (State().PopupButton < 0) return;
-  State().Dicts.IncreasePriority(State().PopupButton);
+  shell_.List.Move(State().PopupButton, TDictList::TMove::up);
   RebuildDictBar();
   SaveSettings();
 }
 
 void TQueryForm::MoveRight() {
   if (State().PopupButton < 0) return;
-  State().Dicts.DecreasePriority(State().PopupButton);
+  shell_.List.Move(State().PopupButton, TDictList::TMove::down);
   RebuildDictBar();
   SaveSettings();
 }
 
 void TQueryForm::CloseDictionary() {
   if (State().PopupButton < 0) return;
-  State().Dicts.CloseDict(State().PopupButton);
+  shell_.List.Close(State().PopupButton);
   State().PopupButton = -1;
   SaveSettings();
   RebuildDictBar();

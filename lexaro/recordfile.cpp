@@ -1,10 +1,5 @@
 #include "lexaro/recordfile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include "platform/files.h"
 #include "text/html.h"
 #include "text/url.h"
 
@@ -26,13 +21,6 @@ std::string head(std::string_view title, std::string_view sheet) {
 }
 }  // namespace
 
-std::string recordPage(std::string_view key, std::string_view text, std::string_view programDir) {
-  std::string out = head(key, std::string(programDir) + kStyleSheet);
-  out += text;
-  out += "\n</body></html>";
-  return out;
-}
-
 std::string allCardsPage(std::string_view title, const std::vector<std::string_view>& texts) {
   std::string out = head(title, kStyleSheet);
   for (std::string_view t : texts) {
@@ -41,29 +29,6 @@ std::string allCardsPage(std::string_view title, const std::vector<std::string_v
   }
   out += "</body></html>\n";
   return out;
-}
-
-std::string writeRecordFile(const std::string& dir, std::string_view key, std::string_view text,
-                            std::string_view programDir, std::string* error) {
-  errno = 0;
-  const std::string path = platform::uniqueTempFile(dir, kPrefix);
-  if (path.empty()) {
-    if (error) {
-      *error = errno == EEXIST ? "every record file name is taken"
-               : errno         ? std::strerror(errno)
-                               : "no file could be made";
-    }
-    return path;
-  }
-  const std::string page = recordPage(key, text, programDir);
-  FILE* f = std::fopen(path.c_str(), "wb");
-  bool ok = f && std::fwrite(page.data(), 1, page.size(), f) == page.size();
-  const int cause = errno;
-  if (f && std::fclose(f) != 0) ok = false;
-  if (ok) return path;
-  std::remove(path.c_str());
-  if (error) *error = cause ? std::strerror(cause) : "the file could not be written";
-  return {};
 }
 
 void foldLineBreaks(char* text, int length) {

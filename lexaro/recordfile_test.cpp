@@ -41,7 +41,9 @@ TEST(RecordFile, KeyEscapedInTitleTextAsStored) {
 TEST(RecordFile, WrittenPrivateWithPrefix) {
   const auto dir = std::filesystem::temp_directory_path() / "recordfile_test";
   std::filesystem::create_directories(dir);
-  const std::string path = recordfile::writeRecordFile(dir.string() + "/", "key", "text", "/prog/");
+  platform::THeldTempFile f =
+      recordpage::write(dir.string() + "/", "key", "text", "/prog/", recordpage::TLineEnds::lf);
+  const std::string path = f.Path;
   ASSERT_FALSE(path.empty());
   const std::string name = std::filesystem::path(path).filename().string();
   EXPECT_EQ(name.substr(0, 3), "vlr");
@@ -50,10 +52,11 @@ TEST(RecordFile, WrittenPrivateWithPrefix) {
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+  platform::releaseHeldTempFile(f, true);
   std::filesystem::remove_all(dir);
-  std::string error;
-  EXPECT_EQ(recordfile::writeRecordFile("/nonexistent-dir/", "k", "t", "/p/", &error), "");
-  EXPECT_EQ(error, std::strerror(ENOENT));
+  f = recordpage::write("/nonexistent-dir/", "k", "t", "/p/", recordpage::TLineEnds::lf);
+  EXPECT_EQ(f.Path, "");
+  EXPECT_EQ(f.Error, ENOENT);
 }
 
 TEST(RecordFile, AllCardsPage) {

@@ -8,8 +8,12 @@
 
 #include "client/dictset.h"
 #include "client/indexcheck.h"
+#include "client/programshell.h"
+#include "client/recordpage.h"
 #include "lexaro/seams.h"
 #include "platform/files.h"
+#include "platform/limits.h"
+#include "platform/tempfiles.h"
 
 namespace fs = std::filesystem;
 
@@ -21,18 +25,6 @@ constexpr const char* kDictSet = "DICT SET";
 constexpr const char* kSetHistory = "DICT SET HISTORY";
 constexpr const char* kKeyList = "KEYLIST";
 constexpr const char* kKeyHistory = "KEY HISTORY";
-
-// A file the user offers as a dictionary set is one when it is empty or text with at
-// least one section header; Treeconf would read anything, and the set file is
-// rewritten at exit, so a wrong file chosen must not be taken.
-bool looksLikeSettingsFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  QByteArray head = f.read(1 << 16);
-  if (head.contains('\0')) return false;
-  if (head.trimmed().isEmpty()) return true;
-  return head.startsWith('[') || head.contains("\n[");
-}
 
 }  // namespace
 
@@ -49,71 +41,74 @@ TDictSetTrees TLexaroShell::trees() {
 }
 
 QString TLexaroShell::StartUp(const std::string& programDir, const TWindowSnapshot& defaults) {
+  // Room for a descriptor per dictionary and held record file; and the record files a
+  // killed run left behind (never those a running program holds) go.
+  platform::raiseOpenFileLimit();
+  platform::removeStaleTempFiles(platform::tempDir(), recordpage::kPrefix);
   State.WorkDir = platform::folderPath(programDir);
-  if (!State.Conf.Load("Treeconf.dll")) {
-    return "Unable to load Treeconf module. Exiting...";
-  }
+  if (!State.Conf.Load("Treeconf.dll")) return kTreeconfFailedMessage;
   State.SettingsHandle = State.Conf.AddIni();
   State.DictSetHandle = State.Conf.AddIni();
   select(State.SettingsHandle);
   SetDefaults(defaults);
+  const std::string path = SettingsPath();
   std::error_code ec;
-  if (fs::exists(SettingsPath(), ec)) State.Conf.LoadFromFile(SettingsPath().c_str());
+  if (fs::is_regular_file(path, ec)) {
+    if (looksLikeSettingsFile(path)) {
+      State.Conf.LoadFromFile(path.c_str());
+    } else if (::access(path.c_str(), R_OK) == 0) {
+      // Not a settings file: set aside, never overwritten; the defaults stay.
+      const std::string aside = setAsideFile(path);
+      setAsideMessage_ =
+          aside.empty()
+              ? lexaro::message("SettingsDamagedKept",
+                                "The settings file %1 is damaged and could not be set aside; "
+                                "the default settings are used.")
+                    .arg(lexaro::text(path))
+              : lexaro::message("SettingsDamaged",
+                                "The settings file %1 was damaged. It was set aside as %2 and "
+                                "the default settings are used.")
+                    .arg(lexaro::text(path), lexaro::text(aside));
+    }
+  }
   // The working directory is always the program's, whatever the file says.
-  State.Conf.SetStr(kSystem, "WorkDir", State.WorkDir.c_str());
-  const char* reader = State.Conf.GetStr(kSystem, "ReaderDll");
-  const char* keyscan = State.Conf.GetStr(kSystem, "KeyscanDll");
-  State.ReaderDll = reader ? reader : "";
-  State.KeyscanDll = keyscan ? keyscan : "";
+  Settings.WorkDir = State.WorkDir;
+  settingstable::writeRow(SettingsTree(), lexaroSettingsTable().front(), Settings);
+  // A damaged or hand-edited file may lack the library names: the usual ones then.
+  State.ReaderDll = SettingsTree().Text("SYSTEM", "ReaderDll");
+  State.KeyscanDll = SettingsTree().Text("SYSTEM", "KeyscanDll");
+  if (State.ReaderDll.empty()) State.ReaderDll = Settings.ReaderDll = "Reader.dll";
+  if (State.KeyscanDll.empty()) State.KeyscanDll = Settings.KeyscanDll = "Keyscan.dll";
   platform::setCurrentDir(State.WorkDir);
   if (!State.Dicts.Open(State.ReaderDll.c_str(), State.KeyscanDll.c_str())) {
-    return "Unable to load Reader/Keyscan modules. Exiting...";
+    return kReaderFailedMessage;
   }
   State.Conf.SetStr("LOG", "LastExit", "Success");
-  const char* wiki = State.Conf.GetStr(kSystem, "WikipediaURL");
-  State.WikipediaURL = wiki && *wiki ? wiki : kDefaultWikipediaURL;
-  const char* download = State.Conf.GetStr(kSystem, "DownloadURL");
-  State.DownloadURL = download && *download ? download : kDefaultDownloadURL;
+  const std::string wiki = SettingsTree().Text(kSystem, "WikipediaURL");
+  State.WikipediaURL = wiki.empty() ? kDefaultWikipediaURL : wiki;
+  const std::string download = SettingsTree().Text(kSystem, "DownloadURL");
+  State.DownloadURL = download.empty() ? kDefaultDownloadURL : download;
   started_ = true;
   return QString();
 }
 
 void TLexaroShell::SetDefaults(const TWindowSnapshot& w) {
   select(State.SettingsHandle);
-  auto& c = State.Conf;
-  c.SetStr(kSystem, "WorkDir", State.WorkDir.c_str());
-  c.SetStr(kSystem, "ReaderDll", "Reader.dll");
-  c.SetStr(kSystem, "KeyscanDll", "Keyscan.dll");
-  c.SetStr(kSystem, "WikipediaURL", kDefaultWikipediaURL);
-  c.SetStr(kSystem, "DownloadURL", kDefaultDownloadURL);
-  c.SetInt(kView, "DictBar", 1);
-  c.SetInt(kView, "ToolBar", 1);
-  c.SetInt(kView, "MenuBar", 1);
-  c.SetInt(kView, "Top", w.Bounds.top());
-  c.SetInt(kView, "Left", w.Bounds.left());
-  c.SetInt(kView, "Height", w.Bounds.height());
-  c.SetInt(kView, "Width", w.Bounds.width());
-  c.SetInt(kView, "DictBarImage", 0);
-  c.SetInt(kView, "DictBarText", 1);
-  c.SetStr(kDictSet, "DictSetFile", "LexaroDicts.ini");
-  c.SetStr(kDictSet, "DictSetName", "Default");
-  c.SetInt(kKeyList, "RestoreLayout", 1);
-  c.SetStr(kKeyList, "KeyboardLayout", lexaro::bytes(w.KeyboardLayout).c_str());
-  c.SetInt(kKeyList, "QuerySize", 50);
-  c.SetInt(kKeyList, "QueryDelay", 10);
-  c.SetInt(kKeyList, "RestoreLastKey", 1);
-  c.SetStr(kKeyList, "LastKey", lexaro::bytes(w.QueryText).c_str());
-  c.SetInt(kKeyList, "UseKeyHistory", 1);
-  c.SetInt(kKeyList, "KeyHistorySize", 10);
-  c.SetInt(kKeyList, "FulltextSearch", 0);
+  Settings = TLexaroSettings();
+  Settings.WorkDir = State.WorkDir;
+  Settings.Top = w.Bounds.top();
+  Settings.Left = w.Bounds.left();
+  Settings.Height = w.Bounds.height();
+  Settings.Width = w.Bounds.width();
+  Settings.KeyboardLayout = lexaro::bytes(w.KeyboardLayout);
+  Settings.LastKey = lexaro::bytes(w.QueryText);
+  ::setDefaults(SettingsTree(), lexaroSettingsTable(), Settings);
 }
 
 int TLexaroShell::GetInt(const char* section, const char* item) {
   select(State.SettingsHandle);
   return State.Conf.GetInt(section, item);
 }
-
-bool TLexaroShell::StoredCaptions() { return GetInt(kView, "DictBarText") != 0; }
 
 void TLexaroShell::RestoreCards() {
   select(State.SettingsHandle);
@@ -146,42 +141,62 @@ void TLexaroShell::SetInt(const char* section, const char* item, int value) {
 }
 
 TViewSettings TLexaroShell::ApplySettings() {
-  select(State.SettingsHandle);
-  auto& c = State.Conf;
-  State.QuerySize = std::min(c.GetInt(kKeyList, "QuerySize"), 1000);
-  State.QueryDelay = std::min(c.GetInt(kKeyList, "QueryDelay"), 1000);
-  State.UseKeyHistory = c.GetInt(kKeyList, "UseKeyHistory") != 0;
-  State.KeyHistorySize = std::min(c.GetInt(kKeyList, "KeyHistorySize"), 100);
+  ::load(SettingsTree(), lexaroSettingsTable(), Settings);
+  const TLexaroSettings& s = Settings;
+  State.QuerySize = s.QuerySize;
+  State.QueryDelay = s.QueryDelay;
+  State.UseKeyHistory = s.UseKeyHistory;
+  State.KeyHistorySize = s.KeyHistorySize;
+  State.FulltextSearch = s.FulltextSearch;
   TViewSettings v;
-  v.ToolBar = c.GetInt(kView, "ToolBar") == 1;
-  v.DictBar = c.GetInt(kView, "DictBar") == 1;
-  v.Images = c.GetInt(kView, "DictBarImage") == 1;
-  v.Captions = !(v.Images && c.GetInt(kView, "DictBarText") != 1);
-  if (c.GetInt(kKeyList, "RestoreLayout") == 1) {
-    v.KeyboardLayout = lexaro::text(c.GetStr(kKeyList, "KeyboardLayout"));
-  }
-  State.FulltextSearch = c.GetInt(kKeyList, "FulltextSearch") != 0;
-  v.Bounds = QRect(c.GetInt(kView, "Left"), c.GetInt(kView, "Top"), c.GetInt(kView, "Width"),
-                   c.GetInt(kView, "Height"));
-  int locale = c.GetInt("Locale", "LocaleID");
-  v.LocaleId = locale == kMissing ? -1 : locale;
+  v.ToolBar = s.ToolBar;
+  v.DictBar = s.DictBar;
+  v.Images = dictBarImages(s);
+  v.Captions = dictBarCaptions(s);
+  if (s.RestoreLayout) v.KeyboardLayout = lexaro::text(s.KeyboardLayout);
+  v.Bounds = QRect(s.Left, s.Top, s.Width, s.Height);
+  v.LocaleId = s.LocaleID == kMissing ? -1 : s.LocaleID;
   return v;
 }
 
 void TLexaroShell::StoreSettings(const TWindowSnapshot& w) {
-  select(State.SettingsHandle);
-  auto& c = State.Conf;
-  c.SetInt(kView, "Top", w.Bounds.top());
-  c.SetInt(kView, "Left", w.Bounds.left());
-  c.SetInt(kView, "Height", w.Bounds.height());
-  c.SetInt(kView, "Width", w.Bounds.width());
-  c.SetStr(kKeyList, "KeyboardLayout", lexaro::bytes(w.KeyboardLayout).c_str());
-  c.SetStr(kKeyList, "LastKey", lexaro::bytes(w.QueryText).c_str());
-  c.SetInt(kKeyList, "QuerySize", State.QuerySize);
-  c.SetInt(kKeyList, "QueryDelay", State.QueryDelay);
-  c.SetInt(kKeyList, "UseKeyHistory", State.UseKeyHistory ? 1 : 0);
-  c.SetInt(kKeyList, "KeyHistorySize", State.KeyHistorySize);
-  c.SetInt(kKeyList, "FulltextSearch", State.FulltextSearch ? 1 : 0);
+  Settings.Top = w.Bounds.top();
+  Settings.Left = w.Bounds.left();
+  Settings.Height = w.Bounds.height();
+  Settings.Width = w.Bounds.width();
+  Settings.KeyboardLayout = lexaro::bytes(w.KeyboardLayout);
+  Settings.LastKey = lexaro::bytes(w.QueryText);
+  Settings.QuerySize = State.QuerySize;
+  Settings.QueryDelay = State.QueryDelay;
+  Settings.UseKeyHistory = State.UseKeyHistory;
+  Settings.KeyHistorySize = State.KeyHistorySize;
+  Settings.FulltextSearch = State.FulltextSearch;
+  // The language is the localizer's to store.
+  const int locale = Settings.LocaleID;
+  Settings.LocaleID = kMissing;
+  ::store(SettingsTree(), lexaroSettingsTable(), Settings, kSettingSaved);
+  Settings.LocaleID = locale;
+}
+
+TLexaroSettings TLexaroShell::OptionsCopy() {
+  TLexaroSettings copy = Settings;
+  ::load(SettingsTree(), lexaroSettingsTable(), copy);
+  copy.WorkDir = State.WorkDir;
+  copy.WikipediaURL = State.WikipediaURL;
+  copy.QuerySize = State.QuerySize;
+  copy.QueryDelay = State.QueryDelay;
+  copy.KeyHistorySize = State.KeyHistorySize;
+  return copy;
+}
+
+void TLexaroShell::TakeOptions(const TLexaroSettings& edited) {
+  Settings = edited;
+  State.WikipediaURL = edited.WikipediaURL;
+  State.QuerySize = edited.QuerySize;
+  State.QueryDelay = edited.QueryDelay;
+  State.UseKeyHistory = edited.UseKeyHistory;
+  State.KeyHistorySize = edited.KeyHistorySize;
+  ::store(SettingsTree(), lexaroSettingsTable(), Settings, kSettingOptions);
 }
 
 bool TLexaroShell::SaveSettings(const TWindowSnapshot& w, const QStringList& history) {
@@ -248,70 +263,53 @@ std::optional<QString> TLexaroShell::LastKeyToRestore() {
 
 bool TLexaroShell::StoredFulltext() { return GetInt(kKeyList, "FulltextSearch") != 0; }
 
-void TLexaroShell::checkOpened() {
-  const TDictWrapper* w = State.Dicts.WrapperAt(State.Dicts.Count() - 1);
-  if (!w) return;
-  const IndexCheck check = checkIndexFile(w->FileName);
-  if (w->Id == 0 || check != IndexCheck::ok) {
-    unusable_[w->FileName] = check;
-  } else {
-    unusable_.erase(w->FileName);
-  }
-}
-
-QString TLexaroShell::NotOpenedReason(const TDictWrapper* w) const {
-  auto it = w ? unusable_.find(w->FileName) : unusable_.end();
-  if (it == unusable_.end()) return QString();
-  switch (it->second) {
+QString TLexaroShell::NotOpenedHint(const TDictListItem& item) {
+  QString why;
+  switch (item.Check) {
     case IndexCheck::missing:
-      return lexaro::message("DictFileMissing", "the file is missing");
+      why = lexaro::message("DictFileMissing", "the file is missing");
+      break;
     case IndexCheck::unreadable:
-      return lexaro::message("DictFileUnreadable", "the file cannot be read");
+      why = lexaro::message("DictFileUnreadable", "the file cannot be read");
+      break;
     case IndexCheck::notIndex:
-      return lexaro::message("DictFileNotIndex", "not an index file, or a damaged one");
+      why = lexaro::message("DictFileNotIndex", "not an index file, or a damaged one");
+      break;
     case IndexCheck::ok:
+      why = lexaro::message("DictFileRefused", "the dictionary library could not open it");
       break;
   }
-  return lexaro::message("DictFileRefused", "the dictionary library could not open it");
+  return lexaro::message("DictNotOpenedHint", "Not opened (%2): %1")
+      .arg(lexaro::text(item.FileName), why);
 }
 
 int TLexaroShell::RemoveNotOpened() {
-  std::vector<int> ids;
-  for (int i = 0; i < State.Dicts.Count(); ++i) {
-    const TDictWrapper* w = State.Dicts.WrapperAt(i);
-    if (!Usable(w)) ids.push_back(w->Id);
+  int removed = 0;
+  for (const TDictListItem& item : List.Items()) {
+    // Failed ones may share the identifier 0: each Close takes the first of them.
+    if (!item.Usable && List.Close(item.Id)) ++removed;
   }
-  for (int id : ids) State.Dicts.CloseDict(id);
-  if (!ids.empty()) {
+  if (removed) {
     ApplySearchIndexes();
     SaveDictSet(StoredDictSetFile(), true);
   }
-  return int(ids.size());
+  return removed;
 }
 
 int TLexaroShell::OpenDictionary(const std::string& file, int active) {
-  int id = OpenDictionaryFile(State.Dicts, file, active);
-  checkOpened();
+  int id = List.Open(file, active);
   ApplySearchIndexes();
   return id;
 }
 
-void TLexaroShell::ApplySearchIndexes() {
-  if (State.FulltextSearch) {
-    State.Dicts.AddSearchIndexAll(2);
-    State.Dicts.RemoveSearchIndexAll(1);
-  } else {
-    State.Dicts.RemoveSearchIndexAll(2);
-    State.Dicts.AddSearchIndexAll(1);
-  }
-}
+void TLexaroShell::ApplySearchIndexes() { List.ApplySearchIndexes(State.FulltextSearch); }
 
 void TLexaroShell::CloseAllDictionaries() {
   select(State.DictSetHandle);
   State.Conf.Unload();
   State.Conf.DeleteSection("DICTIONARY");
   select(State.SettingsHandle);
-  State.Dicts.CloseAll();
+  List.CloseAll();
   ApplySearchIndexes();
 }
 
@@ -321,15 +319,14 @@ TSetLoad TLexaroShell::LoadDictSet(const QString& name) {
   out.Path = lexaro::text(fs::path(n).has_parent_path() ? n : State.WorkDir + n);
   std::error_code ec;
   out.Missing = !fs::is_regular_file(lexaro::bytes(out.Path), ec);
-  if (!out.Missing && !looksLikeSettingsFile(out.Path)) {
+  if (!out.Missing && !looksLikeSettingsFile(lexaro::bytes(out.Path))) {
     out.NotASet = true;
     return out;
   }
   CloseAllDictionaries();
   ::LoadDictSet(trees(), State.Dicts, n, State.WorkDir, LexaroDictSet, [&](int, int) {
-    checkOpened();
-    const TDictWrapper* w = State.Dicts.WrapperAt(State.Dicts.Count() - 1);
-    if (!Usable(w)) out.NotOpened << lexaro::text(w->FileName);
+    if (!List.CheckLast())
+      out.NotOpened << lexaro::text(State.Dicts.WrapperAt(State.Dicts.Count() - 1)->FileName);
   });
   ApplySearchIndexes();
   select(State.SettingsHandle);
@@ -359,14 +356,9 @@ bool TLexaroShell::AddSetToHistory(const QString& name, bool write) {
 }
 
 bool TLexaroShell::ToggleDict(int id) {
-  bool active = IsActive(id);
-  if (active) {
-    State.Dicts.DeactivateDict(id);
-  } else {
-    State.Dicts.ActivateDict(id);
-  }
+  const bool active = List.Toggle(id);
   ApplySearchIndexes();
-  return IsActive(id);
+  return active;
 }
 
 std::vector<TSortedKeys::TEntry> TLexaroShell::Query(const QString& key) {

@@ -10,15 +10,16 @@
 #include <QStringList>
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bindings/treeconfdll.h"
+#include "client/conftree.h"
+#include "client/dictlist.h"
 #include "client/dictset.h"
-#include "client/indexcheck.h"
+#include "client/lexarosettings.h"
 #include "client/openeddicts.h"
 #include "lexaro/cards.h"
 #include "lexaro/keylist.h"
@@ -82,6 +83,8 @@ class TLexaroShell {
   TLexaroShell& operator=(const TLexaroShell&) = delete;
 
   LexaroState State;
+  // The opened dictionaries as the dictionary bar lists them, with their commands.
+  TDictList List{State.Dicts};
 
   // Start-up up to binding Reader: Treeconf loaded, the two trees made, the defaults
   // and Lexaro.ini read, WorkDir fixed to programDir and made current, Reader bound.
@@ -89,6 +92,19 @@ class TLexaroShell {
   // message for FailStart.
   QString StartUp(const std::string& programDir, const TWindowSnapshot& defaults);
   bool Started() const { return started_; }
+
+  // The settings as last read from or stored into the settings tree: the walks of
+  // Lexaro's settings table (client/lexarosettings.h) over Settings.
+  TLexaroSettings Settings;
+  TConfTree SettingsTree() const {
+    return TConfTree(const_cast<TTreeconfDll&>(State.Conf), State.SettingsHandle);
+  }
+  // What the options dialog edits: the settings with the running values.
+  TLexaroSettings OptionsCopy();
+  // The options dialog's OK: the edited copy taken and its options stored.
+  void TakeOptions(const TLexaroSettings& edited);
+  // A damaged settings file set aside at start: what to tell the user; else empty.
+  const QString& SetAsideMessage() const { return setAsideMessage_; }
 
   void SetDefaults(const TWindowSnapshot& window);
   // Reads the settings tree into State (with the cuts) and returns what the window
@@ -114,8 +130,6 @@ class TLexaroShell {
   bool StoredFulltext();
   int GetInt(const char* section, const char* item);
   void SetInt(const char* section, const char* item, int value);
-  // The dictionary bar's captions as the options stored them (StoreSettings).
-  bool StoredCaptions();
   // The typing timer's interval: the query delay, never negative.
   int QueryInterval() const { return std::max(0, State.QueryDelay); }
 
@@ -144,10 +158,9 @@ class TLexaroShell {
   bool IsActive(int id) { return State.Dicts.IsActiveDict(id) > 0; }
   // False for a dictionary whose file is missing or is no index file: Reader may
   // still have given it an identifier, but it holds nothing.
-  bool Usable(const TDictWrapper* w) const { return w && !unusable_.count(w->FileName); }
-  // Why a dictionary that is not usable did not open (the file missing, unreadable, no
-  // index file, or refused by Reader); empty for a usable one.
-  QString NotOpenedReason(const TDictWrapper* w) const;
+  bool Usable(const TDictWrapper* w) { return w && List.Usable(w->Id); }
+  // The hint of a dictionary that did not open: its file and why.
+  static QString NotOpenedHint(const TDictListItem& item);
   // Takes every dictionary that did not open out of the set and saves the set file.
   // How many were taken out.
   int RemoveNotOpened();
@@ -160,8 +173,7 @@ class TLexaroShell {
   void select(int handle) { State.Conf.Handle = handle; }
   TDictSetTrees trees();
   bool started_ = false;
-  void checkOpened();
   QStringList setHistory_;
+  QString setAsideMessage_;
   QMap<QString, QString> messages_;
-  std::map<std::string, IndexCheck> unusable_;  // by file name; ok: Reader refused it
 };

@@ -153,6 +153,38 @@ void TQueryFormTest::foreignWorkDir() {
   QVERIFY(!QFile::exists(other.filePath("LexaroDicts.ini")));
 }
 
+void TQueryFormTest::damagedSettingsFile_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<bool>("setAside");
+  QTest::newRow("empty: the library names read as the usual ones") << QByteArray() << false;
+  QTest::newRow("no library names") << QByteArray("[KEYLIST]\r\nQuerySize=7\r\n") << false;
+  QTest::newRow("binary") << QByteArray(
+                                 "\x7f"
+                                 "ELF\0\0\x01binary",
+                                 13)
+                          << true;
+  QTest::newRow("text without sections") << QByteArray("hello\nworld\n") << true;
+}
+
+void TQueryFormTest::damagedSettingsFile() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(bool, setAside);
+  TProgramDir p;
+  p.write("Lexaro.ini", bytes);
+  {
+    auto f = p.start();
+    QVERIFY(!f->Failed());
+    const QString shown = p.messages.shown.join('\n');
+    QCOMPARE(shown.contains("was damaged. It was set aside as " + p.file("Lexaro.ini.damaged")),
+             setAside);
+  }
+  // Set aside whole, never overwritten; the new file is a settings file.
+  if (setAside) QCOMPARE(p.read("Lexaro.ini.damaged"), bytes);
+  QVERIFY(!QFile::exists(p.file("Lexaro.ini.damaged")) || setAside);
+  QCOMPARE(p.value("Lexaro.ini", "LOG", "LastExit"), QString("Success"));
+  QCOMPARE(p.value("Lexaro.ini", "SYSTEM", "WorkDir"), p.path() + "/");
+}
+
 void TQueryFormTest::failStartWithoutReader() {
   TProgramDir p(false);
   QString fruit = p.dict("fruit.idx", kFruit);

@@ -9,6 +9,8 @@ class TQueryFormTest : public QObject {
   void cuts_data();
   void cuts();
   void foreignWorkDir();
+  void damagedSettingsFile_data();
+  void damagedSettingsFile();
   void failStartWithoutReader();
   void typingRefreshesOnceForTheFinalText();
   void noDelayRefreshesAtOnce();
