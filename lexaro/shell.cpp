@@ -2,25 +2,15 @@
 
 #include <unistd.h>
 
-#include <QFile>
 #include <algorithm>
 #include <filesystem>
 
-#include "client/dictset.h"
-#include "client/indexcheck.h"
-#include "client/programshell.h"
-#include "client/recordpage.h"
 #include "lexaro/seams.h"
-#include "platform/files.h"
-#include "platform/limits.h"
-#include "platform/tempfiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSystem = "SYSTEM";
-constexpr const char* kView = "VIEW";
 constexpr const char* kDictSet = "DICT SET";
 constexpr const char* kSetHistory = "DICT SET HISTORY";
 constexpr const char* kKeyList = "KEYLIST";
@@ -36,73 +26,44 @@ TLexaroShell::~TLexaroShell() {
   State.KeyRecords = nullptr;
 }
 
-TDictSetTrees TLexaroShell::trees() {
-  return TDictSetTrees{State.Conf, State.SettingsHandle, State.DictSetHandle};
-}
-
 QString TLexaroShell::StartUp(const std::string& programDir, const TWindowSnapshot& defaults) {
-  // Room for a descriptor per dictionary and held record file; and the record files a
-  // killed run left behind (never those a running program holds) go.
-  platform::raiseOpenFileLimit();
-  platform::removeStaleTempFiles(platform::tempDir(), recordpage::kPrefix);
-  State.WorkDir = platform::folderPath(programDir);
-  if (!State.Conf.Load("Treeconf.dll")) return kTreeconfFailedMessage;
-  State.SettingsHandle = State.Conf.AddIni();
-  State.DictSetHandle = State.Conf.AddIni();
-  select(State.SettingsHandle);
   SetDefaults(defaults);
-  const std::string path = SettingsPath();
-  std::error_code ec;
-  if (fs::is_regular_file(path, ec)) {
-    if (looksLikeSettingsFile(path)) {
-      State.Conf.LoadFromFile(path.c_str());
-    } else if (::access(path.c_str(), R_OK) == 0) {
-      // Not a settings file: set aside, never overwritten; the defaults stay.
-      const std::string aside = setAsideFile(path);
-      setAsideMessage_ =
-          aside.empty()
-              ? lexaro::message("SettingsDamagedKept",
-                                "The settings file %1 is damaged and could not be set aside; "
-                                "the default settings are used.")
-                    .arg(lexaro::text(path))
-              : lexaro::message("SettingsDamaged",
-                                "The settings file %1 was damaged. It was set aside as %2 and "
-                                "the default settings are used.")
-                    .arg(lexaro::text(path), lexaro::text(aside));
-    }
+  const TProgramShell::TStart start = Program.StartUp(programDir);
+  State.WorkDir = Program.WorkDir();
+  State.SettingsHandle = Program.Settings().Handle();
+  State.DictSetHandle = Program.DictSetTree().Handle();
+  select(State.SettingsHandle);
+  if (!start.SetAsideMessage.empty()) {
+    const QString path = lexaro::text(Program.SettingsPath());
+    setAsideMessage_ =
+        start.SetAsideAs.empty()
+            ? lexaro::message("SettingsDamagedKept",
+                              "The settings file %1 is damaged and could not be set aside; "
+                              "the default settings are used.")
+                  .arg(path)
+            : lexaro::message("SettingsDamaged",
+                              "The settings file %1 was damaged. It was set aside as %2 and "
+                              "the default settings are used.")
+                  .arg(path, lexaro::text(start.SetAsideAs));
   }
-  // The working directory is always the program's, whatever the file says.
-  Settings.WorkDir = State.WorkDir;
-  settingstable::writeRow(SettingsTree(), lexaroSettingsTable().front(), Settings);
-  // A damaged or hand-edited file may lack the library names: the usual ones then.
-  State.ReaderDll = SettingsTree().Text("SYSTEM", "ReaderDll");
-  State.KeyscanDll = SettingsTree().Text("SYSTEM", "KeyscanDll");
-  if (State.ReaderDll.empty()) State.ReaderDll = Settings.ReaderDll = "Reader.dll";
-  if (State.KeyscanDll.empty()) State.KeyscanDll = Settings.KeyscanDll = "Keyscan.dll";
-  platform::setCurrentDir(State.WorkDir);
-  if (!State.Dicts.Open(State.ReaderDll.c_str(), State.KeyscanDll.c_str())) {
-    return kReaderFailedMessage;
-  }
-  State.Conf.SetStr("LOG", "LastExit", "Success");
-  const std::string wiki = SettingsTree().Text(kSystem, "WikipediaURL");
-  State.WikipediaURL = wiki.empty() ? kDefaultWikipediaURL : wiki;
-  const std::string download = SettingsTree().Text(kSystem, "DownloadURL");
-  State.DownloadURL = download.empty() ? kDefaultDownloadURL : download;
+  if (!start.Ok) return QString::fromStdString(start.Failure);
+  State.ReaderDll = Settings.ReaderDll;
+  State.KeyscanDll = Settings.KeyscanDll;
+  State.WikipediaURL = Settings.WikipediaURL.empty() ? kDefaultWikipediaURL : Settings.WikipediaURL;
+  State.DownloadURL = Settings.DownloadURL.empty() ? kDefaultDownloadURL : Settings.DownloadURL;
   started_ = true;
   return QString();
 }
 
+// The run-time defaults on the struct; the program shell writes them.
 void TLexaroShell::SetDefaults(const TWindowSnapshot& w) {
-  select(State.SettingsHandle);
   Settings = TLexaroSettings();
-  Settings.WorkDir = State.WorkDir;
   Settings.Top = w.Bounds.top();
   Settings.Left = w.Bounds.left();
   Settings.Height = w.Bounds.height();
   Settings.Width = w.Bounds.width();
   Settings.KeyboardLayout = lexaro::bytes(w.KeyboardLayout);
   Settings.LastKey = lexaro::bytes(w.QueryText);
-  ::setDefaults(SettingsTree(), lexaroSettingsTable(), Settings);
 }
 
 int TLexaroShell::GetInt(const char* section, const char* item) {
@@ -200,32 +161,27 @@ void TLexaroShell::TakeOptions(const TLexaroSettings& edited) {
 }
 
 bool TLexaroShell::SaveSettings(const TWindowSnapshot& w, const QStringList& history) {
-  select(State.SettingsHandle);
-  if (!started_) return State.Conf.SaveToFile(SettingsPath().c_str()) == 1;
+  if (!started_) return Program.SaveSettings();
   StoreSettings(w);
   if (State.UseKeyHistory) {
-    State.Conf.DeleteSection(kKeyHistory);
+    const TConfTree& tree = SettingsTree();
+    tree.DeleteSection(kKeyHistory);
     for (const QString& key : history) {
-      int n = State.Conf.AddSection(kKeyHistory);
-      State.Conf.SetStrSubSection(kKeyHistory, "Key", lexaro::bytes(key).c_str(), n);
+      int n = tree.AddSection(kKeyHistory);
+      tree.SetStrSubSection(kKeyHistory, "Key", lexaro::bytes(key), n);
     }
   }
-  bool ok = State.Conf.SaveToFile(SettingsPath().c_str()) == 1;
-  const char* set = State.Conf.GetStr(kDictSet, "DictSetFile");
-  ok = SaveDictSet(lexaro::text(set), true) && ok;
+  const bool ok = Program.SaveSettings();
   select(State.SettingsHandle);
   return ok;
 }
 
 void TLexaroShell::RecordLastExit(const QString& message) {
-  select(State.SettingsHandle);
-  State.Conf.SetStr("LOG", "LastExit", lexaro::bytes(message).c_str());
+  Program.RecordLastExit(lexaro::bytes(message));
 }
 
 void TLexaroShell::RecordException(const QString& message) {
-  select(State.SettingsHandle);
-  int n = State.Conf.AddSection("EXCEPTION");
-  State.Conf.SetStrSubSection("EXCEPTION", "Message", lexaro::bytes(message).c_str(), n);
+  Program.RecordException(lexaro::bytes(message));
 }
 
 bool TLexaroShell::WorkDirWritable() const { return ::access(State.WorkDir.c_str(), W_OK) == 0; }
@@ -324,10 +280,9 @@ TSetLoad TLexaroShell::LoadDictSet(const QString& name) {
     return out;
   }
   CloseAllDictionaries();
-  ::LoadDictSet(trees(), State.Dicts, n, State.WorkDir, LexaroDictSet, [&](int, int) {
-    if (!List.CheckLast())
-      out.NotOpened << lexaro::text(State.Dicts.WrapperAt(State.Dicts.Count() - 1)->FileName);
-  });
+  for (const std::string& file : Program.LoadDictSet(n).NotOpened) {
+    out.NotOpened << lexaro::text(file);
+  }
   ApplySearchIndexes();
   select(State.SettingsHandle);
   State.Conf.SetStr(kDictSet, "DictSetName", "Default");
@@ -336,8 +291,7 @@ TSetLoad TLexaroShell::LoadDictSet(const QString& name) {
 }
 
 bool TLexaroShell::SaveDictSet(const QString& name, bool automatic) {
-  bool ok = ::SaveDictSet(trees(), State.Dicts, lexaro::bytes(name), State.WorkDir, automatic,
-                          LexaroDictSet) == 1;
+  const bool ok = Program.SaveDictSet(lexaro::bytes(name), automatic);
   AddSetToHistory(name, true);
   return ok;
 }

@@ -1,7 +1,10 @@
-// Lexaro's state and settings without a window: the bindings of Treeconf and Reader,
-// the settings tree (Lexaro.ini) and the dictionary set tree, the opened
-// dictionaries, the key-list query, the key history, the set history. TQueryForm
-// shows this state and forwards the user's commands to it.
+// Lexaro's state and settings without a window. The program shell (client/
+// programshell.h) holds what Glancer shares: the bindings of Treeconf and Reader, the
+// settings tree (Lexaro.ini) and the dictionary set tree, the start-up, the set's load
+// and save, the opened dictionaries and their list. TLexaroShell keeps what is
+// Lexaro's own: the key-list query, the key history, the set history and menu, the
+// cards, and the settings struct the window reads. TQueryForm shows this state and
+// forwards the user's commands to it.
 #pragma once
 
 #include <QMap>
@@ -21,10 +24,15 @@
 #include "client/dictset.h"
 #include "client/lexarosettings.h"
 #include "client/openeddicts.h"
+#include "client/programshell.h"
 #include "lexaro/cards.h"
 #include "lexaro/keylist.h"
 
 struct LexaroState {
+  explicit LexaroState(TProgramShell& program) : Conf(program.Conf), Dicts(program.Dicts) {}
+  LexaroState(const LexaroState&) = delete;
+  LexaroState& operator=(const LexaroState&) = delete;
+
   bool Typing = false;
   int PopupButton = -1;  // the identifier of the dictionary button last clicked; -1 none
   std::string WorkDir;   // absolute, with a trailing '/'
@@ -39,8 +47,8 @@ struct LexaroState {
   bool UseKeyHistory = true;
   int KeyHistorySize = 10;
   bool FulltextSearch = false;
-  TTreeconfDll Conf;
-  TOpenedDicts Dicts;
+  TTreeconfDll& Conf;   // the program shell's
+  TOpenedDicts& Dicts;  // the program shell's
   std::unique_ptr<TCardWindows> OpenedWindows;
   TRecordSet* KeyRecords = nullptr;  // behind the key list; given back when it is refilled
 };
@@ -82,9 +90,19 @@ class TLexaroShell {
   TLexaroShell(const TLexaroShell&) = delete;
   TLexaroShell& operator=(const TLexaroShell&) = delete;
 
-  LexaroState State;
+  // The settings as last read from or stored into the settings tree: the walks of
+  // Lexaro's settings table (client/lexarosettings.h) over Settings.
+  TLexaroSettings Settings;
+
+ private:
+  TTableSettings<TLexaroSettings> settingsPort_{lexaroSettingsTable(), Settings};
+
+ public:
+  // Start-up, the trees, Reader, the set's load and save, shared with Glancer.
+  TProgramShell Program{kLexaroShell, settingsPort_};
+  LexaroState State{Program};
   // The opened dictionaries as the dictionary bar lists them, with their commands.
-  TDictList List{State.Dicts};
+  TDictList& List = Program.List;
 
   // Start-up up to binding Reader: Treeconf loaded, the two trees made, the defaults
   // and Lexaro.ini read, WorkDir fixed to programDir and made current, Reader bound.
@@ -93,12 +111,7 @@ class TLexaroShell {
   QString StartUp(const std::string& programDir, const TWindowSnapshot& defaults);
   bool Started() const { return started_; }
 
-  // The settings as last read from or stored into the settings tree: the walks of
-  // Lexaro's settings table (client/lexarosettings.h) over Settings.
-  TLexaroSettings Settings;
-  TConfTree SettingsTree() const {
-    return TConfTree(const_cast<TTreeconfDll&>(State.Conf), State.SettingsHandle);
-  }
+  const TConfTree& SettingsTree() const { return Program.Settings(); }
   // What the options dialog edits: the settings with the running values.
   TLexaroSettings OptionsCopy();
   // The options dialog's OK: the edited copy taken and its options stored.
@@ -171,7 +184,6 @@ class TLexaroShell {
 
  private:
   void select(int handle) { State.Conf.Handle = handle; }
-  TDictSetTrees trees();
   bool started_ = false;
   QStringList setHistory_;
   QString setAsideMessage_;
