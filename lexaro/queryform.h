@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "lexaro/queryformcontrols.h"
 #include "lexaro/queryline.h"
 #include "lexaro/shell.h"
 
@@ -20,7 +21,7 @@ class TOptionsForm;
 class TAboutForm;
 class TLocalizer;
 
-class TQueryForm : public QMainWindow {
+class TQueryForm : public QMainWindow, public TQueryFormControls {
   Q_OBJECT
  public:
   using LexaroState = ::LexaroState;
@@ -101,10 +102,6 @@ class TQueryForm : public QMainWindow {
   void changeEvent(QEvent* e) override;
 
  private:
-  void createControls();
-  void createActions();
-  void createMenus();
-  void nameControls();
   void connectControls();
   bool handleKey(int key);
   void queryTextChanged();
@@ -132,26 +129,4 @@ class TQueryForm : public QMainWindow {
   TOptionsForm* optionsForm_ = nullptr;
   TAboutForm* aboutForm_ = nullptr;
   TLocalizer* localizer_ = nullptr;
-
- public:
-  // Controls, named as their objectName.
-  QToolBar* ToolBar = nullptr;
-  TDictBar* DictBar = nullptr;
-  TSortedListBox* KeyList = nullptr;
-  TQueryLine* QueryEdit = nullptr;
-  QTimer* Timer = nullptr;
-  QMenu* DictSetPopup = nullptr;
-  QMenu* DictMenu = nullptr;
-  QActionGroup* DictSetGroup = nullptr;
-  QToolButton* LoadDictSetButton = nullptr;
-  QToolButton* OptionsButton = nullptr;
-  QMenu *FileMenu = nullptr, *ViewMenu = nullptr, *ToolsMenu = nullptr, *IndexesMenu = nullptr,
-        *HelpMenu = nullptr;
-  QAction *AddDictAction = nullptr, *LoadDictSetAction = nullptr, *SaveDictSetAction = nullptr,
-          *ExitAction = nullptr, *ToolPanelAction = nullptr, *DictPanelAction = nullptr,
-          *FulltextAction = nullptr, *OptionsAction = nullptr, *DownloadAction = nullptr,
-          *AboutAction = nullptr;
-  QAction *ActivateItem = nullptr, *ActivateAllItem = nullptr, *DeactivateAllItem = nullptr,
-          *MoveLeftItem = nullptr, *MoveRightItem = nullptr, *InfoItem = nullptr,
-          *CloseItem = nullptr, *CloseAllItem = nullptr;
 };
