@@ -583,17 +583,8 @@ void TQueryForm::CloseAll() {
 }
 
 void TQueryForm::ShowInformation() {
-  int id = State().PopupButton;
-  if (id < 0 || !infoForm_) return;
-  TOpenedDicts& d = State().Dicts;
-  int wasActive = d.IsActiveDict(id);
-  d.ActivateDict(id);
-  std::vector<const TParams*> indexes, sources;
-  for (int i = 0; i < d.GetIndexCount(id); ++i) indexes.push_back(d.GetIndexInfo(id, i));
-  for (int i = 0; i < d.GetSourceCount(id); ++i) sources.push_back(d.GetSourceInfo(id, i));
-  infoForm_->ShowInfo(lexaro::text(d.GetDictFileName(id)), d.GetDictInfo(id), d.GetDictOptions(id),
-                      d.GetDictStatistics(id), indexes, sources);
-  if (wasActive <= 0) d.DeactivateDict(id);
+  const int id = State().PopupButton;
+  if (id >= 0 && infoForm_) infoForm_->ShowInfo(shell_.List.Information(id));
 }
 
 void TQueryForm::ToggleFulltext() {
