@@ -379,15 +379,19 @@ void TQueryForm::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
 }
 
-void TQueryForm::ToggleToolPanel() { togglePanel(ToolBar, ToolPanelAction, "ToolBar"); }
+void TQueryForm::ToggleToolPanel() {
+  togglePanel(ToolBar, ToolPanelAction, shell_.Settings.ToolBar, kLexaroToolBar);
+}
 
-void TQueryForm::ToggleDictPanel() { togglePanel(DictBar, DictPanelAction, "DictBar"); }
+void TQueryForm::ToggleDictPanel() {
+  togglePanel(DictBar, DictPanelAction, shell_.Settings.DictBar, kLexaroDictBar);
+}
 
-void TQueryForm::togglePanel(QWidget* panel, QAction* action, const char* setting) {
-  bool show = panel->isHidden();
-  panel->setVisible(show);
-  action->setChecked(show);
-  shell_.SetInt("VIEW", setting, show ? 1 : 0);
+void TQueryForm::togglePanel(QWidget* panel, QAction* action, bool& setting, TSettingKey key) {
+  setting = panel->isHidden();
+  panel->setVisible(setting);
+  action->setChecked(setting);
+  shell_.StoreSetting(key);
   ArrangeControls();
 }
 

@@ -116,7 +116,7 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   void reportSetLoad(const TSetLoad& load);
   void checkSetItems(const QString& name);
   // The tool bar or the dictionary bar shown or hidden, with its menu item and setting.
-  void togglePanel(QWidget* panel, QAction* action, const char* setting);
+  void togglePanel(QWidget* panel, QAction* action, bool& setting, TSettingKey key);
   // The open cards into WINDOW sections, once the ones of the last run were read.
   void recordCards();
 

@@ -96,11 +96,6 @@ void TLexaroShell::TranslateMessages(
   for (const auto& [key, english] : kMessages) messages_[key] = lookUp(key, english);
 }
 
-void TLexaroShell::SetInt(const char* section, const char* item, int value) {
-  select(State.SettingsHandle);
-  State.Conf.SetInt(section, item, value);
-}
-
 TViewSettings TLexaroShell::ApplySettings() {
   ::load(SettingsTree(), lexaroSettingsTable(), Settings);
   const TLexaroSettings& s = Settings;
@@ -207,7 +202,7 @@ QStringList TLexaroShell::StoredKeyHistory() {
 
 QString TLexaroShell::StoredDictSetFile() {
   select(State.SettingsHandle);
-  return lexaro::text(State.Conf.GetStr(kDictSet, "DictSetFile"));
+  return lexaro::text(SettingsTree().Text(kLexaroDictSetFile.Section, kLexaroDictSetFile.Item));
 }
 
 std::optional<QString> TLexaroShell::LastKeyToRestore() {

@@ -142,7 +142,10 @@ class TLexaroShell {
   std::optional<QString> LastKeyToRestore();
   bool StoredFulltext();
   int GetInt(const char* section, const char* item);
-  void SetInt(const char* section, const char* item, int value);
+  // One row of the settings table written from Settings.
+  void StoreSetting(TSettingKey key) {
+    storeItem(SettingsTree(), lexaroSettingsTable(), Settings, key);
+  }
   // The typing timer's interval: the query delay, never negative.
   int QueryInterval() const { return std::max(0, State.QueryDelay); }
 
