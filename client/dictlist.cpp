@@ -103,6 +103,8 @@ TDictListItem TDictList::itemOf(const TDictWrapper* w) {
     if (!icon.empty()) item.IconCaption = icon;
     item.Name = valueOf(info, "DictionaryName");
     item.Hint = valueOf(info, "DictionaryInfo");
+  } else {
+    item.Hint = notOpenedHint(item);
   }
   return item;
 }

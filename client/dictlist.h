@@ -29,7 +29,8 @@ struct TDictListItem {
   std::string IconCaption;
   // Glancer's list caption: DictionaryName, empty when there is none.
   std::string Name;
-  // DictionaryInfo; empty for a dictionary that is not usable (see notOpenedHint).
+  // DictionaryInfo; for a dictionary that is not usable, notOpenedHint(item): why it
+  // is not open (a window may show its own translation instead, from Check and Error).
   std::string Hint;
   // Reader's answer (IsActiveDict non-zero): what a button shows pressed.
   bool Active = false;

@@ -74,15 +74,17 @@ int OpenDictionaryFile(TOpenedDicts& dicts, const std::string& fileName, int act
   return id;
 }
 
+std::string DictSetPath(const std::string& name, const std::string& workDir,
+                        const TDictSetRules& rules) {
+  if (rules.TryNameAsGiven) return fileExists(name) ? name : underDir(workDir, name);
+  return hasFolder(name) ? name : underDir(workDir, name);
+}
+
 TDictSetLoad LoadDictSet(const TDictSetTrees& trees, TOpenedDicts& dicts, const std::string& name,
                          const std::string& workDir, const TDictSetRules& rules,
                          const std::function<void(int, int)>& onOpened) {
   TDictSetLoad out;
-  if (rules.TryNameAsGiven) {
-    out.Path = fileExists(name) ? name : underDir(workDir, name);
-  } else {
-    out.Path = hasFolder(name) ? name : underDir(workDir, name);
-  }
+  out.Path = DictSetPath(name, workDir, rules);
   out.Found = fileExists(out.Path);
   if (!out.Found && rules.MissingKeepsDicts) return out;
 

@@ -64,6 +64,10 @@ std::string DictSetMissingMessage(const std::string& path);
 // the wrapper keeps the absolute name (an empty name stays empty).
 int OpenDictionaryFile(TOpenedDicts& dicts, const std::string& fileName, int active);
 
+// The file LoadDictSet reads for name, by the rules' lookup.
+std::string DictSetPath(const std::string& name, const std::string& workDir,
+                        const TDictSetRules& rules);
+
 // Closes every dictionary and opens those of the set file `name` in file order.
 // onOpened, when given, runs after each dictionary with its id and Active value.
 TDictSetLoad LoadDictSet(const TDictSetTrees& trees, TOpenedDicts& dicts, const std::string& name,

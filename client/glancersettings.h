@@ -51,7 +51,7 @@ struct TGlancerSettings : TProgramSettings {
   bool CtrlInsIns = true;
   bool MorfoEnabled = true;
   std::string McrFile;
-  int LocaleID = kTreeconfMissingInt;  // none chosen
+  int LocaleID = kTreeconfMissingInt;  // none chosen (then never written)
 };
 
 inline constexpr TSettingKey kGlancerDictSetFile{"DICT", "DictSetFile"};

@@ -16,7 +16,7 @@
 //   VIEW      DictBarImage    int   0                   as is        default options
 //   VIEW      DictBarText     int   1                   as is        default options
 //   DICT SET  DictSetFile     text  "LexaroDicts.ini"   as is        default set
-//   DICT SET  DictSetName     text  "Default"           as is        default set
+//   DICT SET  DictSetName     text  "Default"           never        default set
 //   KEYLIST   RestoreLayout   int   1                   == 1         default options
 //   KEYLIST   KeyboardLayout  text  the active layout   as is        default saved
 //   KEYLIST   QuerySize       int   50                  cut to 1000  default saved
@@ -64,7 +64,7 @@ struct TLexaroSettings : TProgramSettings {
   bool UseKeyHistory = true;
   int KeyHistorySize = 10;
   bool FulltextSearch = false;
-  int LocaleID = kTreeconfMissingInt;  // none chosen
+  int LocaleID = kTreeconfMissingInt;  // none chosen (then never written)
 };
 
 // Keys the program addresses one at a time.

@@ -48,13 +48,19 @@ bool looksLikeSettingsFile(const std::string& path) {
 }
 
 std::string setAsideFile(const std::string& path) {
-  // link() never replaces an existing name; the old name goes once the new one holds.
   for (int i = 0; i < 1000; ++i) {
     std::string to = path + ".damaged";
     if (i > 0) to += "." + std::to_string(i);
-    if (::link(path.c_str(), to.c_str()) == 0) {
-      ::unlink(path.c_str());
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
       return to;
+    }
+    if (errno == EINVAL || errno == ENOSYS) {
+      // A file system without the no-replace rename: link() never replaces a name
+      // either, and the old name goes once the new one holds.
+      if (::link(path.c_str(), to.c_str()) == 0) {
+        ::unlink(path.c_str());
+        return to;
+      }
     }
     if (errno != EEXIST) break;
   }
@@ -129,11 +135,13 @@ TProgramShell::TStart TProgramShell::StartUp(const std::string& programDir) {
       settingsTree_.LoadFromFile(path);
     } else if (::access(path.c_str(), R_OK) == 0) {
       out.SetAsideAs = setAsideFile(path);
+      // Left in place when it cannot be moved: then nothing writes over it.
+      keepSettingsFile_ = out.SetAsideAs.empty();
       out.SetAsideMessage =
-          out.SetAsideAs.empty()
+          keepSettingsFile_
               ? "The settings file " + path +
-                    " is damaged and could not be set aside; the default settings are used and "
-                    "it will be replaced when the program ends."
+                    " is damaged and could not be set aside. The default settings are used "
+                    "and will not be saved."
               : "The settings file " + path + " was damaged. It was set aside as " +
                     out.SetAsideAs + " and the default settings are used.";
     }
@@ -170,29 +178,31 @@ void TProgramShell::RecordException(const std::string& message) {
 
 TProgramShell::TSetLoad TProgramShell::LoadDictSet(const std::string& name) {
   TSetLoad out;
-  {
-    // A file offered as a set that is no settings file is not taken: the set file is
-    // rewritten at the end, and would replace it.
-    std::string path = fs::path(name).has_parent_path() || rules_.DictSet->TryNameAsGiven
-                           ? name
-                           : Core().WorkDir + name;
-    if (rules_.DictSet->TryNameAsGiven && !isFile(path)) path = Core().WorkDir + name;
-    if (isFile(path) && !looksLikeSettingsFile(path)) {
-      out.NotASet = true;
-      out.Load.Found = true;
-      out.Load.Path = path;
-      return out;
-    }
+  // A file offered as a set that is no settings file is not taken: the set file is
+  // rewritten at the end, and would replace it.
+  const std::string path = DictSetPath(name, Core().WorkDir, *rules_.DictSet);
+  if (isFile(path) && !looksLikeSettingsFile(path)) {
+    out.NotASet = true;
+    out.Load.Found = true;
+    out.Load.Path = path;
+    return out;
   }
   out.Load = ::LoadDictSet(trees(), Dicts, name, Core().WorkDir, *rules_.DictSet, [&](int, int) {
     if (!List.CheckLast()) out.NotOpened.push_back(Dicts.WrapperAt(Dicts.Count() - 1)->FileName);
   });
   Core().DictSetFile =
       settingsTree_.Text(rules_.DictSet->SettingsSection, rules_.DictSet->SettingsItem);
+  // With the set's name, the rest of its group (Lexaro's DictSetName).
+  settings_.Store(settingsTree_, kSettingSet);
   return out;
 }
 
 bool TProgramShell::SaveDictSet(const std::string& name, bool underWorkDir) {
+  if (underWorkDir) {
+    // The automatic save never replaces a file that is no set (one refused at load).
+    const std::string path = fs::path(name).has_parent_path() ? name : Core().WorkDir + name;
+    if (isFile(path) && !looksLikeSettingsFile(path)) return false;
+  }
   const bool ok =
       ::SaveDictSet(trees(), Dicts, name, Core().WorkDir, underWorkDir, *rules_.DictSet) != 0;
   Core().DictSetFile =
@@ -201,7 +211,7 @@ bool TProgramShell::SaveDictSet(const std::string& name, bool underWorkDir) {
 }
 
 bool TProgramShell::SaveSettings() {
-  if (!settingsTree_.Valid()) return false;
+  if (!settingsTree_.Valid() || keepSettingsFile_) return false;
   if (!started_) return settingsTree_.SaveToFile(SettingsPath()) != 0;
   settings_.Store(settingsTree_, kSettingSaved);
   bool ok = settingsTree_.SaveToFile(SettingsPath()) != 0;

@@ -60,7 +60,7 @@ bool looksLikeSettingsFile(const std::string& path);
 
 // Sets path aside: renames it to path + ".damaged", or, when that name is taken,
 // path + ".damaged." and a number, never replacing a file. The new name, or empty
-// when it could not be renamed.
+// when it could not be renamed (the shell then leaves it alone and saves no settings).
 std::string setAsideFile(const std::string& path);
 
 // The record files a program has written and not yet deleted, each held (see
@@ -97,6 +97,7 @@ class TProgramShell {
  public:
   // settings is not owned and must outlive the shell.
   TProgramShell(const TProgramRules& rules, TSettingsPort& settings);
+  // Deletes the record files still listed; saves nothing (that is End's work).
   ~TProgramShell();
   TProgramShell(const TProgramShell&) = delete;
   TProgramShell& operator=(const TProgramShell&) = delete;
@@ -129,16 +130,20 @@ class TProgramShell {
   void RecordLastExit(const std::string& message);
   void RecordException(const std::string& message);
 
-  // The set's load and save (client/dictset with the program's rules); each
-  // dictionary opened is checked by List; the name recorded in the tree goes into the
-  // struct's DictSetFile too. A file that exists but is not a settings file is not
-  // read (NotASet) and nothing changes.
+  // The set's load and save (client/dictset with the program's rules). Each
+  // dictionary opened is checked by List. The name recorded in the tree goes into the
+  // struct's DictSetFile too; a load then stores the struct's kSettingSet rows
+  // (Lexaro's DictSetName). A file that exists but is not a settings file is not read
+  // (NotASet) and nothing changes.
   struct TSetLoad {
     TDictSetLoad Load;
     bool NotASet = false;
     std::vector<std::string> NotOpened;  // files of dictionaries that are not usable
   };
   TSetLoad LoadDictSet(const std::string& name);
+  // underWorkDir: the automatic save (at the end, or after a change), which writes a
+  // bare name under WorkDir and never replaces a file that is not a settings file
+  // (false then, nothing written). Otherwise name is written as given.
   bool SaveDictSet(const std::string& name, bool underWorkDir);
 
   // Writes a record page into a held record file listed in Records.
@@ -148,7 +153,8 @@ class TProgramShell {
 
   // Stores the kSettingSaved rows, writes the settings file and (once Reader was
   // bound) the set file under the recorded name. Before a successful start only the
-  // settings tree is written. False when a file could not be written.
+  // settings tree is written; nothing is written over a damaged settings file that
+  // could not be set aside. False when a file was not written.
   bool SaveSettings();
   // SaveSettings and every record file deleted; once only. Returns SaveSettings'
   // answer (true when it had run before).
@@ -163,4 +169,5 @@ class TProgramShell {
   TConfTree setTree_;
   bool started_ = false;
   bool ended_ = false;
+  bool keepSettingsFile_ = false;  // a damaged settings file that could not be set aside
 };

@@ -18,7 +18,8 @@
 // Storing. store(tree, table, settings, groups) writes the rows that belong to any of
 // the given groups; a row marked kSettingKeepMissing is left alone while its int value
 // is kTreeconfMissingInt (a value the program never had, such as a locale id that was
-// never chosen).
+// never chosen). A row marked kSettingWriteOnly is never read: it holds a value the
+// program always writes the same (Lexaro's DictSetName).
 #pragma once
 
 #include <climits>
@@ -43,6 +44,7 @@ enum TSettingGroup : unsigned {
   kSettingView = 1u << 4,         // when the user shows or hides a bar
   kSettingSet = 1u << 5,          // when a dictionary set is loaded or saved
   kSettingKeepMissing = 1u << 8,  // flag: not stored while the int is the missing value
+  kSettingWriteOnly = 1u << 9,    // flag: never read; load keeps the struct's value
 };
 constexpr unsigned kSettingAllGroups =
     kSettingStart | kSettingSaved | kSettingOptions | kSettingView | kSettingSet;
@@ -112,6 +114,7 @@ void writeRow(const TConfTree& tree, const TSettingRow<S>& r, const S& s) {
 
 template <class S>
 void readRow(const TConfTree& tree, const TSettingRow<S>& r, S& s) {
+  if (r.Groups & kSettingWriteOnly) return;
   if (r.Int) {
     s.*r.Int = cutInt(tree.GetInt(r.Key.Section, r.Key.Item), r.Cut);
   } else if (r.Bool) {
@@ -141,7 +144,7 @@ void load(const TConfTree& tree, const TSettingsTable<S>& table, S& s) {
 template <class S>
 void store(const TConfTree& tree, const TSettingsTable<S>& table, const S& s,
            unsigned groups = kSettingAllGroups) {
-  groups &= ~kSettingKeepMissing;
+  groups &= ~(kSettingKeepMissing | kSettingWriteOnly);
   for (const auto& r : table) {
     if (r.Groups & groups) settingstable::writeRow(tree, r, s);
   }

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "client/ui/localeids.h"
+#include "vellum/treeconf.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ TLocalizer* firstLocalizer = nullptr;
 const char customMessages[] = "Custom-Messages";
 const char localeSection[] = "Locale";
 const char localeItem[] = "LocaleID";
-const int treeconfMissing = 16777215;
+const int treeconfMissing = kTreeconfMissingInt;
 
 QTabWidget* tabOf(QWidget* w) {
   for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
