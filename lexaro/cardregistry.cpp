@@ -6,6 +6,7 @@
 #include "client/openeddicts.h"
 #include "client/ui/browser.h"
 #include "client/ui/codepage.h"
+#include "client/ui/screenfit.h"
 #include "platform/files.h"
 
 namespace {
@@ -31,6 +32,11 @@ TCardRegistry::TCardRegistry(TOpenedDicts& dicts, const std::string& programDir)
   Context.ProgramDir = programDir;
   if (!Context.ProgramDir.empty() && Context.ProgramDir.back() != '/') Context.ProgramDir += '/';
   Context.TempDir = platform::tempDir();
+  Windows.FitBounds = [](const TBounds& b) {
+    const QRect r = screenfit::fitToScreens(QRect(b.Left, b.Top, b.Width(), b.Height()),
+                                            QSize(TTextForm::kMinWidth, TTextForm::kMinHeight));
+    return TBounds{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+  };
 }
 
 TCardRegistry::~TCardRegistry() {

@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "client/openeddicts.h"
+#include "client/recordpage.h"
 #include "client/ui/codepage.h"
 #include "lexaro/recordfile.h"
+#include "platform/replacefile.h"
 
 namespace {
 
@@ -85,13 +87,25 @@ bool TCardState::IsFirstLocation(const IndexRecord* record) const {
   return !CurrentDict || CurrentDict->At(0) == record;
 }
 
-std::string TCardState::Render(const IndexRecord* record) {
+std::string TCardState::Render(const IndexRecord* record, QString* failure) {
   const std::string_view text(record->text ? record->text : "",
                               record->text ? size_t(std::max(record->length, 0)) : 0);
-  const std::string path = recordfile::writeRecordFile(
-      context.TempDir, record->key ? record->key : "", text, context.ProgramDir);
-  if (!path.empty()) info.TempFiles.push_back(path);
-  return path;
+  platform::THeldTempFile f =
+      recordpage::write(context.TempDir, record->key ? record->key : "", text, context.ProgramDir,
+                        recordpage::TLineEnds::lf);
+  if (f.Path.empty()) {
+    *failure = context
+                   .text("CardNoRecordFile",
+                         "This article cannot be shown: no file for it could be made in the "
+                         "temporary folder %1 (%2).")
+                   .arg(QString::fromLocal8Bit(context.TempDir.c_str()),
+                        QString::fromLocal8Bit(std::strerror(f.Error)));
+    return {};
+  }
+  // Held while the card lists it, so that no other start takes it for a file left over.
+  info.TempFiles.push_back(f.Path);
+  held_.push_back(std::move(f));
+  return info.TempFiles.back();
 }
 
 void TCardState::FoldLineBreaks(IndexRecord* record) {
@@ -99,6 +113,11 @@ void TCardState::FoldLineBreaks(IndexRecord* record) {
 }
 
 void TCardState::DeleteTempFiles() {
+  for (platform::THeldTempFile& f : held_) {
+    std::erase(info.TempFiles, f.Path);
+    platform::releaseHeldTempFile(f, true);
+  }
+  held_.clear();
   for (const std::string& f : info.TempFiles) QFile::remove(QString::fromStdString(f));
   info.TempFiles.clear();
 }
@@ -110,7 +129,8 @@ QString TCardState::FoundInLine() const {
 }
 
 QString TCardState::StatusText(const QString& location) const {
-  return location.startsWith("file://") ? FoundInLine() : location;
+  // A record file, or the page that says one could not be made.
+  return location.startsWith("file://") || location.startsWith("data:") ? FoundInLine() : location;
 }
 
 QString TCardState::WikipediaHint() const {
@@ -124,15 +144,41 @@ std::string TCardState::WikipediaAddress() const {
                                       key.toStdString());
 }
 
-void TCardState::SavePage(const QString& source, const QString& target) {
-  // A web page has no file to copy: nothing is saved, nothing said.
-  if (source.isEmpty() || !QFileInfo(source).isFile()) return;
-  if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) return;
-  QFile::remove(target);
-  QFile::copy(source, target);
+namespace {
+
+// The bytes of path; false with the cause in *error when it cannot be read.
+bool readFile(const QString& path, QByteArray* bytes, QString* error) {
+  QFile in(path);
+  if (!in.open(QIODevice::ReadOnly)) {
+    *error = path + ": " + in.errorString();
+    return false;
+  }
+  *bytes = in.readAll();
+  return true;
 }
 
-bool TCardState::SaveAllPages(const QString& target, const QByteArray& title) const {
+bool replaceWith(const QString& target, const QByteArray& bytes, QString* error) {
+  std::string why;
+  if (platform::replaceFile(QFile::encodeName(target).toStdString(),
+                            {std::string_view(bytes.constData(), size_t(bytes.size()))}, &why)) {
+    return true;
+  }
+  *error = target + ": " + QString::fromLocal8Bit(why.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool TCardState::SavePage(const QString& source, const QString& target, QString* error) {
+  // A web page has no file to copy: nothing is saved, nothing said.
+  if (source.isEmpty() || !QFileInfo(source).isFile()) return true;
+  if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) return true;
+  QByteArray page;
+  return readFile(source, &page, error) && replaceWith(target, page, error);
+}
+
+bool TCardState::SaveAllPages(const QString& target, const QByteArray& title,
+                              QString* error) const {
   std::vector<std::string_view> texts;
   if (CardResult) {
     for (TRecordSet* set : CardResult->Items()) {
@@ -142,18 +188,13 @@ bool TCardState::SaveAllPages(const QString& target, const QByteArray& title) co
     }
   }
   const std::string page = recordfile::allCardsPage(title.toStdString(), texts);
-  QFile out(target);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  out.write(page.data(), qint64(page.size()));
-  out.close();
+  if (!replaceWith(target, QByteArray::fromStdString(page), error)) return false;
   // The sheet beside the file, unless the file went into the program's own folder.
   const QString sheet = QString::fromStdString(context.ProgramDir) + recordfile::kStyleSheet;
   const QString copy = QFileInfo(target).absolutePath() + "/" + recordfile::kStyleSheet;
-  if (QFileInfo(sheet).canonicalFilePath() != QFileInfo(copy).canonicalFilePath()) {
-    QFile::remove(copy);
-    QFile::copy(sheet, copy);
-  }
-  return true;
+  if (QFileInfo(sheet).canonicalFilePath() == QFileInfo(copy).canonicalFilePath()) return true;
+  QByteArray bytes;
+  return readFile(sheet, &bytes, error) && replaceWith(copy, bytes, error);
 }
 
 TResult* TCardState::ReadReference(const QByteArray& key, bool* missing) {

@@ -8,8 +8,10 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "lexaro/openedwindows.h"
+#include "platform/tempfiles.h"
 
 class QWidget;
 class TOpenedDicts;
@@ -28,6 +30,8 @@ struct TCardContext {
   std::function<std::string()> WikipediaURL;
   // Has the localizer translate a window as it is shown.
   std::function<void(QWidget*)> Translate;
+  // Shows an error box over parent (a plain message box when unset).
+  std::function<void(QWidget* parent, const QString& text)> Error;
 
   QString text(const char* key, const char* english) const;
 };
@@ -61,8 +65,8 @@ class TCardState {
   bool IsFirstLocation(const IndexRecord* record) const;
 
   // Writes record into a new record file and lists it with the card's files. Its
-  // path; empty when no file could be made.
-  std::string Render(const IndexRecord* record);
+  // path; empty when no file could be made, with a page saying why in *failure.
+  std::string Render(const IndexRecord* record, QString* failure);
   static void FoldLineBreaks(IndexRecord* record);
   void DeleteTempFiles();
 
@@ -76,12 +80,14 @@ class TCardState {
   std::string WikipediaAddress() const;
 
   // Save card: the page shown (source) copied to target; nothing when source is no
-  // file (a web page) or is target itself.
-  static void SavePage(const QString& source, const QString& target);
+  // file (a web page) or is target itself. target is replaced whole or not at all:
+  // false, with the cause in *error, when it could not be, and then it is as it was.
+  static bool SavePage(const QString& source, const QString& target, QString* error);
   // Save all cards: every record of the result under title into target, with the
-  // style sheet beside it unless target is in the program's folder. False when
-  // target could not be written.
-  bool SaveAllPages(const QString& target, const QByteArray& title) const;
+  // style sheet beside it unless target is in the program's folder; each file
+  // replaced whole or not at all. False, with the cause in *error, when either could
+  // not be written.
+  bool SaveAllPages(const QString& target, const QByteArray& title, QString* error) const;
 
   // A cross-reference to key (in the installation's code page): its articles, owned
   // by the caller, with the card's key now key. Null with *missing false when there
@@ -100,4 +106,5 @@ class TCardState {
  private:
   TCardContext& context;
   TWinInfo& info;
+  std::vector<platform::THeldTempFile> held_;  // the record files listed in info
 };

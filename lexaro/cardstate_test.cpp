@@ -3,6 +3,7 @@
 #include "lexaro/cardstate.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <fstream>
@@ -74,24 +75,72 @@ TEST_F(CardState, ChoicesOutOfRangeChangeNothing) {
   EXPECT_EQ(card.FoundInLine(), QString("Found in 1 dictionaries"));
 }
 
+QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
 TEST_F(CardState, SavingAPageOntoItselfKeepsIt) {
   const std::filesystem::path page = dir / "page.html";
   std::ofstream(page) << "<p>kept</p>";
-  const QString path = QString::fromStdString(page.string());
-  TCardState::SavePage(path, path);
+  const QString path = q(page);
+  QString error;
+  EXPECT_TRUE(TCardState::SavePage(path, path, &error));
   EXPECT_EQ(slurp(page), "<p>kept</p>");
-  TCardState::SavePage(QString(), QString::fromStdString((dir / "none.html").string()));
+  EXPECT_TRUE(TCardState::SavePage(QString(), q(dir / "none.html"), &error));
   EXPECT_FALSE(std::filesystem::exists(dir / "none.html"));
+  EXPECT_TRUE(error.isEmpty());
+}
+
+// A save that cannot be done says so and leaves the chosen file as it was.
+TEST_F(CardState, FailedSavesKeepTheOldFile) {
+  const std::filesystem::path page = dir / "page.html";
+  std::ofstream(page) << "<p>new</p>";
+  std::filesystem::create_directories(dir / "folder");
+  std::ofstream(dir / "folder" / "keep.txt") << "x";
+  QString error;
+  EXPECT_FALSE(TCardState::SavePage(q(page), q(dir / "folder"), &error));
+  EXPECT_TRUE(error.contains("folder")) << error.toStdString();
+  EXPECT_TRUE(std::filesystem::exists(dir / "folder" / "keep.txt"));
+
+  TCardState card(context, info);
+  card.Fill(dicts.Read("alpha"));
+  error.clear();
+  EXPECT_FALSE(card.SaveAllPages(q(dir / "folder"), "alpha", &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "folder"));
+  EXPECT_FALSE(card.SaveAllPages(q(dir / "no" / "all.html"), "x", &error));
+}
+
+TEST_F(CardState, FailedSavesAsAUserKeepTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads and writes anything";
+  const std::filesystem::path page = dir / "page.html";
+  std::ofstream(page) << "<p>new</p>";
+  TCardState card(context, info);
+  card.Fill(dicts.Read("alpha"));
+  QString error;
+  // The page shown cannot be read: the chosen file stays.
+  std::ofstream(dir / "chosen.html") << "<p>old</p>";
+  std::filesystem::permissions(page, std::filesystem::perms::none);
+  error.clear();
+  EXPECT_FALSE(TCardState::SavePage(q(page), q(dir / "chosen.html"), &error));
+  EXPECT_EQ(slurp(dir / "chosen.html"), "<p>old</p>");
+  EXPECT_FALSE(error.isEmpty());
+  // A read-only folder: the old file is not truncated in place.
+  std::filesystem::create_directories(dir / "locked");
+  std::ofstream(dir / "locked" / "all.html") << "<p>old</p>";
+  std::filesystem::permissions(
+      dir / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  EXPECT_FALSE(card.SaveAllPages(q(dir / "locked" / "all.html"), "alpha", &error));
+  EXPECT_EQ(slurp(dir / "locked" / "all.html"), "<p>old</p>");
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
 }
 
 TEST_F(CardState, AllPagesInTheProgramFolderLeaveItsSheetAlone) {
   TCardState card(context, info);
   card.Fill(dicts.Read("alpha"));
-  const QString inProgram = QString::fromStdString((dir / "bin" / "all.html").string());
-  EXPECT_TRUE(card.SaveAllPages(inProgram, "alpha"));
+  const QString inProgram = q(dir / "bin" / "all.html");
+  QString error;
+  EXPECT_TRUE(card.SaveAllPages(inProgram, "alpha", &error));
   EXPECT_EQ(slurp(dir / "bin" / "record.css"), "body {}\n");
   EXPECT_NE(slurp(dir / "bin" / "all.html").find("alpha in D"), std::string::npos);
-  EXPECT_FALSE(card.SaveAllPages(QString::fromStdString((dir / "no" / "all.html").string()), "x"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "client/ui/localizer.h"
 #include "lexaro/seams.h"
@@ -56,10 +57,10 @@ TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
   box->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   connect(IndexCombo, &QComboBox::currentIndexChanged, this, [this](int i) {
-    fillTable(IndexList, i >= 0 && i < int(indexes_.size()) ? indexes_[i] : nullptr);
+    fillTable(IndexList, i >= 0 && i < int(info_.Indexes.size()) ? &info_.Indexes[i] : nullptr);
   });
   connect(SourceCombo, &QComboBox::currentIndexChanged, this, [this](int i) {
-    fillTable(SourceList, i >= 0 && i < int(sources_.size()) ? sources_[i] : nullptr);
+    fillTable(SourceList, i >= 0 && i < int(info_.Sources.size()) ? &info_.Sources[i] : nullptr);
   });
 
   const QList<QPair<QObject*, const char*>> names = {
@@ -95,42 +96,39 @@ QTableWidget* TInfoForm::makeTable() {
   return t;
 }
 
-void TInfoForm::fillTable(QTableWidget* table, const TParams* params) {
+void TInfoForm::fillTable(QTableWidget* table, const TNameValues* values) {
   table->setRowCount(0);
-  if (!params) return;
-  table->setRowCount(params->Count());
-  for (int i = 0; i < params->Count(); ++i) {
-    table->setItem(i, 0, new QTableWidgetItem(lexaro::text(params->NameAt(i))));
-    table->setItem(i, 1, new QTableWidgetItem(lexaro::text(params->ValueAt(i))));
+  if (!values) return;
+  table->setRowCount(int(values->size()));
+  for (int i = 0; i < int(values->size()); ++i) {
+    table->setItem(i, 0, new QTableWidgetItem(lexaro::text((*values)[i].first)));
+    table->setItem(i, 1, new QTableWidgetItem(lexaro::text((*values)[i].second)));
   }
 }
 
-void TInfoForm::Fill(const QString& filePath, const TParams* information, const TParams* options,
-                     const TParams* statistics, const std::vector<const TParams*>& indexes,
-                     const std::vector<const TParams*>& sources) {
-  FileEdit->setText(filePath);
-  fillTable(DictionaryList, information);
-  fillTable(OptionsList, options);
-  fillTable(StatisticsList, statistics);
-  indexes_ = indexes;
-  sources_ = sources;
-  auto fillCombo = [](QComboBox* combo, const std::vector<const TParams*>& list, const char* key) {
+void TInfoForm::Fill(const TDictInformation& info) {
+  info_ = info;
+  FileEdit->setText(lexaro::text(info_.FileName));
+  fillTable(DictionaryList, &info_.Info);
+  fillTable(OptionsList, &info_.Options);
+  fillTable(StatisticsList, &info_.Statistics);
+  auto fillCombo = [](QComboBox* combo, const std::vector<TNameValues>& list, const char* key) {
     combo->blockSignals(true);
     combo->clear();
-    for (const TParams* p : list) combo->addItem(lexaro::text(p ? p->Value(key) : nullptr));
+    for (const TNameValues& p : list) {
+      auto it = std::find_if(p.begin(), p.end(), [&](const auto& nv) { return nv.first == key; });
+      combo->addItem(it == p.end() ? QString() : lexaro::text(it->second));
+    }
     combo->blockSignals(false);
   };
-  fillCombo(IndexCombo, indexes_, "IndexName");
-  fillCombo(SourceCombo, sources_, "SourceName");
-  fillTable(IndexList, indexes_.empty() ? nullptr : indexes_[0]);
-  fillTable(SourceList, sources_.empty() ? nullptr : sources_[0]);
+  fillCombo(IndexCombo, info_.Indexes, "IndexName");
+  fillCombo(SourceCombo, info_.Sources, "SourceName");
+  fillTable(IndexList, info_.Indexes.empty() ? nullptr : &info_.Indexes[0]);
+  fillTable(SourceList, info_.Sources.empty() ? nullptr : &info_.Sources[0]);
 }
 
-void TInfoForm::ShowInfo(const QString& filePath, const TParams* information,
-                         const TParams* options, const TParams* statistics,
-                         const std::vector<const TParams*>& indexes,
-                         const std::vector<const TParams*>& sources) {
-  Fill(filePath, information, options, statistics, indexes, sources);
+void TInfoForm::ShowInfo(const TDictInformation& info) {
+  Fill(info);
   if (TLocalizer* localizer = TLocalizer::instance()) localizer->translate(this);
   for (QTableWidget* t : {DictionaryList, SourceList, IndexList, StatisticsList, OptionsList}) {
     t->setHorizontalHeaderLabels(
@@ -141,7 +139,6 @@ void TInfoForm::ShowInfo(const QString& filePath, const TParams* information,
 
 void TInfoForm::done(int result) {
   FileEdit->clear();
-  indexes_.clear();
-  sources_.clear();
+  info_ = TDictInformation();
   QDialog::done(result);
 }

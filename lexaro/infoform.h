@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <vector>
 
+#include "client/dictlist.h"
 #include "client/views.h"
 
 class QComboBox;
@@ -20,14 +21,10 @@ class TInfoForm : public QDialog {
  public:
   explicit TInfoForm(QWidget* parent = nullptr);
 
-  // Fills the controls and shows the dialog modally. The tables stay Reader's.
-  void ShowInfo(const QString& filePath, const TParams* information, const TParams* options,
-                const TParams* statistics, const std::vector<const TParams*>& indexes,
-                const std::vector<const TParams*>& sources);
+  // Fills the controls and shows the dialog modally.
+  void ShowInfo(const TDictInformation& info);
   // Fills the controls without showing (what ShowInfo shows).
-  void Fill(const QString& filePath, const TParams* information, const TParams* options,
-            const TParams* statistics, const std::vector<const TParams*>& indexes,
-            const std::vector<const TParams*>& sources);
+  void Fill(const TDictInformation& info);
 
   QLineEdit* FileEdit;
   QGroupBox* MetadataGroup;
@@ -40,7 +37,7 @@ class TInfoForm : public QDialog {
   void done(int result) override;
 
  private:
-  static void fillTable(QTableWidget* table, const TParams* params);
+  static void fillTable(QTableWidget* table, const TNameValues* values);
   QTableWidget* makeTable();
-  std::vector<const TParams*> indexes_, sources_;
+  TDictInformation info_;
 };

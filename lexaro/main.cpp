@@ -14,9 +14,23 @@ int main(int argc, char** argv) {
   app.setDesktopFileName("lexaro");
   app.setQuitOnLastWindowClosed(false);
   app.setWindowIcon(QIcon(":/lexaro/lexaro.png"));
+  // A signal ends the program as the close box does; one during the start-up (while
+  // one of its boxes is open) once the main window exists.
+  TQueryForm* running = nullptr;
+  app.quitOnSignals([&running] {
+    if (running) running->EndBySignal();
+  });
+  app.saveOnSessionEnd([&running] {
+    if (running) running->SaveSession();
+  });
   try {
     TQueryForm form(QString::fromStdString(platform::programDir().string()));
     if (form.Failed()) return 1;
+    if (app.ending()) {
+      form.EndBySignal();
+      return 0;
+    }
+    running = &form;
     TOptionsForm options(form.Shell(), &form);
     TAboutForm about(&form);
     TInfoForm info(&form);
@@ -28,6 +42,7 @@ int main(int argc, char** argv) {
     form.show();
     int rc = app.exec();
     app.setExceptionHandler(nullptr);
+    running = nullptr;
     return rc;
   } catch (const std::exception& e) {
     QMessageBox::critical(nullptr, app.applicationName(), QString::fromLocal8Bit(e.what()));

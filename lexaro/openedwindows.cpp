@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "client/openeddicts.h"
 #include "bindings/treeconfdll.h"
+#include "client/openeddicts.h"
 
 namespace {
 constexpr const char* kWindow = "WINDOW";
@@ -39,8 +39,9 @@ TWinInfo& TOpenedWindows::OpenCardWindow(const std::string& key, TResult* result
     windows.push_front(std::move(fresh));
     info->form = factory_(*info);
     if (bounds) {
-      info->form->PlaceCard(*bounds);
-      info->SetBounds(*bounds);
+      const TBounds placed = FitBounds ? FitBounds(*bounds) : *bounds;
+      info->form->PlaceCard(placed);
+      info->SetBounds(placed);
     } else {
       const TScreenArea screen = screen_();
       CascadeLeft += 20;

@@ -104,6 +104,9 @@ class TOpenedWindows {
   int CascadeLeft = 0;
   int CascadeTop = 0;
   int DefaultViewFlags = kToolPanel | kIndexPanel | kMenuBar;
+  // Given bounds (a restored card's) pass through this before a card takes them, when
+  // set: the program fits them to its screens.
+  std::function<TBounds(const TBounds&)> FitBounds;
 
  private:
   TFactory factory_;

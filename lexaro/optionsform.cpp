@@ -164,24 +164,24 @@ TOptionsForm::TOptionsForm(TLexaroShell& shell, QWidget* parent) : QDialog(paren
 
 void TOptionsForm::LoadControls() {
   loading_ = true;
-  LexaroState& s = shell_.State;
+  edited_ = shell_.OptionsCopy();
+  const TLexaroSettings& s = edited_;
   WorkDirEdit->setText(lexaro::text(s.WorkDir));
   WikipediaURLEdit->setText(lexaro::text(s.WikipediaURL));
   QuerySizeSpin->setValue(s.QuerySize);
   QueryDelaySpin->setValue(s.QueryDelay);
   KeyHistorySizeSpin->setValue(s.KeyHistorySize);
-  RestoreLayoutCheck->setChecked(shell_.GetInt("KEYLIST", "RestoreLayout") != 0);
-  RestoreLastKeyCheck->setChecked(shell_.GetInt("KEYLIST", "RestoreLastKey") != 0);
-  UseKeyHistoryCheck->setChecked(shell_.GetInt("KEYLIST", "UseKeyHistory") != 0);
-  bool image = shell_.GetInt("VIEW", "DictBarImage") != 0;
-  bool text = shell_.GetInt("VIEW", "DictBarText") != 0;
+  RestoreLayoutCheck->setChecked(s.RestoreLayout);
+  RestoreLastKeyCheck->setChecked(s.RestoreLastKey);
+  UseKeyHistoryCheck->setChecked(s.UseKeyHistory);
+  const bool image = s.DictBarImage != 0;
+  const bool text = s.DictBarText != 0;
   if (image) ImagesRadioButton->setChecked(true);
   if (text) TextRadioButton->setChecked(true);
   if (image && text) ImagesTextRadioButton->setChecked(true);
   LocaleCombo->refresh();
   loading_ = false;
   modified_ = false;
-  restartNeeded_ = false;
   OptionsStateLabel->clear();
 }
 
@@ -202,19 +202,18 @@ void TOptionsForm::accept() {
 }
 
 void TOptionsForm::Apply() {
-  LexaroState& s = shell_.State;
-  s.Conf.Handle = s.SettingsHandle;
-  s.Conf.SetStr("SYSTEM", "WorkDir", lexaro::bytes(WorkDirEdit->text()).c_str());
+  TLexaroSettings& s = edited_;
+  s.WorkDir = lexaro::bytes(WorkDirEdit->text());
   s.WikipediaURL = lexaro::bytes(WikipediaURLEdit->text());
-  s.Conf.SetStr("SYSTEM", "WikipediaURL", s.WikipediaURL.c_str());
   s.QuerySize = QuerySizeSpin->value();
   s.QueryDelay = QueryDelaySpin->value();
-  shell_.SetInt("KEYLIST", "RestoreLayout", RestoreLayoutCheck->isChecked() ? 1 : 0);
-  shell_.SetInt("KEYLIST", "RestoreLastKey", RestoreLastKeyCheck->isChecked() ? 1 : 0);
+  s.RestoreLayout = RestoreLayoutCheck->isChecked();
+  s.RestoreLastKey = RestoreLastKeyCheck->isChecked();
   s.UseKeyHistory = UseKeyHistoryCheck->isChecked();
   s.KeyHistorySize = KeyHistorySizeSpin->value();
-  bool images = ImagesRadioButton->isChecked() || ImagesTextRadioButton->isChecked();
-  bool text = TextRadioButton->isChecked() || ImagesTextRadioButton->isChecked();
-  shell_.SetInt("VIEW", "DictBarImage", images ? 1 : 0);
-  shell_.SetInt("VIEW", "DictBarText", text ? 1 : 0);
+  const bool images = ImagesRadioButton->isChecked() || ImagesTextRadioButton->isChecked();
+  const bool text = TextRadioButton->isChecked() || ImagesTextRadioButton->isChecked();
+  s.DictBarImage = images ? 1 : 0;
+  s.DictBarText = text ? 1 : 0;
+  shell_.TakeOptions(s);
 }

@@ -1,9 +1,12 @@
-// TOptionsForm, the options dialog: loads its controls from the shell's state and
-// settings tree each time it is shown, marks itself modified when the user changes
-// a setting, and copies the controls back on OK only when modified.
+// TOptionsForm, the options dialog: each time it is shown it takes a copy of the
+// settings (TLexaroShell::OptionsCopy) into its controls, marks itself modified when
+// the user changes a setting, and on OK, only when modified, hands the edited copy
+// back (TakeOptions).
 #pragma once
 
 #include <QDialog>
+
+#include "client/lexarosettings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,7 +25,6 @@ class TOptionsForm : public QDialog {
   TOptionsForm(TLexaroShell& shell, QWidget* parent = nullptr);
 
   bool Modified() const { return modified_; }
-  bool RestartNeeded() const { return restartNeeded_; }
   void LoadControls();
   void Apply();
 
@@ -42,7 +44,7 @@ class TOptionsForm : public QDialog {
  private:
   void markModified();
   TLexaroShell& shell_;
+  TLexaroSettings edited_;
   bool modified_ = false;
-  bool restartNeeded_ = false;
   bool loading_ = false;
 };

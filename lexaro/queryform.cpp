@@ -5,20 +5,50 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include "client/ui/aboutform.h"
+#include "client/ui/application.h"
+#include "client/ui/filedialogs.h"
 #include "client/ui/localizer.h"
+#include "client/ui/screenfit.h"
 #include "client/ui/sortedlist.h"
 #include "lexaro/cardregistry.h"
 #include "lexaro/dictbar.h"
+#include "lexaro/infoform.h"
+#include "lexaro/optionsform.h"
 #include "lexaro/seams.h"
+
+namespace {
+
+constexpr const char* kSetFilter = "INI|*.ini|TXT|*.txt|All files|*.*";
+
+QString msg(const char* key, const char* english) { return lexaro::message(key, english); }
+
+void error(QWidget* parent, const QString& text) {
+  lexaro::TMessages::current().error(parent, msg("ErrorCaption", "Error"), text);
+}
+
+// Names one a line, as many as a box shows on a screen, then how many more there are.
+QString screenful(const QStringList& names) {
+  constexpr int kShown = 20;
+  if (names.size() <= kShown) return names.join('\n');
+  return names.mid(0, kShown).join('\n') + '\n' +
+         msg("AndMore", "... and %1 more").arg(names.size() - kShown);
+}
+
+}  // namespace
 
 TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow(parent) {
   localizer_ = TLocalizer::instance();
@@ -26,10 +56,7 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
     localizer_ = new TLocalizer(this);
     localizer_->setProgramFile(QDir(programDir).filePath("Lexaro"));
   }
-  createControls();
-  createActions();
-  createMenus();
-  nameControls();
+  setupControls(this);
   connectControls();
   setWindowTitle("Mossfox Shell");
   setMinimumSize(150, 150);
@@ -37,9 +64,15 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   QApplication::setStartDragDistance(5);
 
   auto cards = std::make_unique<TCardRegistry>(State().Dicts, lexaro::bytes(programDir));
-  cards->Context.Message = [this](const QString& key) { return Message(key); };
+  cards->Context.Message = [this](const QString& key) {
+    const QString kept = Message(key);
+    return kept.isEmpty() ? lexaro::message(key.toLatin1().constData(), "") : kept;
+  };
   cards->Context.WikipediaURL = [this] { return State().WikipediaURL; };
   cards->Context.Translate = [this](QWidget* w) { localizer_->translate(w); };
+  cards->Context.Error = [](QWidget* card, const QString& text) {
+    lexaro::TMessages::current().error(card, lexaro::message("ErrorCaption", "Error"), text);
+  };
   State().OpenedWindows = std::move(cards);
   TWindowSnapshot defaults{QRect(530, 192, 211, 319),
                            lexaro::TKeyboardLayout::current().currentName(), QString()};
@@ -47,6 +80,10 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   if (!failure.isEmpty()) {
     FailStart(failure);
     return;
+  }
+  if (!shell_.SetAsideMessage().isEmpty()) {
+    lexaro::TMessages::current().error(this, lexaro::message("WarningCaption", "Warning"),
+                                       shell_.SetAsideMessage());
   }
   ApplySettings();
   for (const QString& name : shell_.StoredSetHistory()) AddSetToHistory(name, false);
@@ -56,7 +93,13 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   State().FulltextSearch = shell_.StoredFulltext();
   FulltextAction->setChecked(State().FulltextSearch);
   if (auto last = shell_.LastKeyToRestore()) RefreshKeyList(*last);
-  shell_.RestoreCards();
+  // On the way out already (a signal during a box of the start-up): the cards of the
+  // last run stay recorded as they are, no window is opened for them.
+  auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
+  if (!app || !app->ending()) {
+    shell_.RestoreCards();
+    cardsRestored_ = true;
+  }
   ArrangeControls();
   if (!shell_.WorkDirWritable()) {
     warnSaving(lexaro::message("WorkDirNotWritable",
@@ -79,153 +122,6 @@ void TQueryForm::setDialogs(TInfoForm* info, TOptionsForm* options, TAboutForm* 
   infoForm_ = info;
   optionsForm_ = options;
   aboutForm_ = about;
-}
-
-void TQueryForm::createControls() {
-  ToolBar = new QToolBar(this);
-  ToolBar->setMovable(false);
-  ToolBar->setFloatable(false);
-  ToolBar->setIconSize(QSize(16, 16));
-  ToolBar->toggleViewAction()->setVisible(false);
-  setContextMenuPolicy(Qt::NoContextMenu);
-  addToolBar(Qt::TopToolBarArea, ToolBar);
-
-  auto* central = new QWidget(this);
-  auto* box = new QVBoxLayout(central);
-  box->setContentsMargins(2, 0, 2, 2);
-  box->setSpacing(2);
-  DictBar = new TDictBar(central);
-  KeyList = new TSortedListBox(central);
-  KeyList->setFocusPolicy(Qt::NoFocus);
-  KeyList->setUniformItemSizes(true);
-  QueryEdit = new TQueryLine(central);
-  box->addWidget(DictBar);
-  box->addWidget(KeyList, 1);
-  box->addWidget(QueryEdit);
-  setCentralWidget(central);
-
-  Timer = new QTimer(this);
-  Timer->setSingleShot(true);
-  DictSetPopup = new QMenu(this);
-  DictSetGroup = new QActionGroup(this);
-  DictSetGroup->setExclusive(true);
-  DictMenu = new QMenu(this);
-}
-
-void TQueryForm::createActions() {
-  QStyle* s = style();
-  auto make = [this](QAction*& a, const QString& text, const QKeySequence& key, const QString& hint,
-                     const QIcon& icon = QIcon()) {
-    a = new QAction(icon, text, this);
-    a->setShortcut(key);
-    a->setShortcutContext(Qt::WindowShortcut);
-    a->setToolTip(hint.isEmpty() ? text : hint);
-    addAction(a);
-  };
-  make(AddDictAction, "Add dictionary ...", Qt::Key_Insert, "Add dictionary",
-       s->standardIcon(QStyle::SP_FileIcon));
-  make(LoadDictSetAction, "Load dictionary set ...", QKeySequence("Ctrl+L"),
-       "Load dictionary set from file", s->standardIcon(QStyle::SP_DialogOpenButton));
-  make(SaveDictSetAction, "Save dictionary set...", QKeySequence("Ctrl+S"),
-       "Save current dictionary set to file", s->standardIcon(QStyle::SP_DialogSaveButton));
-  make(ExitAction, "Exit", QKeySequence(), QString());
-  make(ToolPanelAction, "Tool panel", Qt::Key_F6, QString());
-  make(DictPanelAction, "Dictionary panel", Qt::Key_F7, "Show dictionary panel",
-       s->standardIcon(QStyle::SP_FileDialogListView));
-  make(FulltextAction, "Fulltext search", QKeySequence("Ctrl+F"),
-       "Perform search in fulltext index");
-  make(OptionsAction, "Options...", QKeySequence("Ctrl+P"), "Display options dialog",
-       s->standardIcon(QStyle::SP_FileDialogDetailedView));
-  make(DownloadAction, "Download dictionaries...", QKeySequence(), QString());
-  make(AboutAction, "About ...", QKeySequence(), QString());
-  ToolPanelAction->setCheckable(true);
-  DictPanelAction->setCheckable(true);
-  FulltextAction->setCheckable(true);
-
-  auto item = [this](QAction*& a, const QString& text) { a = DictMenu->addAction(text); };
-  item(ActivateItem, "Activate");
-  QFont bold = ActivateItem->font();
-  bold.setBold(true);
-  ActivateItem->setFont(bold);
-  item(ActivateAllItem, "Activate all");
-  item(DeactivateAllItem, "Deactivate all");
-  item(MoveLeftItem, "Move left");
-  item(MoveRightItem, "Move right");
-  DictMenu->addSeparator();
-  item(InfoItem, "Information...");
-  DictMenu->addSeparator();
-  item(CloseItem, "Close");
-  item(CloseAllItem, "Close all");
-}
-
-void TQueryForm::createMenus() {
-  FileMenu = menuBar()->addMenu("&File");
-  FileMenu->addAction(AddDictAction);
-  FileMenu->addAction(LoadDictSetAction);
-  FileMenu->addAction(SaveDictSetAction);
-  FileMenu->addSeparator();
-  FileMenu->addAction(ExitAction);
-  ViewMenu = menuBar()->addMenu("&View");
-  ViewMenu->addAction(ToolPanelAction);
-  ViewMenu->addAction(DictPanelAction);
-  ToolsMenu = menuBar()->addMenu("&Tools");
-  IndexesMenu = ToolsMenu->addMenu("Indexes");
-  IndexesMenu->addAction(FulltextAction);
-  ToolsMenu->addAction(OptionsAction);
-  HelpMenu = menuBar()->addMenu("&Help");
-  HelpMenu->addAction(DownloadAction);
-  HelpMenu->addSeparator();
-  HelpMenu->addAction(AboutAction);
-
-  ToolBar->addAction(AddDictAction);
-  ToolBar->addAction(LoadDictSetAction);
-  LoadDictSetButton = qobject_cast<QToolButton*>(ToolBar->widgetForAction(LoadDictSetAction));
-  LoadDictSetButton->setMenu(DictSetPopup);
-  LoadDictSetButton->setPopupMode(QToolButton::MenuButtonPopup);
-  ToolBar->addAction(SaveDictSetAction);
-  ToolBar->addSeparator();
-  ToolBar->addAction(DictPanelAction);
-  ToolBar->addAction(OptionsAction);
-  OptionsButton = qobject_cast<QToolButton*>(ToolBar->widgetForAction(OptionsAction));
-}
-
-void TQueryForm::nameControls() {
-  setObjectName("QueryForm");
-  const QList<QPair<QObject*, const char*>> names = {
-      {ToolBar, "ToolBar"},
-      {DictBar, "DictBar"},
-      {KeyList, "KeyList"},
-      {QueryEdit, "QueryEdit"},
-      {Timer, "Timer"},
-      {DictSetPopup, "DictSetPopup"},
-      {DictMenu, "DictPopup"},
-      {LoadDictSetButton, "LoadDictSetButton"},
-      {OptionsButton, "OptionsButton"},
-      {FileMenu, "FileMenu"},
-      {ViewMenu, "ViewMenu"},
-      {ToolsMenu, "ToolsMenu"},
-      {IndexesMenu, "IndexesMenu"},
-      {HelpMenu, "HelpMenu"},
-      {AddDictAction, "AddDictAction"},
-      {LoadDictSetAction, "LoadDictSetAction"},
-      {SaveDictSetAction, "SaveDictSetAction"},
-      {ExitAction, "ExitAction"},
-      {ToolPanelAction, "ToolPanelAction"},
-      {DictPanelAction, "DictPanelAction"},
-      {FulltextAction, "FulltextAction"},
-      {OptionsAction, "OptionsAction"},
-      {DownloadAction, "DownloadAction"},
-      {AboutAction, "AboutAction"},
-      {ActivateItem, "ActivateItem"},
-      {ActivateAllItem, "ActivateAllItem"},
-      {DeactivateAllItem, "DeactivateAllItem"},
-      {MoveLeftItem, "MoveLeftItem"},
-      {MoveRightItem, "MoveRightItem"},
-      {InfoItem, "InfoItem"},
-      {CloseItem, "CloseItem"},
-      {CloseAllItem, "CloseAllItem"},
-  };
-  for (auto [object, name] : names) object->setObjectName(name);
 }
 
 void TQueryForm::connectControls() {
@@ -279,8 +175,6 @@ QStringList TQueryForm::History() const {
 
 int TQueryForm::Page() const { return KeyList->pageSize(); }
 
-void TQueryForm::SetDefaults() { shell_.SetDefaults(snapshot()); }
-
 void TQueryForm::ApplySettings() {
   TViewSettings v = shell_.ApplySettings();
   Timer->setInterval(shell_.QueryInterval());
@@ -292,8 +186,10 @@ void TQueryForm::ApplySettings() {
   applyDictBarDisplay(v.Images, v.Captions);
   if (!v.KeyboardLayout.isEmpty()) lexaro::TKeyboardLayout::current().activate(v.KeyboardLayout);
   FulltextAction->setChecked(State().FulltextSearch);
-  move(v.Bounds.topLeft());
-  resize(v.Bounds.size());
+  // Fitted to the screens; the fitted bounds are the ones saved again.
+  const QRect bounds = screenfit::fitToScreens(v.Bounds, minimumSize());
+  move(bounds.topLeft());
+  resize(bounds.size());
   localizer_->setLocaleId(v.LocaleId);
   localizer_->setSettingsFile(lexaro::text(shell_.SettingsPath()));
   localizer_->translateAll();
@@ -308,7 +204,7 @@ void TQueryForm::applyDictBarDisplay(bool images, bool captions) {
 
 void TQueryForm::StoreSettings() {
   shell_.StoreSettings(snapshot());
-  applyDictBarDisplay(shell_.GetInt("VIEW", "DictBarImage") == 1, shell_.StoredCaptions());
+  applyDictBarDisplay(dictBarImages(shell_.Settings), dictBarCaptions(shell_.Settings));
   QueryEdit->setPlain(!State().UseKeyHistory);
 }
 
@@ -447,13 +343,33 @@ void TQueryForm::OpenCard(const QString& key) {
   State().OpenedWindows->OpenCardWindow(key, result, std::nullopt, false);
 }
 
+void TQueryForm::recordCards() {
+  if (cardsRestored_) shell_.SaveCards();
+}
+
+// The application's quit closes every window, this one too: after Exit that close
+// records nothing.
 void TQueryForm::closeEvent(QCloseEvent* e) {
-  shell_.SaveCards();
+  if (!ending_) recordCards();
+  ending_ = true;
   e->accept();
   emit quitRequested();
 }
 
-void TQueryForm::Exit() { emit quitRequested(); }
+void TQueryForm::Exit() {
+  ending_ = true;
+  emit quitRequested();
+}
+
+void TQueryForm::EndBySignal() {
+  if (!ending_) recordCards();
+  ending_ = true;
+}
+
+void TQueryForm::SaveSession() {
+  if (!ending_) recordCards();
+  saveAll();
+}
 
 void TQueryForm::changeEvent(QEvent* e) {
   if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
@@ -463,14 +379,242 @@ void TQueryForm::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
 }
 
-void TQueryForm::ToggleToolPanel() { togglePanel(ToolBar, ToolPanelAction, "ToolBar"); }
+void TQueryForm::ToggleToolPanel() {
+  togglePanel(ToolBar, ToolPanelAction, shell_.Settings.ToolBar, kLexaroToolBar);
+}
 
-void TQueryForm::ToggleDictPanel() { togglePanel(DictBar, DictPanelAction, "DictBar"); }
+void TQueryForm::ToggleDictPanel() {
+  togglePanel(DictBar, DictPanelAction, shell_.Settings.DictBar, kLexaroDictBar);
+}
 
-void TQueryForm::togglePanel(QWidget* panel, QAction* action, const char* setting) {
-  bool show = panel->isHidden();
-  panel->setVisible(show);
-  action->setChecked(show);
-  shell_.SetInt("VIEW", setting, show ? 1 : 0);
+void TQueryForm::togglePanel(QWidget* panel, QAction* action, bool& setting, TSettingKey key) {
+  setting = panel->isHidden();
+  panel->setVisible(setting);
+  action->setChecked(setting);
+  shell_.StoreSetting(key);
   ArrangeControls();
+}
+
+int TQueryForm::OpenDictionary(const QString& file, int active) {
+  return shell_.OpenDictionary(lexaro::bytes(file), active);
+}
+
+void TQueryForm::RebuildDictBar() {
+  std::vector<TDictBar::TButtonInfo> infos;
+  bool popupFound = false;
+  for (const TDictListItem& item : shell_.List.Items()) {
+    infos.push_back({item.Id, lexaro::text(item.IconCaption),
+                     item.Usable ? lexaro::text(item.Hint) : TLexaroShell::NotOpenedHint(item),
+                     item.Active});
+    popupFound = popupFound || item.Id == State().PopupButton;
+  }
+  if (!popupFound) State().PopupButton = -1;
+  DictBar->rebuild(infos);
+}
+
+void TQueryForm::AddDictionaries() {
+  QStringList files = TFileDialogs::current().openFileNames(
+      this, msg("AddDictTitle", "Add dictionary file..."), "IDX files|*.idx|All files|*.*", true);
+  if (files.isEmpty()) return;
+  QStringList failed;
+  for (const QString& file : files) {
+    OpenDictionary(file, 1);
+    if (!shell_.Usable(State().Dicts.WrapperAt(State().Dicts.Count() - 1))) failed << file;
+  }
+  SaveSettings();
+  ArrangeControls();
+  RebuildDictBar();
+  RestartQueryTimer();
+  if (!failed.isEmpty()) {
+    error(this, msg("DictNotOpened",
+                    "Unable to open as a dictionary (not an index file, or a damaged one):\n%1\n"
+                    "It stays in the dictionary set; close it from its button's menu.")
+                    .arg(screenful(failed)));
+  }
+}
+
+void TQueryForm::LoadDictSet(const QString& name) {
+  TSetLoad load = shell_.LoadDictSet(name);
+  if (load.NotASet) {
+    error(this,
+          msg("NotADictSet", "Not a dictionary set file: %1\nNothing was changed.").arg(load.Path));
+    return;
+  }
+  if (load.Missing) {
+    error(this, msg("DictSetMissing", "Dictionary set file doesn't exist: ") + load.Path);
+  }
+  syncSetMenu();
+  checkSetItems(name);
+  RebuildDictBar();
+  if (load.NotOpened.isEmpty()) return;
+  // Kept, they open once their files are back; removed, nobody is asked again.
+  enum { kKeep, kRemove };
+  const int choice = lexaro::TMessages::current().choose(
+      this, msg("ErrorCaption", "Error"),
+      msg("DictsNotOpened",
+          "Unable to open these dictionaries of the set (missing, not index files, or "
+          "damaged):\n%1\nKeep them in the set to have them open once the files are back, or "
+          "remove them from the set.")
+          .arg(screenful(load.NotOpened)),
+      {msg("KeepButton", "Keep"), msg("RemoveButton", "Remove")}, kKeep);
+  if (choice != kRemove) return;
+  shell_.RemoveNotOpened();
+  RebuildDictBar();
+}
+
+void TQueryForm::SaveDictSet(const QString& name, bool automatic) {
+  bool saved = shell_.SaveDictSet(name, automatic);
+  syncSetMenu();
+  checkSetItems(name);
+  if (!saved && !automatic) {
+    error(this, msg("DictSetNotSaved", "Unable to save the dictionary set to %1").arg(name));
+  }
+}
+
+void TQueryForm::AddSetToHistory(const QString& name, bool write) {
+  shell_.AddSetToHistory(name, write);
+  syncSetMenu();
+}
+
+void TQueryForm::syncSetMenu() {
+  const QStringList& names = shell_.SetHistory();
+  for (int i = DictSetPopup->actions().size(); i < names.size(); ++i) {
+    QString caption = names[i];
+    QAction* a = DictSetPopup->addAction(caption.replace('&', "&&"));
+    a->setData(names[i]);
+    a->setCheckable(true);
+    DictSetGroup->addAction(a);
+  }
+}
+
+void TQueryForm::checkSetItems(const QString& name) {
+  for (QAction* a : DictSetPopup->actions()) {
+    if (a->data().toString() == name) a->setChecked(true);
+  }
+}
+
+void TQueryForm::CloseAllDictionaries() {
+  DictBar->rebuild({});
+  State().PopupButton = -1;
+  shell_.CloseAllDictionaries();
+}
+
+void TQueryForm::LoadDictSetCommand() {
+  QStringList files = TFileDialogs::current().openFileNames(
+      this, msg("LoadSetTitle", "Load dictionary set from file..."), kSetFilter, false);
+  if (files.isEmpty()) return;
+  LoadDictSet(files.first());
+  RestartQueryTimer();
+}
+
+void TQueryForm::SaveDictSetCommand() {
+  QString file = TFileDialogs::current().saveFileName(
+      this, msg("SaveSetTitle", "Save dictionary set to file..."), kSetFilter, "ini", false);
+  if (file.isEmpty()) return;
+  SaveDictSet(file, false);
+}
+
+void TQueryForm::SetMenuItemClicked(QAction* item) {
+  QString name = item->data().toString();
+  if (name == shell_.StoredDictSetFile()) {
+    checkSetItems(name);
+    return;
+  }
+  LoadDictSet(name);
+  checkSetItems(shell_.StoredDictSetFile());
+  RestartQueryTimer();
+}
+
+void TQueryForm::DictButtonClicked(int id) {
+  bool active = shell_.ToggleDict(id);
+  if (QToolButton* b = DictBar->button(id)) b->setChecked(active);
+  StartQueryTimer();
+}
+
+void TQueryForm::ShowDictMenu(int id, const QPoint& globalPos) {
+  State().PopupButton = id;
+  ActivateItem->setText(shell_.IsActive(id) ? Message("Deactivate") : Message("Activate"));
+  DictMenu->popup(globalPos);
+}
+
+void TQueryForm::ActivateCommand() {
+  if (State().PopupButton < 0) return;
+  DictButtonClicked(State().PopupButton);
+  SaveSettings();
+  shell_.ApplySearchIndexes();
+}
+
+void TQueryForm::ActivateAll() {
+  for (QToolButton* b : DictBar->buttons()) {
+    if (!b->isChecked()) DictButtonClicked(b->property("dictId").toInt());
+  }
+  SaveSettings();
+}
+
+void TQueryForm::DeactivateAll() {
+  for (QToolButton* b : DictBar->buttons()) {
+    if (b->isChecked()) DictButtonClicked(b->property("dictId").toInt());
+  }
+  SaveSettings();
+}
+
+void TQueryForm::MoveLeft() {
+  if (State().PopupButton < 0) return;
+  shell_.List.Move(State().PopupButton, TDictList::TMove::up);
+  RebuildDictBar();
+  SaveSettings();
+}
+
+void TQueryForm::MoveRight() {
+  if (State().PopupButton < 0) return;
+  shell_.List.Move(State().PopupButton, TDictList::TMove::down);
+  RebuildDictBar();
+  SaveSettings();
+}
+
+void TQueryForm::CloseDictionary() {
+  if (State().PopupButton < 0) return;
+  shell_.List.Close(State().PopupButton);
+  State().PopupButton = -1;
+  SaveSettings();
+  RebuildDictBar();
+  shell_.ApplySearchIndexes();
+}
+
+void TQueryForm::CloseAll() {
+  CloseAllDictionaries();
+  ApplySettings();
+}
+
+void TQueryForm::ShowInformation() {
+  const int id = State().PopupButton;
+  if (id >= 0 && infoForm_) infoForm_->ShowInfo(shell_.List.Information(id));
+}
+
+void TQueryForm::ToggleFulltext() {
+  State().FulltextSearch = !State().FulltextSearch;
+  FulltextAction->setChecked(State().FulltextSearch);
+  shell_.ApplySearchIndexes();
+  RestartQueryTimer();
+}
+
+void TQueryForm::ShowOptions() {
+  if (!optionsForm_) return;
+  OptionsAction->setCheckable(true);
+  OptionsAction->setChecked(true);
+  int result = optionsForm_->exec();
+  OptionsAction->setChecked(false);
+  OptionsAction->setCheckable(false);
+  if (result != QDialog::Accepted) return;
+  StoreSettings();
+  ArrangeControls();
+  RestartQueryTimer();
+}
+
+void TQueryForm::DownloadDictionaries() {
+  QDesktopServices::openUrl(QUrl(lexaro::text(State().DownloadURL)));
+}
+
+void TQueryForm::ShowAbout() {
+  if (aboutForm_) aboutForm_->ShowWithCaption("Shell");
 }

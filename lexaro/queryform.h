@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "lexaro/queryformcontrols.h"
 #include "lexaro/queryline.h"
 #include "lexaro/shell.h"
 
@@ -20,7 +21,7 @@ class TOptionsForm;
 class TAboutForm;
 class TLocalizer;
 
-class TQueryForm : public QMainWindow {
+class TQueryForm : public QMainWindow, public TQueryFormControls {
   Q_OBJECT
  public:
   using LexaroState = ::LexaroState;
@@ -36,7 +37,6 @@ class TQueryForm : public QMainWindow {
   void setDialogs(TInfoForm* info, TOptionsForm* options, TAboutForm* about = nullptr);
 
   // Part of the window's operations that the commands and tests reach.
-  void SetDefaults();
   void ApplySettings();
   void StoreSettings();
   void SaveSettings();
@@ -61,7 +61,13 @@ class TQueryForm : public QMainWindow {
   void AddDictionaries();
   void LoadDictSetCommand();
   void SaveDictSetCommand();
+  // File > Exit: the program ends without recording the open cards.
   void Exit();
+  // A signal ends the program as the close box does: the open cards recorded (the
+  // rest is saved as the window is destroyed).
+  void EndBySignal();
+  // The desktop's session manager asks: everything the close box keeps, on disk now.
+  void SaveSession();
   void ToggleToolPanel();
   void ToggleDictPanel();
   void ToggleFulltext();
@@ -96,10 +102,6 @@ class TQueryForm : public QMainWindow {
   void changeEvent(QEvent* e) override;
 
  private:
-  void createControls();
-  void createActions();
-  void createMenus();
-  void nameControls();
   void connectControls();
   bool handleKey(int key);
   void queryTextChanged();
@@ -114,35 +116,17 @@ class TQueryForm : public QMainWindow {
   void reportSetLoad(const TSetLoad& load);
   void checkSetItems(const QString& name);
   // The tool bar or the dictionary bar shown or hidden, with its menu item and setting.
-  void togglePanel(QWidget* panel, QAction* action, const char* setting);
+  void togglePanel(QWidget* panel, QAction* action, bool& setting, TSettingKey key);
+  // The open cards into WINDOW sections, once the ones of the last run were read.
+  void recordCards();
 
   TLexaroShell shell_;
   bool failed_ = false;
   bool saveWarned_ = false;
+  bool cardsRestored_ = false;  // the WINDOW sections read; recording them anew is right
+  bool ending_ = false;         // Exit, the close box or a signal: the cards are settled
   TInfoForm* infoForm_ = nullptr;
   TOptionsForm* optionsForm_ = nullptr;
   TAboutForm* aboutForm_ = nullptr;
   TLocalizer* localizer_ = nullptr;
-
- public:
-  // Controls, named as their objectName.
-  QToolBar* ToolBar = nullptr;
-  TDictBar* DictBar = nullptr;
-  TSortedListBox* KeyList = nullptr;
-  TQueryLine* QueryEdit = nullptr;
-  QTimer* Timer = nullptr;
-  QMenu* DictSetPopup = nullptr;
-  QMenu* DictMenu = nullptr;
-  QActionGroup* DictSetGroup = nullptr;
-  QToolButton* LoadDictSetButton = nullptr;
-  QToolButton* OptionsButton = nullptr;
-  QMenu *FileMenu = nullptr, *ViewMenu = nullptr, *ToolsMenu = nullptr, *IndexesMenu = nullptr,
-        *HelpMenu = nullptr;
-  QAction *AddDictAction = nullptr, *LoadDictSetAction = nullptr, *SaveDictSetAction = nullptr,
-          *ExitAction = nullptr, *ToolPanelAction = nullptr, *DictPanelAction = nullptr,
-          *FulltextAction = nullptr, *OptionsAction = nullptr, *DownloadAction = nullptr,
-          *AboutAction = nullptr;
-  QAction *ActivateItem = nullptr, *ActivateAllItem = nullptr, *DeactivateAllItem = nullptr,
-          *MoveLeftItem = nullptr, *MoveRightItem = nullptr, *InfoItem = nullptr,
-          *CloseItem = nullptr, *CloseAllItem = nullptr;
 };

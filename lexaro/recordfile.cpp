@@ -1,8 +1,5 @@
 #include "lexaro/recordfile.h"
 
-#include <cstdio>
-
-#include "platform/files.h"
 #include "text/html.h"
 #include "text/url.h"
 
@@ -24,13 +21,6 @@ std::string head(std::string_view title, std::string_view sheet) {
 }
 }  // namespace
 
-std::string recordPage(std::string_view key, std::string_view text, std::string_view programDir) {
-  std::string out = head(key, std::string(programDir) + kStyleSheet);
-  out += text;
-  out += "\n</body></html>";
-  return out;
-}
-
 std::string allCardsPage(std::string_view title, const std::vector<std::string_view>& texts) {
   std::string out = head(title, kStyleSheet);
   for (std::string_view t : texts) {
@@ -39,18 +29,6 @@ std::string allCardsPage(std::string_view title, const std::vector<std::string_v
   }
   out += "</body></html>\n";
   return out;
-}
-
-std::string writeRecordFile(const std::string& dir, std::string_view key, std::string_view text,
-                            std::string_view programDir) {
-  const std::string path = platform::uniqueTempFile(dir, kPrefix);
-  if (path.empty()) return path;
-  const std::string page = recordPage(key, text, programDir);
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(page.data(), 1, page.size(), f);
-    std::fclose(f);
-  }
-  return path;
 }
 
 void foldLineBreaks(char* text, int length) {

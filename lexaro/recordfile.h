@@ -1,37 +1,28 @@
-// The HTML files of the card windows, byte for byte, and the text rules that go with
-// them. Qt-free: keys and texts are bytes in the installation's code page.
-//
-// A record file:
-//   <html><head><title>KEY</title>\n
-//   <link type="text/css" rel="stylesheet" href="PROGRAMDIR record.css"/>\n
-//   </head><body>\n
-//   TEXT\n
-//   </body></html>
-// KEY is HTML-escaped (& < > "); TEXT is the record's bytes as stored, exactly its
-// length: it is the article's HTML.
+// The text rules of the card windows' pages, and the page that Save all cards writes.
+// Qt-free: keys and texts are bytes in the installation's code page. The record file
+// of one article is client/recordpage.h's (with line feeds).
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "client/recordpage.h"
+
 namespace recordfile {
 
-constexpr const char* kPrefix = "vlrc.";
-constexpr const char* kStyleSheet = "record.css";
+constexpr const char* kStyleSheet = recordpage::kStyleSheet;
 
-std::string recordPage(std::string_view key, std::string_view text, std::string_view programDir);
+// The page of one record as a card writes it.
+inline std::string recordPage(std::string_view key, std::string_view text,
+                              std::string_view programDir) {
+  return recordpage::page(key, text, programDir, recordpage::TLineEnds::lf);
+}
 
 // Save all cards: the articles (each up to its first zero byte) one after another,
 // each followed by "<br><br>" and two line feeds, under the title, with the style
 // sheet beside the file.
 std::string allCardsPage(std::string_view title, const std::vector<std::string_view>& texts);
-
-// A new record file in dir (private to the user) holding recordPage(...). Returns
-// its path; the path is returned also when writing failed after the file was made,
-// and is empty when no file could be made.
-std::string writeRecordFile(const std::string& dir, std::string_view key, std::string_view text,
-                            std::string_view programDir);
 
 // Every line feed of text[0..length) but one in the last place becomes a space.
 void foldLineBreaks(char* text, int length);

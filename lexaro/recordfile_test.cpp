@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,7 +41,9 @@ TEST(RecordFile, KeyEscapedInTitleTextAsStored) {
 TEST(RecordFile, WrittenPrivateWithPrefix) {
   const auto dir = std::filesystem::temp_directory_path() / "recordfile_test";
   std::filesystem::create_directories(dir);
-  const std::string path = recordfile::writeRecordFile(dir.string() + "/", "key", "text", "/prog/");
+  platform::THeldTempFile f =
+      recordpage::write(dir.string() + "/", "key", "text", "/prog/", recordpage::TLineEnds::lf);
+  const std::string path = f.Path;
   ASSERT_FALSE(path.empty());
   const std::string name = std::filesystem::path(path).filename().string();
   EXPECT_EQ(name.substr(0, 3), "vlr");
@@ -48,8 +52,11 @@ TEST(RecordFile, WrittenPrivateWithPrefix) {
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+  platform::releaseHeldTempFile(f, true);
   std::filesystem::remove_all(dir);
-  EXPECT_EQ(recordfile::writeRecordFile("/nonexistent-dir/", "k", "t", "/p/"), "");
+  f = recordpage::write("/nonexistent-dir/", "k", "t", "/p/", recordpage::TLineEnds::lf);
+  EXPECT_EQ(f.Path, "");
+  EXPECT_EQ(f.Error, ENOENT);
 }
 
 TEST(RecordFile, AllCardsPage) {

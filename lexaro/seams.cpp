@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "client/ui/codepage.h"
 #include "client/ui/localizer.h"
@@ -48,6 +49,22 @@ void TMessages::error(QWidget* parent, const QString& caption, const QString& te
 }
 void TMessages::plain(QWidget* parent, const QString& text) {
   QMessageBox::information(parent, QApplication::applicationName(), text);
+}
+int TMessages::choose(QWidget* parent, const QString& caption, const QString& text,
+                      const QStringList& buttons, int defaultButton) {
+  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::NoButton, parent);
+  QList<QAbstractButton*> made;
+  for (int i = 0; i < buttons.size(); ++i) {
+    made << box.addButton(
+        buttons[i], i == defaultButton ? QMessageBox::AcceptRole : QMessageBox::DestructiveRole);
+  }
+  if (defaultButton >= 0 && defaultButton < made.size()) {
+    box.setDefaultButton(qobject_cast<QPushButton*>(made[defaultButton]));
+    box.setEscapeButton(made[defaultButton]);
+  }
+  box.exec();
+  const int chosen = int(made.indexOf(box.clickedButton()));
+  return chosen < 0 ? defaultButton : chosen;
 }
 TMessages& TMessages::current() { return messages().get(); }
 void TMessages::setCurrent(TMessages* m) { messages().set(m); }

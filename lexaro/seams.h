@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <string>
 
 class QWidget;
@@ -20,12 +21,16 @@ std::string bytes(const QString& text);
 // one; "\n" in a language file is a line break.
 QString message(const char* key, const char* english);
 
-// Modal message boxes with one OK button.
+// Modal message boxes: with one OK button, or an error box that offers a choice.
 class TMessages {
  public:
   virtual ~TMessages() = default;
   virtual void error(QWidget* parent, const QString& caption, const QString& text);
   virtual void plain(QWidget* parent, const QString& text);
+  // An error box with the buttons given; Enter and Esc choose defaultButton. The index
+  // of the button chosen; defaultButton when the box was closed otherwise.
+  virtual int choose(QWidget* parent, const QString& caption, const QString& text,
+                     const QStringList& buttons, int defaultButton);
   static TMessages& current();
   static void setCurrent(TMessages* messages);
 };

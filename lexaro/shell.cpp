@@ -2,37 +2,19 @@
 
 #include <unistd.h>
 
-#include <QFile>
 #include <algorithm>
 #include <filesystem>
 
-#include "client/dictset.h"
-#include "client/indexcheck.h"
 #include "lexaro/seams.h"
-#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSystem = "SYSTEM";
-constexpr const char* kView = "VIEW";
 constexpr const char* kDictSet = "DICT SET";
 constexpr const char* kSetHistory = "DICT SET HISTORY";
 constexpr const char* kKeyList = "KEYLIST";
 constexpr const char* kKeyHistory = "KEY HISTORY";
-
-// A file the user offers as a dictionary set is one when it is empty or text with at
-// least one section header; Treeconf would read anything, and the set file is
-// rewritten at exit, so a wrong file chosen must not be taken.
-bool looksLikeSettingsFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  QByteArray head = f.read(1 << 16);
-  if (head.contains('\0')) return false;
-  if (head.trimmed().isEmpty()) return true;
-  return head.startsWith('[') || head.contains("\n[");
-}
 
 }  // namespace
 
@@ -44,76 +26,50 @@ TLexaroShell::~TLexaroShell() {
   State.KeyRecords = nullptr;
 }
 
-TDictSetTrees TLexaroShell::trees() {
-  return TDictSetTrees{State.Conf, State.SettingsHandle, State.DictSetHandle};
-}
-
 QString TLexaroShell::StartUp(const std::string& programDir, const TWindowSnapshot& defaults) {
-  State.WorkDir = platform::folderPath(programDir);
-  if (!State.Conf.Load("Treeconf.dll")) {
-    return "Unable to load Treeconf module. Exiting...";
-  }
-  State.SettingsHandle = State.Conf.AddIni();
-  State.DictSetHandle = State.Conf.AddIni();
-  select(State.SettingsHandle);
   SetDefaults(defaults);
-  std::error_code ec;
-  if (fs::exists(SettingsPath(), ec)) State.Conf.LoadFromFile(SettingsPath().c_str());
-  // The working directory is always the program's, whatever the file says.
-  State.Conf.SetStr(kSystem, "WorkDir", State.WorkDir.c_str());
-  const char* reader = State.Conf.GetStr(kSystem, "ReaderDll");
-  const char* keyscan = State.Conf.GetStr(kSystem, "KeyscanDll");
-  State.ReaderDll = reader ? reader : "";
-  State.KeyscanDll = keyscan ? keyscan : "";
-  platform::setCurrentDir(State.WorkDir);
-  if (!State.Dicts.Open(State.ReaderDll.c_str(), State.KeyscanDll.c_str())) {
-    return "Unable to load Reader/Keyscan modules. Exiting...";
+  const TProgramShell::TStart start = Program.StartUp(programDir);
+  State.WorkDir = Program.WorkDir();
+  State.SettingsHandle = Program.Settings().Handle();
+  State.DictSetHandle = Program.DictSetTree().Handle();
+  select(State.SettingsHandle);
+  if (!start.SetAsideMessage.empty()) {
+    const QString path = lexaro::text(Program.SettingsPath());
+    setAsideMessage_ =
+        start.SetAsideAs.empty()
+            ? lexaro::message("SettingsDamagedKept",
+                              "The settings file %1 is damaged and could not be set aside; "
+                              "the default settings are used.")
+                  .arg(path)
+            : lexaro::message("SettingsDamaged",
+                              "The settings file %1 was damaged. It was set aside as %2 and "
+                              "the default settings are used.")
+                  .arg(path, lexaro::text(start.SetAsideAs));
   }
-  State.Conf.SetStr("LOG", "LastExit", "Success");
-  const char* wiki = State.Conf.GetStr(kSystem, "WikipediaURL");
-  State.WikipediaURL = wiki && *wiki ? wiki : kDefaultWikipediaURL;
-  const char* download = State.Conf.GetStr(kSystem, "DownloadURL");
-  State.DownloadURL = download && *download ? download : kDefaultDownloadURL;
+  if (!start.Ok) return QString::fromStdString(start.Failure);
+  State.ReaderDll = Settings.ReaderDll;
+  State.KeyscanDll = Settings.KeyscanDll;
+  State.WikipediaURL = Settings.WikipediaURL.empty() ? kDefaultWikipediaURL : Settings.WikipediaURL;
+  State.DownloadURL = Settings.DownloadURL.empty() ? kDefaultDownloadURL : Settings.DownloadURL;
   started_ = true;
   return QString();
 }
 
+// The run-time defaults on the struct; the program shell writes them.
 void TLexaroShell::SetDefaults(const TWindowSnapshot& w) {
-  select(State.SettingsHandle);
-  auto& c = State.Conf;
-  c.SetStr(kSystem, "WorkDir", State.WorkDir.c_str());
-  c.SetStr(kSystem, "ReaderDll", "Reader.dll");
-  c.SetStr(kSystem, "KeyscanDll", "Keyscan.dll");
-  c.SetStr(kSystem, "WikipediaURL", kDefaultWikipediaURL);
-  c.SetStr(kSystem, "DownloadURL", kDefaultDownloadURL);
-  c.SetInt(kView, "DictBar", 1);
-  c.SetInt(kView, "ToolBar", 1);
-  c.SetInt(kView, "MenuBar", 1);
-  c.SetInt(kView, "Top", w.Bounds.top());
-  c.SetInt(kView, "Left", w.Bounds.left());
-  c.SetInt(kView, "Height", w.Bounds.height());
-  c.SetInt(kView, "Width", w.Bounds.width());
-  c.SetInt(kView, "DictBarImage", 0);
-  c.SetInt(kView, "DictBarText", 1);
-  c.SetStr(kDictSet, "DictSetFile", "LexaroDicts.ini");
-  c.SetStr(kDictSet, "DictSetName", "Default");
-  c.SetInt(kKeyList, "RestoreLayout", 1);
-  c.SetStr(kKeyList, "KeyboardLayout", lexaro::bytes(w.KeyboardLayout).c_str());
-  c.SetInt(kKeyList, "QuerySize", 50);
-  c.SetInt(kKeyList, "QueryDelay", 10);
-  c.SetInt(kKeyList, "RestoreLastKey", 1);
-  c.SetStr(kKeyList, "LastKey", lexaro::bytes(w.QueryText).c_str());
-  c.SetInt(kKeyList, "UseKeyHistory", 1);
-  c.SetInt(kKeyList, "KeyHistorySize", 10);
-  c.SetInt(kKeyList, "FulltextSearch", 0);
+  Settings = TLexaroSettings();
+  Settings.Top = w.Bounds.top();
+  Settings.Left = w.Bounds.left();
+  Settings.Height = w.Bounds.height();
+  Settings.Width = w.Bounds.width();
+  Settings.KeyboardLayout = lexaro::bytes(w.KeyboardLayout);
+  Settings.LastKey = lexaro::bytes(w.QueryText);
 }
 
 int TLexaroShell::GetInt(const char* section, const char* item) {
   select(State.SettingsHandle);
   return State.Conf.GetInt(section, item);
 }
-
-bool TLexaroShell::StoredCaptions() { return GetInt(kView, "DictBarText") != 0; }
 
 void TLexaroShell::RestoreCards() {
   select(State.SettingsHandle);
@@ -140,77 +96,87 @@ void TLexaroShell::TranslateMessages(
   for (const auto& [key, english] : kMessages) messages_[key] = lookUp(key, english);
 }
 
-void TLexaroShell::SetInt(const char* section, const char* item, int value) {
-  select(State.SettingsHandle);
-  State.Conf.SetInt(section, item, value);
-}
-
 TViewSettings TLexaroShell::ApplySettings() {
-  select(State.SettingsHandle);
-  auto& c = State.Conf;
-  State.QuerySize = std::min(c.GetInt(kKeyList, "QuerySize"), 1000);
-  State.QueryDelay = std::min(c.GetInt(kKeyList, "QueryDelay"), 1000);
-  State.UseKeyHistory = c.GetInt(kKeyList, "UseKeyHistory") != 0;
-  State.KeyHistorySize = std::min(c.GetInt(kKeyList, "KeyHistorySize"), 100);
+  ::load(SettingsTree(), lexaroSettingsTable(), Settings);
+  const TLexaroSettings& s = Settings;
+  State.QuerySize = s.QuerySize;
+  State.QueryDelay = s.QueryDelay;
+  State.UseKeyHistory = s.UseKeyHistory;
+  State.KeyHistorySize = s.KeyHistorySize;
+  State.FulltextSearch = s.FulltextSearch;
   TViewSettings v;
-  v.ToolBar = c.GetInt(kView, "ToolBar") == 1;
-  v.DictBar = c.GetInt(kView, "DictBar") == 1;
-  v.Images = c.GetInt(kView, "DictBarImage") == 1;
-  v.Captions = !(v.Images && c.GetInt(kView, "DictBarText") != 1);
-  if (c.GetInt(kKeyList, "RestoreLayout") == 1) {
-    v.KeyboardLayout = lexaro::text(c.GetStr(kKeyList, "KeyboardLayout"));
-  }
-  State.FulltextSearch = c.GetInt(kKeyList, "FulltextSearch") != 0;
-  v.Bounds = QRect(c.GetInt(kView, "Left"), c.GetInt(kView, "Top"), c.GetInt(kView, "Width"),
-                   c.GetInt(kView, "Height"));
-  int locale = c.GetInt("Locale", "LocaleID");
-  v.LocaleId = locale == kMissing ? -1 : locale;
+  v.ToolBar = s.ToolBar;
+  v.DictBar = s.DictBar;
+  v.Images = dictBarImages(s);
+  v.Captions = dictBarCaptions(s);
+  if (s.RestoreLayout) v.KeyboardLayout = lexaro::text(s.KeyboardLayout);
+  v.Bounds = QRect(s.Left, s.Top, s.Width, s.Height);
+  v.LocaleId = s.LocaleID == kMissing ? -1 : s.LocaleID;
   return v;
 }
 
 void TLexaroShell::StoreSettings(const TWindowSnapshot& w) {
-  select(State.SettingsHandle);
-  auto& c = State.Conf;
-  c.SetInt(kView, "Top", w.Bounds.top());
-  c.SetInt(kView, "Left", w.Bounds.left());
-  c.SetInt(kView, "Height", w.Bounds.height());
-  c.SetInt(kView, "Width", w.Bounds.width());
-  c.SetStr(kKeyList, "KeyboardLayout", lexaro::bytes(w.KeyboardLayout).c_str());
-  c.SetStr(kKeyList, "LastKey", lexaro::bytes(w.QueryText).c_str());
-  c.SetInt(kKeyList, "QuerySize", State.QuerySize);
-  c.SetInt(kKeyList, "QueryDelay", State.QueryDelay);
-  c.SetInt(kKeyList, "UseKeyHistory", State.UseKeyHistory ? 1 : 0);
-  c.SetInt(kKeyList, "KeyHistorySize", State.KeyHistorySize);
-  c.SetInt(kKeyList, "FulltextSearch", State.FulltextSearch ? 1 : 0);
+  Settings.Top = w.Bounds.top();
+  Settings.Left = w.Bounds.left();
+  Settings.Height = w.Bounds.height();
+  Settings.Width = w.Bounds.width();
+  Settings.KeyboardLayout = lexaro::bytes(w.KeyboardLayout);
+  Settings.LastKey = lexaro::bytes(w.QueryText);
+  Settings.QuerySize = State.QuerySize;
+  Settings.QueryDelay = State.QueryDelay;
+  Settings.UseKeyHistory = State.UseKeyHistory;
+  Settings.KeyHistorySize = State.KeyHistorySize;
+  Settings.FulltextSearch = State.FulltextSearch;
+  // The language is the localizer's to store.
+  const int locale = Settings.LocaleID;
+  Settings.LocaleID = kMissing;
+  ::store(SettingsTree(), lexaroSettingsTable(), Settings, kSettingSaved);
+  Settings.LocaleID = locale;
+}
+
+TLexaroSettings TLexaroShell::OptionsCopy() {
+  TLexaroSettings copy = Settings;
+  ::load(SettingsTree(), lexaroSettingsTable(), copy);
+  copy.WorkDir = State.WorkDir;
+  copy.WikipediaURL = State.WikipediaURL;
+  copy.QuerySize = State.QuerySize;
+  copy.QueryDelay = State.QueryDelay;
+  copy.KeyHistorySize = State.KeyHistorySize;
+  return copy;
+}
+
+void TLexaroShell::TakeOptions(const TLexaroSettings& edited) {
+  Settings = edited;
+  State.WikipediaURL = edited.WikipediaURL;
+  State.QuerySize = edited.QuerySize;
+  State.QueryDelay = edited.QueryDelay;
+  State.UseKeyHistory = edited.UseKeyHistory;
+  State.KeyHistorySize = edited.KeyHistorySize;
+  ::store(SettingsTree(), lexaroSettingsTable(), Settings, kSettingOptions);
 }
 
 bool TLexaroShell::SaveSettings(const TWindowSnapshot& w, const QStringList& history) {
-  select(State.SettingsHandle);
-  if (!started_) return State.Conf.SaveToFile(SettingsPath().c_str()) == 1;
+  if (!started_) return Program.SaveSettings();
   StoreSettings(w);
   if (State.UseKeyHistory) {
-    State.Conf.DeleteSection(kKeyHistory);
+    const TConfTree& tree = SettingsTree();
+    tree.DeleteSection(kKeyHistory);
     for (const QString& key : history) {
-      int n = State.Conf.AddSection(kKeyHistory);
-      State.Conf.SetStrSubSection(kKeyHistory, "Key", lexaro::bytes(key).c_str(), n);
+      int n = tree.AddSection(kKeyHistory);
+      tree.SetStrSubSection(kKeyHistory, "Key", lexaro::bytes(key), n);
     }
   }
-  bool ok = State.Conf.SaveToFile(SettingsPath().c_str()) == 1;
-  const char* set = State.Conf.GetStr(kDictSet, "DictSetFile");
-  ok = SaveDictSet(lexaro::text(set), true) && ok;
+  const bool ok = Program.SaveSettings();
   select(State.SettingsHandle);
   return ok;
 }
 
 void TLexaroShell::RecordLastExit(const QString& message) {
-  select(State.SettingsHandle);
-  State.Conf.SetStr("LOG", "LastExit", lexaro::bytes(message).c_str());
+  Program.RecordLastExit(lexaro::bytes(message));
 }
 
 void TLexaroShell::RecordException(const QString& message) {
-  select(State.SettingsHandle);
-  int n = State.Conf.AddSection("EXCEPTION");
-  State.Conf.SetStrSubSection("EXCEPTION", "Message", lexaro::bytes(message).c_str(), n);
+  Program.RecordException(lexaro::bytes(message));
 }
 
 bool TLexaroShell::WorkDirWritable() const { return ::access(State.WorkDir.c_str(), W_OK) == 0; }
@@ -236,7 +202,7 @@ QStringList TLexaroShell::StoredKeyHistory() {
 
 QString TLexaroShell::StoredDictSetFile() {
   select(State.SettingsHandle);
-  return lexaro::text(State.Conf.GetStr(kDictSet, "DictSetFile"));
+  return lexaro::text(SettingsTree().Text(kLexaroDictSetFile.Section, kLexaroDictSetFile.Item));
 }
 
 std::optional<QString> TLexaroShell::LastKeyToRestore() {
@@ -248,39 +214,53 @@ std::optional<QString> TLexaroShell::LastKeyToRestore() {
 
 bool TLexaroShell::StoredFulltext() { return GetInt(kKeyList, "FulltextSearch") != 0; }
 
-void TLexaroShell::checkOpened() {
-  const TDictWrapper* w = State.Dicts.WrapperAt(State.Dicts.Count() - 1);
-  if (!w) return;
-  if (w->Id == 0 || checkIndexFile(w->FileName) != IndexCheck::ok) {
-    unusable_.insert(w->FileName);
-  } else {
-    unusable_.erase(w->FileName);
+QString TLexaroShell::NotOpenedHint(const TDictListItem& item) {
+  QString why;
+  switch (item.Check) {
+    case IndexCheck::missing:
+      why = lexaro::message("DictFileMissing", "the file is missing");
+      break;
+    case IndexCheck::unreadable:
+      why = lexaro::message("DictFileUnreadable", "the file cannot be read");
+      break;
+    case IndexCheck::notIndex:
+      why = lexaro::message("DictFileNotIndex", "not an index file, or a damaged one");
+      break;
+    case IndexCheck::ok:
+      why = lexaro::message("DictFileRefused", "the dictionary library could not open it");
+      break;
   }
+  return lexaro::message("DictNotOpenedHint", "Not opened (%2): %1")
+      .arg(lexaro::text(item.FileName), why);
+}
+
+int TLexaroShell::RemoveNotOpened() {
+  int removed = 0;
+  for (const TDictListItem& item : List.Items()) {
+    // Failed ones may share the identifier 0: each Close takes the first of them.
+    if (!item.Usable && List.Close(item.Id)) ++removed;
+  }
+  if (removed) {
+    ApplySearchIndexes();
+    SaveDictSet(StoredDictSetFile(), true);
+  }
+  return removed;
 }
 
 int TLexaroShell::OpenDictionary(const std::string& file, int active) {
-  int id = OpenDictionaryFile(State.Dicts, file, active);
-  checkOpened();
+  int id = List.Open(file, active);
   ApplySearchIndexes();
   return id;
 }
 
-void TLexaroShell::ApplySearchIndexes() {
-  if (State.FulltextSearch) {
-    State.Dicts.AddSearchIndexAll(2);
-    State.Dicts.RemoveSearchIndexAll(1);
-  } else {
-    State.Dicts.RemoveSearchIndexAll(2);
-    State.Dicts.AddSearchIndexAll(1);
-  }
-}
+void TLexaroShell::ApplySearchIndexes() { List.ApplySearchIndexes(State.FulltextSearch); }
 
 void TLexaroShell::CloseAllDictionaries() {
   select(State.DictSetHandle);
   State.Conf.Unload();
   State.Conf.DeleteSection("DICTIONARY");
   select(State.SettingsHandle);
-  State.Dicts.CloseAll();
+  List.CloseAll();
   ApplySearchIndexes();
 }
 
@@ -290,16 +270,14 @@ TSetLoad TLexaroShell::LoadDictSet(const QString& name) {
   out.Path = lexaro::text(fs::path(n).has_parent_path() ? n : State.WorkDir + n);
   std::error_code ec;
   out.Missing = !fs::is_regular_file(lexaro::bytes(out.Path), ec);
-  if (!out.Missing && !looksLikeSettingsFile(out.Path)) {
+  if (!out.Missing && !looksLikeSettingsFile(lexaro::bytes(out.Path))) {
     out.NotASet = true;
     return out;
   }
   CloseAllDictionaries();
-  ::LoadDictSet(trees(), State.Dicts, n, State.WorkDir, LexaroDictSet, [&](int, int) {
-    checkOpened();
-    const TDictWrapper* w = State.Dicts.WrapperAt(State.Dicts.Count() - 1);
-    if (!Usable(w)) out.NotOpened << lexaro::text(w->FileName);
-  });
+  for (const std::string& file : Program.LoadDictSet(n).NotOpened) {
+    out.NotOpened << lexaro::text(file);
+  }
   ApplySearchIndexes();
   select(State.SettingsHandle);
   State.Conf.SetStr(kDictSet, "DictSetName", "Default");
@@ -308,8 +286,7 @@ TSetLoad TLexaroShell::LoadDictSet(const QString& name) {
 }
 
 bool TLexaroShell::SaveDictSet(const QString& name, bool automatic) {
-  bool ok = ::SaveDictSet(trees(), State.Dicts, lexaro::bytes(name), State.WorkDir, automatic,
-                          LexaroDictSet) == 1;
+  const bool ok = Program.SaveDictSet(lexaro::bytes(name), automatic);
   AddSetToHistory(name, true);
   return ok;
 }
@@ -328,14 +305,9 @@ bool TLexaroShell::AddSetToHistory(const QString& name, bool write) {
 }
 
 bool TLexaroShell::ToggleDict(int id) {
-  bool active = IsActive(id);
-  if (active) {
-    State.Dicts.DeactivateDict(id);
-  } else {
-    State.Dicts.ActivateDict(id);
-  }
+  const bool active = List.Toggle(id);
   ApplySearchIndexes();
-  return IsActive(id);
+  return active;
 }
 
 std::vector<TSortedKeys::TEntry> TLexaroShell::Query(const QString& key) {

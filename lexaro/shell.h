@@ -1,7 +1,10 @@
-// Lexaro's state and settings without a window: the bindings of Treeconf and Reader,
-// the settings tree (Lexaro.ini) and the dictionary set tree, the opened
-// dictionaries, the key-list query, the key history, the set history. TQueryForm
-// shows this state and forwards the user's commands to it.
+// Lexaro's state and settings without a window. The program shell (client/
+// programshell.h) holds what Glancer shares: the bindings of Treeconf and Reader, the
+// settings tree (Lexaro.ini) and the dictionary set tree, the start-up, the set's load
+// and save, the opened dictionaries and their list. TLexaroShell keeps what is
+// Lexaro's own: the key-list query, the key history, the set history and menu, the
+// cards, and the settings struct the window reads. TQueryForm shows this state and
+// forwards the user's commands to it.
 #pragma once
 
 #include <QMap>
@@ -12,17 +15,24 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "bindings/treeconfdll.h"
+#include "client/conftree.h"
+#include "client/dictlist.h"
 #include "client/dictset.h"
+#include "client/lexarosettings.h"
 #include "client/openeddicts.h"
+#include "client/programshell.h"
 #include "lexaro/cards.h"
 #include "lexaro/keylist.h"
 
 struct LexaroState {
+  explicit LexaroState(TProgramShell& program) : Conf(program.Conf), Dicts(program.Dicts) {}
+  LexaroState(const LexaroState&) = delete;
+  LexaroState& operator=(const LexaroState&) = delete;
+
   bool Typing = false;
   int PopupButton = -1;  // the identifier of the dictionary button last clicked; -1 none
   std::string WorkDir;   // absolute, with a trailing '/'
@@ -37,8 +47,8 @@ struct LexaroState {
   bool UseKeyHistory = true;
   int KeyHistorySize = 10;
   bool FulltextSearch = false;
-  TTreeconfDll Conf;
-  TOpenedDicts Dicts;
+  TTreeconfDll& Conf;   // the program shell's
+  TOpenedDicts& Dicts;  // the program shell's
   std::unique_ptr<TCardWindows> OpenedWindows;
   TRecordSet* KeyRecords = nullptr;  // behind the key list; given back when it is refilled
 };
@@ -80,7 +90,19 @@ class TLexaroShell {
   TLexaroShell(const TLexaroShell&) = delete;
   TLexaroShell& operator=(const TLexaroShell&) = delete;
 
-  LexaroState State;
+  // The settings as last read from or stored into the settings tree: the walks of
+  // Lexaro's settings table (client/lexarosettings.h) over Settings.
+  TLexaroSettings Settings;
+
+ private:
+  TTableSettings<TLexaroSettings> settingsPort_{lexaroSettingsTable(), Settings};
+
+ public:
+  // Start-up, the trees, Reader, the set's load and save, shared with Glancer.
+  TProgramShell Program{kLexaroShell, settingsPort_};
+  LexaroState State{Program};
+  // The opened dictionaries as the dictionary bar lists them, with their commands.
+  TDictList& List = Program.List;
 
   // Start-up up to binding Reader: Treeconf loaded, the two trees made, the defaults
   // and Lexaro.ini read, WorkDir fixed to programDir and made current, Reader bound.
@@ -88,6 +110,14 @@ class TLexaroShell {
   // message for FailStart.
   QString StartUp(const std::string& programDir, const TWindowSnapshot& defaults);
   bool Started() const { return started_; }
+
+  const TConfTree& SettingsTree() const { return Program.Settings(); }
+  // What the options dialog edits: the settings with the running values.
+  TLexaroSettings OptionsCopy();
+  // The options dialog's OK: the edited copy taken and its options stored.
+  void TakeOptions(const TLexaroSettings& edited);
+  // A damaged settings file set aside at start: what to tell the user; else empty.
+  const QString& SetAsideMessage() const { return setAsideMessage_; }
 
   void SetDefaults(const TWindowSnapshot& window);
   // Reads the settings tree into State (with the cuts) and returns what the window
@@ -112,9 +142,10 @@ class TLexaroShell {
   std::optional<QString> LastKeyToRestore();
   bool StoredFulltext();
   int GetInt(const char* section, const char* item);
-  void SetInt(const char* section, const char* item, int value);
-  // The dictionary bar's captions as the options stored them (StoreSettings).
-  bool StoredCaptions();
+  // One row of the settings table written from Settings.
+  void StoreSetting(TSettingKey key) {
+    storeItem(SettingsTree(), lexaroSettingsTable(), Settings, key);
+  }
   // The typing timer's interval: the query delay, never negative.
   int QueryInterval() const { return std::max(0, State.QueryDelay); }
 
@@ -143,7 +174,12 @@ class TLexaroShell {
   bool IsActive(int id) { return State.Dicts.IsActiveDict(id) > 0; }
   // False for a dictionary whose file is missing or is no index file: Reader may
   // still have given it an identifier, but it holds nothing.
-  bool Usable(const TDictWrapper* w) const { return w && !unusable_.count(w->FileName); }
+  bool Usable(const TDictWrapper* w) { return w && List.Usable(w->Id); }
+  // The hint of a dictionary that did not open: its file and why.
+  static QString NotOpenedHint(const TDictListItem& item);
+  // Takes every dictionary that did not open out of the set and saves the set file.
+  // How many were taken out.
+  int RemoveNotOpened();
 
   // The key list for key: the old record set given back, the new one kept.
   std::vector<TSortedKeys::TEntry> Query(const QString& key);
@@ -151,10 +187,8 @@ class TLexaroShell {
 
  private:
   void select(int handle) { State.Conf.Handle = handle; }
-  TDictSetTrees trees();
   bool started_ = false;
-  void checkOpened();
   QStringList setHistory_;
+  QString setAsideMessage_;
   QMap<QString, QString> messages_;
-  std::set<std::string> unusable_;
 };

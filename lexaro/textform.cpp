@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
@@ -16,6 +17,7 @@
 #include "client/ui/browser.h"
 #include "client/ui/codepage.h"
 #include "client/ui/filedialogs.h"
+#include "client/ui/localizer.h"
 #include "lexaro/cardglyphs.h"
 
 namespace {
@@ -47,7 +49,7 @@ QWidget* panel(QWidget* parent, const QString& name) {
 TTextForm::TTextForm(TCardContext& context, TOpenedWindows& registry, TWinInfo& info)
     : context_(context), registry_(registry), info_(info), state_(context, info) {
   setObjectName("TextForm");
-  setMinimumSize(300, 150);
+  setMinimumSize(kMinWidth, kMinHeight);
   resize(TOpenedWindows::kDefaultWidth, TOpenedWindows::kDefaultHeight);
   WikiImages = cardglyphs::wikiImages();
   createControls();
@@ -301,8 +303,17 @@ void TTextForm::FirstLocation() {
 void TTextForm::FoldLineBreaks(IndexRecord* record) { TCardState::FoldLineBreaks(record); }
 
 void TTextForm::RenderRecord(IndexRecord* record) {
-  const std::string path = state_.Render(record);
-  if (!path.empty()) TextBrowser->Navigate(QString::fromStdString(path));
+  QString failure;
+  const std::string path = state_.Render(record, &failure);
+  if (!path.empty()) {
+    TextBrowser->Navigate(QString::fromStdString(path));
+    return;
+  }
+  // Said in the card rather than a blank page.
+  const QByteArray page =
+      "<html><body><p>" + failure.toHtmlEscaped().toUtf8() + "</p></body></html>";
+  TextBrowser->Navigate("data:text/html;charset=utf-8;base64," +
+                        QString::fromLatin1(page.toBase64()));
 }
 
 void TTextForm::setStatusPicture(int n) { StatusImage->setPixmap(WikiImages[n].pixmap(16, 16)); }
@@ -370,14 +381,33 @@ void TTextForm::ApplyView() {
 void TTextForm::SaveCard() {
   const QString target =
       TFileDialogs::current().saveFileName(this, "Save card", kSaveFilter, "html", true);
-  if (!target.isEmpty()) TCardState::SavePage(TextBrowser->LocationFile(), target);
+  QString error;
+  if (!target.isEmpty() && !TCardState::SavePage(TextBrowser->LocationFile(), target, &error)) {
+    reportNotSaved(error);
+  }
 }
 
 void TTextForm::SaveAllCards() {
   if (!CardResult) return;
   const QString target =
       TFileDialogs::current().saveFileName(this, "Save all cards", kSaveFilter, "html", true);
-  if (!target.isEmpty()) state_.SaveAllPages(target, toCodePage(windowTitle()));
+  QString error;
+  if (!target.isEmpty() && !state_.SaveAllPages(target, toCodePage(windowTitle()), &error)) {
+    reportNotSaved(error);
+  }
+}
+
+void TTextForm::reportNotSaved(const QString& error) {
+  QString text = QStringLiteral("Unable to save the card:\n%1\nAn existing file is as it was.");
+  if (TLocalizer* localizer = TLocalizer::instance()) {
+    text = localizer->message(QStringLiteral("CardNotSaved"), text).replace("\\n", "\n");
+  }
+  text = text.arg(error);
+  if (context_.Error) {
+    context_.Error(this, text);
+  } else {
+    QMessageBox::critical(this, QStringLiteral("Error"), text);
+  }
 }
 
 void TTextForm::FollowReference(const QString& text) {

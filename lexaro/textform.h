@@ -34,6 +34,9 @@ class TTextForm : public QMainWindow, public TCardView {
   Q_OBJECT
 
  public:
+  static constexpr int kMinWidth = 300;
+  static constexpr int kMinHeight = 150;
+
   TTextForm(TCardContext& context, TOpenedWindows& registry, TWinInfo& info);
   // Gives the result back and deletes the card's record files.
   ~TTextForm() override;
@@ -100,6 +103,7 @@ class TTextForm : public QMainWindow, public TCardView {
   void updateHistoryButtons();
   void setStatusPicture(int n);
   void setWikiGlyph(int n);
+  void reportNotSaved(const QString& error);
 
   QWidget* IndexPanel = nullptr;
   QToolButton* PrevDictionaryButton = nullptr;

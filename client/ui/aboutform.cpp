@@ -1,16 +1,24 @@
 #include "client/ui/aboutform.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDesktopServices>
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QUrlQuery>
+#include <cerrno>
 
 #include "client/sysinfo.h"
 #include "client/ui/wader.h"
+#include "platform/files.h"
 
 #ifndef LEXARO_MAKER_LINE
 #define LEXARO_MAKER_LINE "The Lexaro developers"
@@ -156,10 +164,61 @@ void TAboutForm::ShowWithCaption(const QString& caption) {
   activateWindow();
 }
 
+namespace {
+
+// Writes text as the report at path: the file is created when missing, never opened
+// through a symbolic link, and an existing one is taken only when it is a regular file
+// of this user (a shared temporary folder may hold a file or link planted there by
+// another user); then it is emptied and written. The answer is empty unless the file
+// was refused, and then says why; a file that cannot be made or written otherwise goes
+// unreported, as before.
+QString writeReport(const std::string& path, const std::string& text) {
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == ELOOP) return QStringLiteral("it is a symbolic link");
+    if (errno == ENXIO || errno == EISDIR) return QStringLiteral("it is not a regular file");
+    return QString();
+  }
+  struct stat st {};
+  QString refusal;
+  if (::fstat(fd, &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      refusal = QStringLiteral("it is not a regular file");
+    } else if (st.st_uid != ::geteuid()) {
+      refusal = QStringLiteral("it belongs to another user");
+    }
+  }
+  if (refusal.isEmpty() && ::ftruncate(fd, 0) == 0) {
+    for (size_t done = 0; done < text.size();) {
+      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+  }
+  ::close(fd);
+  return refusal;
+}
+
+}  // namespace
+
 QString TAboutForm::showInfo() {
   const QString path = QString::fromStdString(client::infoReportPath());
+  const QString refusal = writeReport(QFile::encodeName(path).toStdString(),
+                                      client::infoReportText(platform::currentDir()));
+  if (!refusal.isEmpty()) {
+    // Nothing written, and nothing opened: the name leads elsewhere.
+    const QString text =
+        QStringLiteral("The information file %1 was not written: %2.").arg(path, refusal);
+    if (warn) {
+      warn(text);
+    } else {
+      QMessageBox::warning(this, QStringLiteral("Info"), text);
+    }
+    return QString();
+  }
   // Opened even when it could not be written, as the shell would be asked to.
-  client::writeInfoReport(path.toStdString());
   if (openUrl) openUrl(QUrl::fromLocalFile(path));
   return path;
 }

@@ -25,13 +25,17 @@ class TAboutForm : public QDialog {
   // Puts caption into the box and shows it, not modal, centred on the screen.
   void ShowWithCaption(const QString& caption);
 
-  // Writes info.txt into the temporary directory and opens it; the path.
+  // Writes info.txt into the temporary directory and opens it; the path. A name there
+  // that is a symbolic link, not a regular file or another user's file is refused:
+  // nothing written or opened, the user told (through warn), and an empty answer.
   QString showInfo();
   // Opens a new message to the contact address, subject "Dictionary".
   void mailToAuthor();
 
   // How the box opens files and addresses (QDesktopServices::openUrl unless replaced).
   std::function<void(const QUrl&)> openUrl;
+  // How the box tells the user that info.txt was refused (a warning box unless set).
+  std::function<void(const QString&)> warn;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

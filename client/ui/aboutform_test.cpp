@@ -99,6 +99,64 @@ void AboutFormTest::infoAndMail() {
   QVERIFY(form.isVisible());  // neither closes the box
 }
 
+void AboutFormTest::infoRefusesWhatIsNotOurs() {
+  QTemporaryDir temp;
+  const QByteArray oldTmp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(temp.path()));
+  TAboutForm form;
+  QList<QUrl> opened;
+  QStringList warnings;
+  form.openUrl = [&](const QUrl& url) { opened << url; };
+  form.warn = [&](const QString& text) { warnings << text; };
+  const QString report = temp.filePath("info.txt");
+
+  // A link planted under the report's name: the file it names stays as it was.
+  const QString victim = temp.filePath("victim.txt");
+  {
+    QFile f(victim);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("mine");
+  }
+  QVERIFY(QFile::link(victim, report));
+  QCOMPARE(form.showInfo(), QString());
+  QCOMPARE(warnings.size(), 1);
+  QVERIFY2(warnings[0].contains("symbolic link"), qPrintable(warnings[0]));
+  QFile v(victim);
+  QVERIFY(v.open(QIODevice::ReadOnly));
+  QCOMPARE(v.readAll(), QByteArray("mine"));
+  // A link to nowhere is not followed to make a file either.
+  QVERIFY(QFile::remove(report));
+  QVERIFY(QFile::link(temp.filePath("made.txt"), report));
+  QCOMPARE(form.showInfo(), QString());
+  QVERIFY(!QFile::exists(temp.filePath("made.txt")));
+  // A folder in the way.
+  QVERIFY(QFile::remove(report));
+  QVERIFY(QDir(temp.path()).mkdir("info.txt"));
+  QCOMPARE(form.showInfo(), QString());
+  QCOMPARE(warnings.size(), 3);
+  QVERIFY(opened.isEmpty());
+
+  // The user's own file is replaced.
+  QVERIFY(QDir(temp.path()).rmdir("info.txt"));
+  {
+    QFile f(report);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(100000, 'x'));
+  }
+  QCOMPARE(form.showInfo(), report);
+  if (oldTmp.isNull())
+    qunsetenv("TMPDIR");
+  else
+    qputenv("TMPDIR", oldTmp);
+  QFile r(report);
+  QVERIFY(r.open(QIODevice::ReadOnly));
+  const QByteArray text = r.readAll();
+  QVERIFY(text.startsWith("Mossfox Dictionary System information file.\r\n"));
+  QVERIFY(!text.contains(QByteArray(50, 'x')));
+  QCOMPARE(opened.size(), 1);
+  QCOMPARE(warnings.size(), 3);
+}
+
 void AboutFormTest::waderGradient() {
   TWader wader;
   QCOMPARE(TWader::fromColorValue(2110484), QColor(0x14, 0x34, 0x20));

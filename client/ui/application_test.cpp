@@ -1,8 +1,10 @@
 // The application's exception handler, the file-dialog seam and code page conversion.
 #include "client/ui/application.h"
 
+#include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
+#include <csignal>
 #include <stdexcept>
 
 #include "client/ui/codepage.h"
@@ -138,4 +140,35 @@ void ApplicationTest::codePages() {
   QVERIFY(setInstallationCodePage("UTF8"));
   QCOMPARE(installationCodePage(), QByteArray("UTF-8"));
   QCOMPARE(toCodePage(russian), russian.toUtf8());
+}
+
+void EndBySignalTest::signalClosesModalBoxesAndEnds() {
+  auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
+  QVERIFY(app);
+  QStringList ends;
+  app->quitOnSignals([&] {
+    ends << (QApplication::activeModalWidget() ? "with a modal window" : "no modal window");
+  });
+  QVERIFY(!app->ending());
+
+  // A box without an escape button, as one that asks Keep or Remove: its close box
+  // does nothing, yet the signal gets it out of the way.
+  QMessageBox box(QMessageBox::Critical, "Error", "A dictionary could not be opened.");
+  box.addButton("Keep", QMessageBox::AcceptRole);
+  box.addButton("Remove", QMessageBox::DestructiveRole);
+  QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+  QTimer::singleShot(5000, &box, [&box] { box.done(-1); });  // the signal was lost
+  const int answer = box.exec();
+  QVERIFY(answer != -1);
+  QVERIFY(box.clickedButton() == nullptr);
+  QCOMPARE(ends, QStringList{"no modal window"});
+  QVERIFY(app->ending());
+
+  // A box that opens on the way out closes as soon as it shows; the end runs once.
+  QMessageBox later(QMessageBox::Warning, "Warning", "Settings could not be saved.");
+  later.addButton("Keep", QMessageBox::AcceptRole);
+  QTimer::singleShot(5000, &later, [&later] { later.done(-1); });
+  QVERIFY(later.exec() != -1);
+  app->endBySignal();
+  QCOMPARE(ends.size(), 1);
 }

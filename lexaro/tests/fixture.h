@@ -18,6 +18,15 @@ struct TFakeMessages : lexaro::TMessages {
     shown << caption + ": " + text;
   }
   void plain(QWidget*, const QString& text) override { shown << text; }
+  // Answers the boxes that offer a choice in turn; the default button once they run out.
+  QList<int> answers;
+  QStringList offered;  // the buttons of each such box, joined by '|'
+  int choose(QWidget*, const QString& caption, const QString& text, const QStringList& buttons,
+             int defaultButton) override {
+    shown << caption + ": " + text;
+    offered << buttons.join('|') + " default " + buttons.value(defaultButton);
+    return answers.isEmpty() ? defaultButton : answers.takeFirst();
+  }
 };
 
 struct TFakeLayout : lexaro::TKeyboardLayout {

@@ -4,11 +4,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -20,6 +22,7 @@
 
 #include "client/ui/application.h"
 #include "client/ui/sortedlist.h"
+#include "lexaro/cardregistry.h"
 #include "lexaro/dictbar.h"
 #include "lexaro/infoform.h"
 #include "lexaro/optionsform.h"
@@ -148,6 +151,38 @@ void TQueryFormTest::foreignWorkDir() {
   QCOMPARE(p.value("Lexaro.ini", "SYSTEM", "WorkDir"), p.path() + "/");
   QVERIFY(QFile::exists(p.file("LexaroDicts.ini")));
   QVERIFY(!QFile::exists(other.filePath("LexaroDicts.ini")));
+}
+
+void TQueryFormTest::damagedSettingsFile_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<bool>("setAside");
+  QTest::newRow("empty: the library names read as the usual ones") << QByteArray() << false;
+  QTest::newRow("no library names") << QByteArray("[KEYLIST]\r\nQuerySize=7\r\n") << false;
+  QTest::newRow("binary") << QByteArray(
+                                 "\x7f"
+                                 "ELF\0\0\x01binary",
+                                 13)
+                          << true;
+  QTest::newRow("text without sections") << QByteArray("hello\nworld\n") << true;
+}
+
+void TQueryFormTest::damagedSettingsFile() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(bool, setAside);
+  TProgramDir p;
+  p.write("Lexaro.ini", bytes);
+  {
+    auto f = p.start();
+    QVERIFY(!f->Failed());
+    const QString shown = p.messages.shown.join('\n');
+    QCOMPARE(shown.contains("was damaged. It was set aside as " + p.file("Lexaro.ini.damaged")),
+             setAside);
+  }
+  // Set aside whole, never overwritten; the new file is a settings file.
+  if (setAside) QCOMPARE(p.read("Lexaro.ini.damaged"), bytes);
+  QVERIFY(!QFile::exists(p.file("Lexaro.ini.damaged")) || setAside);
+  QCOMPARE(p.value("Lexaro.ini", "LOG", "LastExit"), QString("Success"));
+  QCOMPARE(p.value("Lexaro.ini", "SYSTEM", "WorkDir"), p.path() + "/");
 }
 
 void TQueryFormTest::failStartWithoutReader() {
@@ -287,7 +322,9 @@ void TQueryFormTest::historyThroughOpenCard() {
   QCOMPARE(f->QueryEdit->currentText(), QString("banana"));
 
   // A key no dictionary holds: recorded, no card.
-  f->State().OpenedWindows.reset(new TPlaceholderCards(f->State().Dicts));
+  auto* cards = static_cast<TCardRegistry*>(f->State().OpenedWindows.get());
+  for (auto& w : cards->Windows.windows) TCardRegistry::form(*w)->close();
+  QCOMPARE(f->State().OpenedWindows->count(), 0);
   f->OpenCard("durian");
   QCOMPARE(f->History(), (QStringList{"durian", "banana"}));
   QCOMPARE(f->State().OpenedWindows->count(), 0);
@@ -566,10 +603,32 @@ void TQueryFormTest::exitPaths() {
     auto f = p.start();
     QCOMPARE(f->State().OpenedWindows->count(), 2);
     f->Exit();
+    f->close();  // what the application's quit does to every window
   }
   QCOMPARE(p.sections("Lexaro.ini", "WINDOW"), 0);
   auto f = p.start();
   QCOMPARE(f->State().OpenedWindows->count(), 0);
+}
+
+void TQueryFormTest::sessionSaveOnDiskAtOnce() {
+  TProgramDir p;
+  twoDicts(p);
+  auto f = p.start();
+  f->show();
+  f->RefreshKeyList("banana");
+  f->OpenSelectedKey();
+  QCOMPARE(f->State().OpenedWindows->count(), 1);
+  // The session manager asks; the display may go away right after, so everything is on
+  // disk while the program still runs.
+  f->SaveSession();
+  QCOMPARE(p.value("Lexaro.ini", "WINDOW", "Key"), QString("banana"));
+  QCOMPARE(p.value("Lexaro.ini", "KEY HISTORY", "Key"), QString("banana"));
+  QCOMPARE(p.value("Lexaro.ini", "KEYLIST", "LastKey"), QString("banana"));
+  QCOMPARE(p.sections("LexaroDicts.ini", "DICTIONARY"), 2);
+  // The program goes on; closing it later records the card once.
+  f->close();
+  f.reset();
+  QCOMPARE(p.sections("Lexaro.ini", "WINDOW"), 1);
 }
 
 void TQueryFormTest::badSetFile() {
@@ -608,6 +667,76 @@ void TQueryFormTest::damagedDictionaryInSet() {
     QCOMPARE(keys(*f), QStringList{"cherry"});
   }
   QCOMPARE(p.value("LexaroDicts.ini", "DICTIONARY", "DictFile", 0), p.file("broken.idx"));
+}
+
+void TQueryFormTest::notOpenedKeepOrRemove() {
+  TProgramDir p;
+  QString fruit = p.dict("fruit.idx", kFruit);
+  QList<QPair<QString, int>> set;
+  for (int i = 0; i < 25; ++i) set.append({p.file(QString("gone%1.idx").arg(i)), 1});
+  set.append({fruit, 1});
+  p.writeSet("LexaroDicts.ini", set);
+  {
+    auto f = p.start();  // no answer: the default button
+    QCOMPARE(p.messages.offered, QStringList{"Keep|Remove default Keep"});
+    QCOMPARE(p.messages.shown.size(), 1);
+    const QString box = p.messages.shown[0];
+    QVERIFY(box.startsWith("Error: "));
+    // A screenful of names and how many more.
+    QVERIFY(box.contains(p.file("gone19.idx")));
+    QVERIFY(!box.contains(p.file("gone20.idx")));
+    QVERIFY2(box.contains("... and 5 more"), qPrintable(box));
+    QCOMPARE(f->DictBar->buttons().size(), 26);
+    const QString hint = f->DictBar->buttons()[0]->toolTip();
+    QVERIFY2(hint.contains("gone0.idx") && hint.contains("the file is missing"), qPrintable(hint));
+  }
+  QCOMPARE(p.sections("LexaroDicts.ini", "DICTIONARY"), 26);
+
+  // Remove: out of the set and the file saved at once; the next start asks nothing.
+  p.messages.shown.clear();
+  p.messages.offered.clear();
+  p.messages.answers = {1};
+  {
+    auto f = p.start();
+    QCOMPARE(p.messages.offered.size(), 1);
+    QCOMPARE(f->DictBar->buttons().size(), 1);
+    QCOMPARE(p.sections("LexaroDicts.ini", "DICTIONARY"), 1);
+    QCOMPARE(p.value("LexaroDicts.ini", "DICTIONARY", "DictFile"), fruit);
+    f->RefreshKeyList("ch");
+    QCOMPARE(keys(*f), QStringList{"cherry"});
+  }
+  p.messages.offered.clear();
+  auto f = p.start();
+  QVERIFY(p.messages.offered.isEmpty());
+  QCOMPARE(f->State().Dicts.Count(), 1);
+}
+
+void TQueryFormTest::storedBoundsFitTheScreen() {
+  TProgramDir p;
+  twoDicts(p);
+  // What a settings file without the sizes gives: 16777215.
+  p.write("Lexaro.ini",
+          "[SYSTEM]\r\nReaderDll=Reader.dll\r\nKeyscanDll=Keyscan.dll\r\n\r\n[VIEW]\r\n"
+          "ToolBar=1\r\nDictBar=1\r\nLeft=530\r\nTop=192\r\nWidth=16777215\r\n"
+          "Height=16777215\r\n\r\n[DICT "
+          "SET]\r\nDictSetFile=LexaroDicts.ini\r\n\r\n[KEYLIST]\r\nFulltextSearch=0\r\n\r\n"
+          "[WINDOW]\r\nKey=apple\r\nLeft=40\r\nTop=50\r\n"
+          "Right=16777215\r\nBottom=16777215\r\nPermanent=1\r\n");
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  {
+    auto f = p.start();
+    QVERIFY(area.contains(QRect(f->pos(), f->size())));
+    auto* cards = static_cast<TCardRegistry*>(f->State().OpenedWindows.get());
+    QCOMPARE(cards->count(), 1);
+    TTextForm* card = TCardRegistry::form(*cards->Windows.windows.front());
+    QVERIFY(area.contains(QRect(card->pos(), card->size())));
+    f->close();
+  }
+  // The fitted bounds are what is saved.
+  QVERIFY(p.value("Lexaro.ini", "VIEW", "Width").toInt() <= area.width());
+  QVERIFY(p.value("Lexaro.ini", "VIEW", "Height").toInt() <= area.height());
+  QVERIFY(p.value("Lexaro.ini", "WINDOW", "Right").toInt() <= area.x() + area.width());
+  QVERIFY(p.value("Lexaro.ini", "WINDOW", "Bottom").toInt() <= area.y() + area.height());
 }
 
 void TQueryFormTest::unwritableSettings() {

@@ -9,6 +9,8 @@ class TQueryFormTest : public QObject {
   void cuts_data();
   void cuts();
   void foreignWorkDir();
+  void damagedSettingsFile_data();
+  void damagedSettingsFile();
   void failStartWithoutReader();
   void typingRefreshesOnceForTheFinalText();
   void noDelayRefreshesAtOnce();
@@ -24,8 +26,11 @@ class TQueryFormTest : public QObject {
   void optionsOkAndCancel();
   void exceptionRecorded();
   void exitPaths();
+  void sessionSaveOnDiskAtOnce();
   void badSetFile();
   void damagedDictionaryInSet();
+  void notOpenedKeepOrRemove();
+  void storedBoundsFitTheScreen();
   void unwritableSettings();
   void russianLanguageFile();
 };

@@ -14,9 +14,9 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "bindings/treeconfdll.h"
 #include "client/openeddicts.h"
 #include "client/tests/testdicts.h"
-#include "bindings/treeconfdll.h"
 #include "client/ui/browser.h"
 #include "client/ui/filedialogs.h"
 #include "client/ui/tests/localhttp.h"
@@ -131,6 +131,7 @@ class TTextFormTest : public QObject {
   void permanentCardsAndReuse();
   void viewKeysWithAndWithoutMenuBar();
   void tempFilesGoWithTheCard();
+  void noRecordFileSaysWhy();
 };
 
 void TTextFormTest::initTestCase() {
@@ -394,6 +395,23 @@ void TTextFormTest::tempFilesGoWithTheCard() {
   QCOMPARE(tempFiles().size(), 1);
   cards->Windows.windows.clear();  // as when Lexaro ends
   QCOMPARE(tempFiles(), QStringList());
+}
+
+void TTextFormTest::noRecordFileSaysWhy() {
+  // The temporary folder is gone: the card says so instead of showing a blank page.
+  const std::string saved = cards->Context.TempDir;
+  cards->Context.TempDir = dir.filePath("gone").toStdString() + "/";
+  TTextForm* form = cards->ShowKey("Moscow", dicts.Read("Moscow"));
+  cards->Context.TempDir = saved;
+  QVERIFY(until([&] {
+    return form->Browser()->ReadyState() == TBrowser::TReadyState::Complete &&
+           form->Browser()->Location().startsWith("data:");
+  }));
+  const QString text = page(form);
+  QVERIFY2(text.contains("cannot be shown") && text.contains(dir.filePath("gone")),
+           qPrintable(text));
+  QVERIFY(form->Info().TempFiles.empty());
+  QCOMPARE(status(form), QString("Found in 2 dictionaries"));
 }
 
 QTEST_MAIN(TTextFormTest)

@@ -11,8 +11,10 @@ int main(int argc, char** argv) {
   LocalizerTest localizer;
   ApplicationTest application;
   AboutFormTest about;
-  for (QObject* test :
-       std::initializer_list<QObject*>{&sortedList, &localizer, &application, &about})
+  ScreenFitTest screenFit;
+  EndBySignalTest end;
+  for (QObject* test : std::initializer_list<QObject*>{&sortedList, &localizer, &application,
+                                                       &about, &screenFit, &end})
     failed += QTest::qExec(test, argc, argv) != 0;
   return failed;
 }

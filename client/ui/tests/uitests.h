@@ -47,5 +47,20 @@ class AboutFormTest : public QObject {
   void controlsAndTexts();
   void closesByOkAndByClick();
   void infoAndMail();
+  void infoRefusesWhatIsNotOurs();
   void waderGradient();
+};
+
+class ScreenFitTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void fit_data();
+  void fit();
+};
+
+// Runs last: once a signal has come, the application stays on its way out.
+class EndBySignalTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void signalClosesModalBoxesAndEnds();
 };

@@ -1,0 +1,52 @@
+// The controls of Lexaro's main window, named as their objectName, and how they are
+// made: the tool bar, the dictionary bar, the key list and the query line, the menus
+// with their actions and the dictionary button menu. TQueryForm makes them once and
+// gives them their behaviour.
+#pragma once
+
+class QAction;
+class QActionGroup;
+class QMainWindow;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TDictBar;
+class TQueryLine;
+class TSortedListBox;
+
+struct TQueryFormControls {
+  // Makes every control on window, with its shortcut, hint and object name.
+  void setupControls(QMainWindow* window) {
+    createControls(window);
+    createActions(window);
+    createMenus(window);
+    nameControls(window);
+  }
+
+  QToolBar* ToolBar = nullptr;
+  TDictBar* DictBar = nullptr;
+  TSortedListBox* KeyList = nullptr;
+  TQueryLine* QueryEdit = nullptr;
+  QTimer* Timer = nullptr;
+  QMenu* DictSetPopup = nullptr;
+  QMenu* DictMenu = nullptr;
+  QActionGroup* DictSetGroup = nullptr;
+  QToolButton* LoadDictSetButton = nullptr;
+  QToolButton* OptionsButton = nullptr;
+  QMenu *FileMenu = nullptr, *ViewMenu = nullptr, *ToolsMenu = nullptr, *IndexesMenu = nullptr,
+        *HelpMenu = nullptr;
+  QAction *AddDictAction = nullptr, *LoadDictSetAction = nullptr, *SaveDictSetAction = nullptr,
+          *ExitAction = nullptr, *ToolPanelAction = nullptr, *DictPanelAction = nullptr,
+          *FulltextAction = nullptr, *OptionsAction = nullptr, *DownloadAction = nullptr,
+          *AboutAction = nullptr;
+  QAction *ActivateItem = nullptr, *ActivateAllItem = nullptr, *DeactivateAllItem = nullptr,
+          *MoveLeftItem = nullptr, *MoveRightItem = nullptr, *InfoItem = nullptr,
+          *CloseItem = nullptr, *CloseAllItem = nullptr;
+
+ private:
+  void createControls(QMainWindow* w);
+  void createActions(QMainWindow* w);
+  void createMenus(QMainWindow* w);
+  void nameControls(QMainWindow* w);
+};
