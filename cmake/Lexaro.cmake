@@ -95,6 +95,15 @@ function(lexaro_qt_test name)
     COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-qt-test.sh ${display} ${LEXARO_BIN_DIR}
             $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES LABELS "qt;${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+  if(T_XVFB)
+    lexaro_xserver_tests(${name})
+  endif()
+endfunction()
+
+# Tests that start an X server with xvfb-run -a run one at a time: two of them starting
+# together can pick the same free display number, and the second server then fails.
+function(lexaro_xserver_tests)
+  set_tests_properties(${ARGN} PROPERTIES RESOURCE_LOCK xserver)
 endfunction()
 
 # An engine library: <Name>.so built from its sources as lexaro_module builds it,
