@@ -1,12 +1,5 @@
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <QDialog>
 #include <QIcon>
 #include <QMessageBox>
-#include <QSessionManager>
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -14,60 +7,10 @@
 #include "client/ui/browser.h"
 #include "client/ui/codepage.h"
 #include "glancer/lookupcommand.h"
-#include "glancer/messages.h"
 #include "glancer/windows.h"
 #include "platform/dynlib.h"
 
 namespace {
-
-int signalPipe[2] = {-1, -1};
-bool terminated = false;
-
-void onSignal(int) {
-  const char b = 1;
-  [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &b, 1);
-}
-
-// Ends every modal dialog and message box, whose own event loops would otherwise
-// keep the program (the start-up's boxes run before the main loop), and answers every
-// box still to come as its default does: nothing is asked any more.
-void endModalLoops() {
-  glancermessages::messageBox() = [](QWidget*, const QString&, const QString&) {};
-  glancermessages::removeBox() = [](QWidget*, const QString&, const QString&) { return false; };
-  for (int guard = 0; guard < 64; ++guard) {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) break;
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-      dialog->done(QDialog::Rejected);
-    } else {
-      modal->close();
-    }
-    if (QApplication::activeModalWidget() == modal) break;
-  }
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* dialog = qobject_cast<QDialog*>(w);
-    if (dialog && dialog->isVisible()) dialog->done(QDialog::Rejected);
-  }
-}
-
-// SIGTERM, SIGINT and SIGHUP end the program as Exit does, also while a box is open,
-// so that the settings are saved and the record files removed.
-void quitOnSignals(QApplication& app) {
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
-  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-  QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-    char bytes[16];
-    [[maybe_unused]] ssize_t n = ::read(signalPipe[0], bytes, sizeof bytes);
-    terminated = true;
-    endModalLoops();
-    // Not quit(): that asks every window to close first, and a box may refuse.
-    QCoreApplication::exit(0);
-  });
-  struct sigaction sa {};
-  sa.sa_handler = onSignal;
-  sigemptyset(&sa.sa_mask);
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, nullptr);
-}
 
 int lookUpClipboard() {
   std::string error;
@@ -94,7 +37,9 @@ int main(int argc, char** argv) {
   app.setApplicationName("Mossfox Glancer");
   app.setQuitOnLastWindowClosed(false);
   app.setWindowIcon(QIcon(":/glancer/glancer.png"));
-  quitOnSignals(app);
+  // SIGTERM, SIGINT and SIGHUP end the program as Exit does, also while a box is open
+  // (a box still to come takes its default answer), so that nothing is lost.
+  app.quitOnSignals({});
   TBrowser::setRecordCodePage(installationCodePage());
   try {
     TGlancer glancer(platform::programDir().string());
@@ -103,8 +48,7 @@ int main(int argc, char** argv) {
     QObject::connect(&hint, &THintForm::quitRequested, &app, &QApplication::quit);
     // At logout the desktop's session manager asks first: save then, since the end
     // that follows may not let the program run its own.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &hint,
-                     [&hint](QSessionManager&) { hint.SaveSettings(); });
+    app.saveOnSessionEnd([&hint] { hint.SaveSettings(); });
     hint.StartUp();
     if (hint.Failed()) {
       hint.ShutDown();
@@ -115,7 +59,7 @@ int main(int argc, char** argv) {
                             message);
     });
     // A signal during start-up (its message boxes run the event loop) ends it here.
-    const int rc = terminated ? 0 : app.exec();
+    const int rc = app.ending() ? 0 : app.exec();
     app.setExceptionHandler(nullptr);
     hint.ShutDown();
     return rc;
