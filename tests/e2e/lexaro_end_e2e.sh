@@ -8,7 +8,8 @@
 #   3. File > Exit with cards restored from the last run: no card recorded, none
 #      reopened at the next start;
 #   4. a dictionary of the set that cannot be opened: Enter in the "Error" box keeps it
-#      in the set.
+#      in the set;
+#   5. SIGKILL with a card open leaves its record file, which the next start removes.
 #
 # Usage: tests/e2e/lexaro_end_e2e.sh BIN   (BIN: build/bin)
 set -eu
@@ -47,6 +48,8 @@ set_file exit fruit.idx
 } > "$work/exit/Lexaro.ini"
 program keep
 set_file keep "$work/keep/gone.idx" fruit.idx
+program killed
+set_file killed fruit.idx
 
 fail() {
   echo "lexaro end e2e: $*" >&2
@@ -127,6 +130,28 @@ xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
   sleep 0.3
   xdotool key Return
   main=$(window "Mossfox Shell")
+  python3 "$here/closewindow.py" "$main"
+  ends 10
+
+  # 5. SIGKILL with a card open; the next start removes what it left.
+  start killed
+  main=$(window "Mossfox Shell")
+  xdotool windowfocus --sync "$main"
+  sleep 0.3
+  xdotool type --delay 60 "ban"
+  sleep 0.5
+  xdotool key Down Return
+  window banana > /dev/null
+  sleep 1
+  kill -KILL "$pid"
+  wait "$pid" || true
+  left=$(ls "$work"/killed/tmp/vlr*.tmp 2>/dev/null) || { echo "SIGKILL: no record file left to test with" >&2; exit 1; }
+  touch -d "1 minute ago" $left  # older than a file a program is still making
+  start killed
+  main=$(window "Mossfox Shell")
+  for f in $left; do
+    if [ -e "$f" ]; then echo "SIGKILL: the next start left $f" >&2; kill "$pid"; exit 1; fi
+  done
   python3 "$here/closewindow.py" "$main"
   ends 10
 ' e2e "$work" "$here" || fail "the run failed: $(cat "$work"/*/out.txt 2>/dev/null)"
