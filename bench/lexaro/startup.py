@@ -42,22 +42,28 @@ def main():
     ap.add_argument("--waitmap", default="build/bench/waitmap")
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--settle", type=float, default=2.0)
+    ap.add_argument("--before", help="an earlier build's program directory, measured in turn "
+                    "with --bin as \"Lexaro before\"")
     args = ap.parse_args()
 
     if not os.environ.get("DISPLAY"):
         sys.exit("startup.py: needs an X display; use bench/lexaro/run.sh")
     programs = []
     with tempfile.TemporaryDirectory(prefix="lexaro-bench.") as root:
-        lexaro = os.path.join(args.bin, "Lexaro")
-        if os.path.exists(lexaro):
+        builds = [("Lexaro", args.bin, "lexaro")]
+        if args.before:
+            builds.append(("Lexaro before", args.before, "lexaro-before"))
+        for name, bindir, copy in builds:
+            lexaro = os.path.join(bindir, "Lexaro")
+            if not os.path.exists(lexaro):
+                print(f"startup.py: {lexaro} not built; not measured", file=sys.stderr)
+                continue
             for d in DICTS:
-                if not os.path.exists(os.path.join(args.bin, "dicts", d + ".idx")):
-                    sys.exit(f"startup.py: {args.bin}/dicts/{d}.idx missing; run scripts/dicts.sh")
-            ldir = program_copy(root, args.bin, "lexaro")
-            programs.append(("Lexaro", "Mossfox Shell", [os.path.join(ldir, "Lexaro")],
+                if not os.path.exists(os.path.join(bindir, "dicts", d + ".idx")):
+                    sys.exit(f"startup.py: {bindir}/dicts/{d}.idx missing; run scripts/dicts.sh")
+            ldir = program_copy(root, bindir, copy)
+            programs.append((name, "Mossfox Shell", [os.path.join(ldir, "Lexaro")],
                              dict(os.environ), ldir))
-        else:
-            print(f"startup.py: {lexaro} not built; measuring the peer alone", file=sys.stderr)
         peer = shutil.which("goldendict")
         if peer:
             env = dict(os.environ, HOME=peer_home(root))
