@@ -23,10 +23,10 @@
 #include "client/ui/browser.h"
 #include "client/ui/codepage.h"
 #include "client/ui/localizer.h"
+#include "client/ui/messages.h"
 #include "glancer/chordsource.h"
 #include "glancer/glyphs.h"
 #include "glancer/lookupcommand.h"
-#include "glancer/messages.h"
 #include "glancer/placement.h"
 #include "glancer/querybar.h"
 #include "platform/x11/keyboardlayout.h"
@@ -36,7 +36,7 @@ using namespace placement;
 namespace {
 const QColor kActiveHeader(180, 201, 180);
 
-std::string bytes(const QString& text) { return toCodePage(text).toStdString(); }
+std::string bytes(const QString& text) { return toCodePageString(text); }
 QString text(const std::string& bytes) { return fromCodePage(bytes); }
 }  // namespace
 
@@ -319,7 +319,7 @@ void THintForm::LoadDictSet(const std::string& name) {
   // Asked once: what is removed is out of the set file at once.
   QStringList notOpened;
   for (const std::string& f : load.NotOpened) notOpened << text(f);
-  if (glancermessages::askRemoveNotOpened(isVisible() ? this : nullptr, notOpened)) {
+  if (askRemoveNotOpened(isVisible() ? this : nullptr, error, notOpened)) {
     core.RemoveNotOpened();
     emit dictionariesLoaded();
   }
@@ -350,7 +350,7 @@ void THintForm::ShutDown() {
 }
 
 void THintForm::message(const QString& caption, const QString& text) {
-  glancermessages::messageBox()(isVisible() ? this : nullptr, caption, text);
+  TMessages::current().information(isVisible() ? this : nullptr, caption, text);
 }
 
 // ---- reading
@@ -537,6 +537,5 @@ void THintForm::ShowAbout() { emit aboutRequested(); }
 void THintForm::TranslateTexts() {
   showText = localizer->message("Show", "Show");
   hideText = localizer->message("Hide", "Hide");
-  aboutMcrText = glancermessages::aboutMcrText();
   ShowHideAction->setText(isVisible() ? hideText : showText);
 }

@@ -13,8 +13,8 @@
 #include "client/ui/application.h"
 #include "client/ui/browser.h"
 #include "client/ui/codepage.h"
+#include "client/ui/messages.h"
 #include "glancer/lookupcommand.h"
-#include "glancer/messages.h"
 #include "glancer/windows.h"
 #include "platform/dynlib.h"
 
@@ -32,8 +32,8 @@ void onSignal(int) {
 // keep the program (the start-up's boxes run before the main loop), and answers every
 // box still to come as its default does: nothing is asked any more.
 void endModalLoops() {
-  glancermessages::messageBox() = [](QWidget*, const QString&, const QString&) {};
-  glancermessages::removeBox() = [](QWidget*, const QString&, const QString&) { return false; };
+  static TSilentMessages silent;
+  TMessages::setCurrent(&silent);
   for (int guard = 0; guard < 64; ++guard) {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal) break;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lexaro/seams.h"
+#include "client/ui/codepage.h"
 
 namespace keylist {
 
@@ -53,7 +53,7 @@ std::vector<TSortedKeys::TEntry> keyEntries(const TRecordSet* set) {
   if (!set) return out;
   out.reserve(set->Count());
   for (const IndexRecord* r : set->Items()) {
-    if (r && r->key) out.push_back({lexaro::text(r->key), const_cast<IndexRecord*>(r)});
+    if (r && r->key) out.push_back({fromCodePage(r->key), const_cast<IndexRecord*>(r)});
   }
   return out;
 }

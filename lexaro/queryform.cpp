@@ -20,8 +20,10 @@
 
 #include "client/ui/aboutform.h"
 #include "client/ui/application.h"
+#include "client/ui/codepage.h"
 #include "client/ui/filedialogs.h"
 #include "client/ui/localizer.h"
+#include "client/ui/messages.h"
 #include "client/ui/screenfit.h"
 #include "client/ui/sortedlist.h"
 #include "lexaro/cardregistry.h"
@@ -34,18 +36,8 @@ namespace {
 
 constexpr const char* kSetFilter = "INI|*.ini|TXT|*.txt|All files|*.*";
 
-QString msg(const char* key, const char* english) { return lexaro::message(key, english); }
-
 void error(QWidget* parent, const QString& text) {
-  lexaro::TMessages::current().error(parent, msg("ErrorCaption", "Error"), text);
-}
-
-// Names one a line, as many as a box shows on a screen, then how many more there are.
-QString screenful(const QStringList& names) {
-  constexpr int kShown = 20;
-  if (names.size() <= kShown) return names.join('\n');
-  return names.mid(0, kShown).join('\n') + '\n' +
-         msg("AndMore", "... and %1 more").arg(names.size() - kShown);
+  TMessages::current().error(parent, localized("ErrorCaption", "Error"), text);
 }
 
 }  // namespace
@@ -63,27 +55,27 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
   QApplication::setStartDragDistance(5);
 
-  auto cards = std::make_unique<TCardRegistry>(State().Dicts, lexaro::bytes(programDir));
+  auto cards = std::make_unique<TCardRegistry>(State().Dicts, toCodePageString(programDir));
   cards->Context.Message = [this](const QString& key) {
     const QString kept = Message(key);
-    return kept.isEmpty() ? lexaro::message(key.toLatin1().constData(), "") : kept;
+    return kept.isEmpty() ? localized(key.toLatin1().constData(), "") : kept;
   };
   cards->Context.WikipediaURL = [this] { return State().WikipediaURL; };
   cards->Context.Translate = [this](QWidget* w) { localizer_->translate(w); };
   cards->Context.Error = [](QWidget* card, const QString& text) {
-    lexaro::TMessages::current().error(card, lexaro::message("ErrorCaption", "Error"), text);
+    TMessages::current().error(card, localized("ErrorCaption", "Error"), text);
   };
   State().OpenedWindows = std::move(cards);
   TWindowSnapshot defaults{QRect(530, 192, 211, 319),
                            lexaro::TKeyboardLayout::current().currentName(), QString()};
-  QString failure = shell_.StartUp(lexaro::bytes(programDir), defaults);
+  QString failure = shell_.StartUp(toCodePageString(programDir), defaults);
   if (!failure.isEmpty()) {
     FailStart(failure);
     return;
   }
   if (!shell_.SetAsideMessage().isEmpty()) {
-    lexaro::TMessages::current().error(this, lexaro::message("WarningCaption", "Warning"),
-                                       shell_.SetAsideMessage());
+    TMessages::current().error(this, localized("WarningCaption", "Warning"),
+                               shell_.SetAsideMessage());
   }
   ApplySettings();
   for (const QString& name : shell_.StoredSetHistory()) AddSetToHistory(name, false);
@@ -102,16 +94,16 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   }
   ArrangeControls();
   if (!shell_.WorkDirWritable()) {
-    warnSaving(lexaro::message("WorkDirNotWritable",
-                               "The program folder %1 is not writable: settings, key history "
-                               "and dictionary sets of this session will not be saved."));
+    warnSaving(localized("WorkDirNotWritable",
+                         "The program folder %1 is not writable: settings, key history "
+                         "and dictionary sets of this session will not be saved."));
   }
 }
 
 void TQueryForm::warnSaving(const QString& text) {
   saveWarned_ = true;
-  lexaro::TMessages::current().error(this, lexaro::message("WarningCaption", "Warning"),
-                                     text.arg(lexaro::text(State().WorkDir)));
+  TMessages::current().error(this, localized("WarningCaption", "Warning"),
+                             text.arg(fromCodePage(State().WorkDir)));
 }
 
 TQueryForm::~TQueryForm() {
@@ -191,7 +183,7 @@ void TQueryForm::ApplySettings() {
   move(bounds.topLeft());
   resize(bounds.size());
   localizer_->setLocaleId(v.LocaleId);
-  localizer_->setSettingsFile(lexaro::text(shell_.SettingsPath()));
+  localizer_->setSettingsFile(fromCodePage(shell_.SettingsPath()));
   localizer_->translateAll();
   TranslateTexts();
   ArrangeControls();
@@ -218,13 +210,13 @@ bool TQueryForm::saveAll() {
 
 void TQueryForm::saveOrWarn() {
   if (saveAll() || saveWarned_) return;
-  warnSaving(lexaro::message("SettingsNotSaved",
-                             "Settings could not be saved to %1. Lexaro goes on; check that the "
-                             "folder is writable and has free space."));
+  warnSaving(localized("SettingsNotSaved",
+                       "Settings could not be saved to %1. Lexaro goes on; check that the "
+                       "folder is writable and has free space."));
 }
 
 void TQueryForm::FailStart(const QString& message) {
-  lexaro::TMessages::current().plain(this, message);
+  TMessages::current().plain(this, message);
   shell_.RecordLastExit(message);
   failed_ = true;
 }
@@ -396,15 +388,15 @@ void TQueryForm::togglePanel(QWidget* panel, QAction* action, bool& setting, TSe
 }
 
 int TQueryForm::OpenDictionary(const QString& file, int active) {
-  return shell_.OpenDictionary(lexaro::bytes(file), active);
+  return shell_.OpenDictionary(toCodePageString(file), active);
 }
 
 void TQueryForm::RebuildDictBar() {
   std::vector<TDictBar::TButtonInfo> infos;
   bool popupFound = false;
   for (const TDictListItem& item : shell_.List.Items()) {
-    infos.push_back({item.Id, lexaro::text(item.IconCaption),
-                     item.Usable ? lexaro::text(item.Hint) : TLexaroShell::NotOpenedHint(item),
+    infos.push_back({item.Id, fromCodePage(item.IconCaption),
+                     item.Usable ? fromCodePage(item.Hint) : TLexaroShell::NotOpenedHint(item),
                      item.Active});
     popupFound = popupFound || item.Id == State().PopupButton;
   }
@@ -414,7 +406,8 @@ void TQueryForm::RebuildDictBar() {
 
 void TQueryForm::AddDictionaries() {
   QStringList files = TFileDialogs::current().openFileNames(
-      this, msg("AddDictTitle", "Add dictionary file..."), "IDX files|*.idx|All files|*.*", true);
+      this, localized("AddDictTitle", "Add dictionary file..."), "IDX files|*.idx|All files|*.*",
+      true);
   if (files.isEmpty()) return;
   QStringList failed;
   for (const QString& file : files) {
@@ -426,38 +419,28 @@ void TQueryForm::AddDictionaries() {
   RebuildDictBar();
   RestartQueryTimer();
   if (!failed.isEmpty()) {
-    error(this, msg("DictNotOpened",
+    error(this,
+          localized("DictNotOpened",
                     "Unable to open as a dictionary (not an index file, or a damaged one):\n%1\n"
                     "It stays in the dictionary set; close it from its button's menu.")
-                    .arg(screenful(failed)));
+              .arg(screenful(failed)));
   }
 }
 
 void TQueryForm::LoadDictSet(const QString& name) {
   TSetLoad load = shell_.LoadDictSet(name);
   if (load.NotASet) {
-    error(this,
-          msg("NotADictSet", "Not a dictionary set file: %1\nNothing was changed.").arg(load.Path));
+    error(this, localized("NotADictSet", "Not a dictionary set file: %1\nNothing was changed.")
+                    .arg(load.Path));
     return;
   }
   if (load.Missing) {
-    error(this, msg("DictSetMissing", "Dictionary set file doesn't exist: ") + load.Path);
+    error(this, localized("DictSetMissing", "Dictionary set file doesn't exist: ") + load.Path);
   }
   syncSetMenu();
   checkSetItems(name);
   RebuildDictBar();
-  if (load.NotOpened.isEmpty()) return;
-  // Kept, they open once their files are back; removed, nobody is asked again.
-  enum { kKeep, kRemove };
-  const int choice = lexaro::TMessages::current().choose(
-      this, msg("ErrorCaption", "Error"),
-      msg("DictsNotOpened",
-          "Unable to open these dictionaries of the set (missing, not index files, or "
-          "damaged):\n%1\nKeep them in the set to have them open once the files are back, or "
-          "remove them from the set.")
-          .arg(screenful(load.NotOpened)),
-      {msg("KeepButton", "Keep"), msg("RemoveButton", "Remove")}, kKeep);
-  if (choice != kRemove) return;
+  if (!askRemoveNotOpened(this, localized("ErrorCaption", "Error"), load.NotOpened)) return;
   shell_.RemoveNotOpened();
   RebuildDictBar();
 }
@@ -467,7 +450,7 @@ void TQueryForm::SaveDictSet(const QString& name, bool automatic) {
   syncSetMenu();
   checkSetItems(name);
   if (!saved && !automatic) {
-    error(this, msg("DictSetNotSaved", "Unable to save the dictionary set to %1").arg(name));
+    error(this, localized("DictSetNotSaved", "Unable to save the dictionary set to %1").arg(name));
   }
 }
 
@@ -501,7 +484,7 @@ void TQueryForm::CloseAllDictionaries() {
 
 void TQueryForm::LoadDictSetCommand() {
   QStringList files = TFileDialogs::current().openFileNames(
-      this, msg("LoadSetTitle", "Load dictionary set from file..."), kSetFilter, false);
+      this, localized("LoadSetTitle", "Load dictionary set from file..."), kSetFilter, false);
   if (files.isEmpty()) return;
   LoadDictSet(files.first());
   RestartQueryTimer();
@@ -509,7 +492,7 @@ void TQueryForm::LoadDictSetCommand() {
 
 void TQueryForm::SaveDictSetCommand() {
   QString file = TFileDialogs::current().saveFileName(
-      this, msg("SaveSetTitle", "Save dictionary set to file..."), kSetFilter, "ini", false);
+      this, localized("SaveSetTitle", "Save dictionary set to file..."), kSetFilter, "ini", false);
   if (file.isEmpty()) return;
   SaveDictSet(file, false);
 }
@@ -612,7 +595,7 @@ void TQueryForm::ShowOptions() {
 }
 
 void TQueryForm::DownloadDictionaries() {
-  QDesktopServices::openUrl(QUrl(lexaro::text(State().DownloadURL)));
+  QDesktopServices::openUrl(QUrl(fromCodePage(State().DownloadURL)));
 }
 
 void TQueryForm::ShowAbout() {
