@@ -76,7 +76,7 @@ class TGlancerRun {
   // The boxes, into Messages; the Keep/Remove box answered by RemoveAnswer.
   class TBoxes : public TMessages {
    public:
-    explicit TBoxes(TGlancerRun& run) : run(run) {}
+    explicit TBoxes(TGlancerRun& owner) : run(owner) {}
     void error(QWidget*, const QString& caption, const QString& text) override;
     void information(QWidget*, const QString& caption, const QString& text) override;
     int choose(QWidget*, const QString& caption, const QString& text, const QStringList& buttons,
