@@ -302,17 +302,9 @@ void THintForm::FailStart(const QString& message) {
 void THintForm::LoadDictSet(const std::string& name) {
   const TProgramShell::TSetLoad load = core.LoadDictSet(name);
   const QString error = localizer->message("Error", "Error");
-  if (load.NotASet) {
-    message(error, localizer
-                       ->message("NotADictSet",
-                                 "Not a dictionary set file: %1\nNothing "
-                                 "was changed.")
-                       .arg(text(load.Load.Path)));
-    return;
-  }
-  if (!load.Load.Found) {
-    message(error, localizer->message("DictSetMissing", "Dictionary set file doesn't exist: ") +
-                       text(load.Load.Path));
+  if (load.NotASet || !load.Load.Found) {
+    const QString path = text(load.Load.Path);
+    message(error, load.NotASet ? notASetText(path) : setMissingText(path));
     return;
   }
   emit dictionariesLoaded();

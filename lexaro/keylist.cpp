@@ -26,6 +26,14 @@ std::optional<TMove> moveForKey(int key) {
   }
 }
 
+TKeyAction keyAction(int key, int current, int count, int page) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) return {TKeyEffect::Open};
+  if (key == Qt::Key_Escape) return {TKeyEffect::MinimizeAll};
+  const std::optional<TMove> move = moveForKey(key);
+  if (!move) return {};
+  return {TKeyEffect::Select, navigate(*move, current, count, page)};
+}
+
 int navigate(TMove move, int current, int count, int page) {
   if (count <= 0) return -1;
   int i = current;

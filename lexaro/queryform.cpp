@@ -37,7 +37,13 @@ namespace {
 constexpr const char* kSetFilter = "INI|*.ini|TXT|*.txt|All files|*.*";
 
 void error(QWidget* parent, const QString& text) {
-  TMessages::current().error(parent, localized("ErrorCaption", "Error"), text);
+  if (!text.isEmpty()) TMessages::current().error(parent, localized("ErrorCaption", "Error"), text);
+}
+
+void warning(QWidget* parent, const QString& text) {
+  if (!text.isEmpty()) {
+    TMessages::current().error(parent, localized("WarningCaption", "Warning"), text);
+  }
 }
 
 }  // namespace
@@ -73,10 +79,7 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
     FailStart(failure);
     return;
   }
-  if (!shell_.SetAsideMessage().isEmpty()) {
-    TMessages::current().error(this, localized("WarningCaption", "Warning"),
-                               shell_.SetAsideMessage());
-  }
+  warning(this, shell_.SetAsideMessage());
   ApplySettings();
   for (const QString& name : shell_.StoredSetHistory()) AddSetToHistory(name, false);
   QueryEdit->addItems(shell_.StoredKeyHistory());
@@ -88,22 +91,9 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   // On the way out already (a signal during a box of the start-up): the cards of the
   // last run stay recorded as they are, no window is opened for them.
   auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
-  if (!app || !app->ending()) {
-    shell_.RestoreCards();
-    cardsRestored_ = true;
-  }
+  if (!app || !app->ending()) shell_.RestoreCards();
   ArrangeControls();
-  if (!shell_.WorkDirWritable()) {
-    warnSaving(localized("WorkDirNotWritable",
-                         "The program folder %1 is not writable: settings, key history "
-                         "and dictionary sets of this session will not be saved."));
-  }
-}
-
-void TQueryForm::warnSaving(const QString& text) {
-  saveWarned_ = true;
-  TMessages::current().error(this, localized("WarningCaption", "Warning"),
-                             text.arg(fromCodePage(State().WorkDir)));
+  if (!shell_.WorkDirWritable()) warning(this, shell_.SavingWarning(true));
 }
 
 TQueryForm::~TQueryForm() {
@@ -128,10 +118,10 @@ void TQueryForm::connectControls() {
   connect(DownloadAction, &QAction::triggered, this, &TQueryForm::DownloadDictionaries);
   connect(AboutAction, &QAction::triggered, this, &TQueryForm::ShowAbout);
   connect(ActivateItem, &QAction::triggered, this, &TQueryForm::ActivateCommand);
-  connect(ActivateAllItem, &QAction::triggered, this, &TQueryForm::ActivateAll);
-  connect(DeactivateAllItem, &QAction::triggered, this, &TQueryForm::DeactivateAll);
-  connect(MoveLeftItem, &QAction::triggered, this, &TQueryForm::MoveLeft);
-  connect(MoveRightItem, &QAction::triggered, this, &TQueryForm::MoveRight);
+  connect(ActivateAllItem, &QAction::triggered, this, [this] { switchAll(true); });
+  connect(DeactivateAllItem, &QAction::triggered, this, [this] { switchAll(false); });
+  connect(MoveLeftItem, &QAction::triggered, this, [this] { movePopup(TDictList::TMove::up); });
+  connect(MoveRightItem, &QAction::triggered, this, [this] { movePopup(TDictList::TMove::down); });
   connect(InfoItem, &QAction::triggered, this, &TQueryForm::ShowInformation);
   connect(CloseItem, &QAction::triggered, this, &TQueryForm::CloseDictionary);
   connect(CloseAllItem, &QAction::triggered, this, &TQueryForm::CloseAll);
@@ -209,10 +199,7 @@ bool TQueryForm::saveAll() {
 }
 
 void TQueryForm::saveOrWarn() {
-  if (saveAll() || saveWarned_) return;
-  warnSaving(localized("SettingsNotSaved",
-                       "Settings could not be saved to %1. Lexaro goes on; check that the "
-                       "folder is writable and has free space."));
+  if (!saveAll()) warning(this, shell_.SavingWarning(false));
 }
 
 void TQueryForm::FailStart(const QString& message) {
@@ -270,24 +257,27 @@ void TQueryForm::putKey(const QString& key) {
 }
 
 bool TQueryForm::handleKey(int key) {
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    OpenSelectedKey();
-    return true;
+  const keylist::TKeyAction a =
+      keylist::keyAction(key, KeyList->currentRow(), KeyList->count(), Page());
+  switch (a.Effect) {
+    case keylist::TKeyEffect::Open:
+      OpenSelectedKey();
+      return true;
+    case keylist::TKeyEffect::MinimizeAll:
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && !w->isMinimized()) w->showMinimized();
+      }
+      return false;
+    case keylist::TKeyEffect::Select:
+      if (a.Row >= 0) {
+        KeyList->setCurrentRow(a.Row);
+        putKey(KeyList->text(a.Row));
+      }
+      return true;
+    case keylist::TKeyEffect::None:
+      break;
   }
-  if (key == Qt::Key_Escape) {
-    // The whole application goes out of the way: the main window and its cards.
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->isVisible() && !w->isMinimized()) w->showMinimized();
-    }
-    return false;
-  }
-  const std::optional<keylist::TMove> move = keylist::moveForKey(key);
-  if (!move) return false;
-  int row = keylist::navigate(*move, KeyList->currentRow(), KeyList->count(), Page());
-  if (row < 0) return true;
-  KeyList->setCurrentRow(row);
-  putKey(KeyList->text(row));
-  return true;
+  return false;
 }
 
 bool TQueryForm::eventFilter(QObject* watched, QEvent* e) {
@@ -335,31 +325,23 @@ void TQueryForm::OpenCard(const QString& key) {
   State().OpenedWindows->OpenCardWindow(key, result, std::nullopt, false);
 }
 
-void TQueryForm::recordCards() {
-  if (cardsRestored_) shell_.SaveCards();
-}
-
 // The application's quit closes every window, this one too: after Exit that close
 // records nothing.
 void TQueryForm::closeEvent(QCloseEvent* e) {
-  if (!ending_) recordCards();
-  ending_ = true;
+  shell_.EndByClose();
   e->accept();
   emit quitRequested();
 }
 
 void TQueryForm::Exit() {
-  ending_ = true;
+  shell_.EndByExit();
   emit quitRequested();
 }
 
-void TQueryForm::EndBySignal() {
-  if (!ending_) recordCards();
-  ending_ = true;
-}
+void TQueryForm::EndBySignal() { shell_.EndByClose(); }
 
 void TQueryForm::SaveSession() {
-  if (!ending_) recordCards();
+  shell_.SaveCardsForSession();
   saveAll();
 }
 
@@ -393,14 +375,8 @@ int TQueryForm::OpenDictionary(const QString& file, int active) {
 
 void TQueryForm::RebuildDictBar() {
   std::vector<TDictBar::TButtonInfo> infos;
-  bool popupFound = false;
-  for (const TDictListItem& item : shell_.List.Items()) {
-    infos.push_back({item.Id, fromCodePage(item.IconCaption),
-                     item.Usable ? fromCodePage(item.Hint) : TLexaroShell::NotOpenedHint(item),
-                     item.Active});
-    popupFound = popupFound || item.Id == State().PopupButton;
-  }
-  if (!popupFound) State().PopupButton = -1;
+  for (const TDictButton& b : shell_.DictButtons())
+    infos.push_back({b.Id, b.Caption, b.Hint, b.Active});
   DictBar->rebuild(infos);
 }
 
@@ -409,34 +385,18 @@ void TQueryForm::AddDictionaries() {
       this, localized("AddDictTitle", "Add dictionary file..."), "IDX files|*.idx|All files|*.*",
       true);
   if (files.isEmpty()) return;
-  QStringList failed;
-  for (const QString& file : files) {
-    OpenDictionary(file, 1);
-    if (!shell_.Usable(State().Dicts.WrapperAt(State().Dicts.Count() - 1))) failed << file;
-  }
+  const QString failed = shell_.AddDictionaries(files);
   SaveSettings();
   ArrangeControls();
   RebuildDictBar();
   RestartQueryTimer();
-  if (!failed.isEmpty()) {
-    error(this,
-          localized("DictNotOpened",
-                    "Unable to open as a dictionary (not an index file, or a damaged one):\n%1\n"
-                    "It stays in the dictionary set; close it from its button's menu.")
-              .arg(screenful(failed)));
-  }
+  error(this, failed);
 }
 
 void TQueryForm::LoadDictSet(const QString& name) {
   TSetLoad load = shell_.LoadDictSet(name);
-  if (load.NotASet) {
-    error(this, localized("NotADictSet", "Not a dictionary set file: %1\nNothing was changed.")
-                    .arg(load.Path));
-    return;
-  }
-  if (load.Missing) {
-    error(this, localized("DictSetMissing", "Dictionary set file doesn't exist: ") + load.Path);
-  }
+  error(this, load.Error);
+  if (load.NotASet) return;
   syncSetMenu();
   checkSetItems(name);
   RebuildDictBar();
@@ -527,38 +487,19 @@ void TQueryForm::ActivateCommand() {
   shell_.ApplySearchIndexes();
 }
 
-void TQueryForm::ActivateAll() {
-  for (QToolButton* b : DictBar->buttons()) {
-    if (!b->isChecked()) DictButtonClicked(b->property("dictId").toInt());
-  }
+void TQueryForm::switchAll(bool active) {
+  for (int id : shell_.DictsToSwitch(active)) DictButtonClicked(id);
   SaveSettings();
 }
 
-void TQueryForm::DeactivateAll() {
-  for (QToolButton* b : DictBar->buttons()) {
-    if (b->isChecked()) DictButtonClicked(b->property("dictId").toInt());
-  }
-  SaveSettings();
-}
-
-void TQueryForm::MoveLeft() {
-  if (State().PopupButton < 0) return;
-  shell_.List.Move(State().PopupButton, TDictList::TMove::up);
-  RebuildDictBar();
-  SaveSettings();
-}
-
-void TQueryForm::MoveRight() {
-  if (State().PopupButton < 0) return;
-  shell_.List.Move(State().PopupButton, TDictList::TMove::down);
+void TQueryForm::movePopup(TDictList::TMove move) {
+  if (!shell_.MovePopup(move)) return;
   RebuildDictBar();
   SaveSettings();
 }
 
 void TQueryForm::CloseDictionary() {
-  if (State().PopupButton < 0) return;
-  shell_.List.Close(State().PopupButton);
-  State().PopupButton = -1;
+  if (!shell_.ClosePopup()) return;
   SaveSettings();
   RebuildDictBar();
   shell_.ApplySearchIndexes();

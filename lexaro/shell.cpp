@@ -75,11 +75,23 @@ int TLexaroShell::GetInt(const char* section, const char* item) {
 void TLexaroShell::RestoreCards() {
   select(State.SettingsHandle);
   State.OpenedWindows->RestoreWindows(State.Conf);
+  cardsRestored_ = true;
 }
 
 void TLexaroShell::SaveCards() {
   select(State.SettingsHandle);
   State.OpenedWindows->SaveWindows(State.Conf);
+}
+
+void TLexaroShell::EndByClose() {
+  SaveCardsForSession();
+  ending_ = true;
+}
+
+void TLexaroShell::EndByExit() { ending_ = true; }
+
+void TLexaroShell::SaveCardsForSession() {
+  if (!ending_ && cardsRestored_) SaveCards();
 }
 
 void TLexaroShell::TranslateMessages(
@@ -182,6 +194,19 @@ void TLexaroShell::RecordException(const QString& message) {
 
 bool TLexaroShell::WorkDirWritable() const { return ::access(State.WorkDir.c_str(), W_OK) == 0; }
 
+QString TLexaroShell::SavingWarning(bool atStart) {
+  if (saveWarned_) return QString();
+  saveWarned_ = true;
+  const QString text =
+      atStart ? localized("WorkDirNotWritable",
+                          "The program folder %1 is not writable: settings, key history "
+                          "and dictionary sets of this session will not be saved.")
+              : localized("SettingsNotSaved",
+                          "Settings could not be saved to %1. Lexaro goes on; check that the "
+                          "folder is writable and has free space.");
+  return text.arg(fromCodePage(State.WorkDir));
+}
+
 QStringList TLexaroShell::StoredSetHistory() {
   select(State.SettingsHandle);
   QStringList out;
@@ -248,6 +273,52 @@ int TLexaroShell::RemoveNotOpened() {
   return removed;
 }
 
+std::vector<TDictButton> TLexaroShell::DictButtons() {
+  std::vector<TDictButton> out;
+  bool popupFound = false;
+  for (const TDictListItem& item : List.Items()) {
+    out.push_back({item.Id, fromCodePage(item.IconCaption),
+                   item.Usable ? fromCodePage(item.Hint) : NotOpenedHint(item), item.Active});
+    popupFound = popupFound || item.Id == State.PopupButton;
+  }
+  if (!popupFound) State.PopupButton = -1;
+  return out;
+}
+
+QString TLexaroShell::AddDictionaries(const QStringList& files) {
+  QStringList failed;
+  for (const QString& file : files) {
+    OpenDictionary(toCodePageString(file), 1);
+    if (!Usable(State.Dicts.WrapperAt(State.Dicts.Count() - 1))) failed << file;
+  }
+  if (failed.isEmpty()) return QString();
+  return localized("DictNotOpened",
+                   "Unable to open as a dictionary (not an index file, or a damaged one):\n%1\n"
+                   "It stays in the dictionary set; close it from its button's menu.")
+      .arg(screenful(failed));
+}
+
+std::vector<int> TLexaroShell::DictsToSwitch(bool active) {
+  std::vector<int> out;
+  for (const TDictListItem& item : List.Items()) {
+    if (item.Active != active) out.push_back(item.Id);
+  }
+  return out;
+}
+
+bool TLexaroShell::MovePopup(TDictList::TMove move) {
+  if (State.PopupButton < 0) return false;
+  List.Move(State.PopupButton, move);
+  return true;
+}
+
+bool TLexaroShell::ClosePopup() {
+  if (State.PopupButton < 0) return false;
+  List.Close(State.PopupButton);
+  State.PopupButton = -1;
+  return true;
+}
+
 int TLexaroShell::OpenDictionary(const std::string& file, int active) {
   int id = List.Open(file, active);
   ApplySearchIndexes();
@@ -273,8 +344,10 @@ TSetLoad TLexaroShell::LoadDictSet(const QString& name) {
   out.Missing = !fs::is_regular_file(toCodePageString(out.Path), ec);
   if (!out.Missing && !looksLikeSettingsFile(toCodePageString(out.Path))) {
     out.NotASet = true;
+    out.Error = notASetText(out.Path);
     return out;
   }
+  if (out.Missing) out.Error = setMissingText(out.Path);
   CloseAllDictionaries();
   for (const std::string& file : Program.LoadDictSet(n).NotOpened) {
     out.NotOpened << fromCodePage(file);

@@ -62,6 +62,14 @@ QString localized(const char* key, const char* english) {
   return text.replace("\\n", "\n");
 }
 
+QString notASetText(const QString& path) {
+  return localized("NotADictSet", "Not a dictionary set file: %1\nNothing was changed.").arg(path);
+}
+
+QString setMissingText(const QString& path) {
+  return localized("DictSetMissing", "Dictionary set file doesn't exist: ") + path;
+}
+
 QString screenful(const QStringList& names) {
   if (names.size() <= kNamesShown) return names.join('\n');
   return names.mid(0, kNamesShown).join('\n') + '\n' +

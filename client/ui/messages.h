@@ -42,6 +42,11 @@ class TSilentMessages : public TMessages {
 // one; "\n" in a language file is a line break.
 QString localized(const char* key, const char* english);
 
+// What loading a dictionary set file reports: a file that is no settings file (nothing
+// was changed), and one that does not exist.
+QString notASetText(const QString& path);
+QString setMissingText(const QString& path);
+
 // How many names a box lists, one a line, before it only counts the rest.
 constexpr int kNamesShown = 20;
 // Names one a line, as many as a box shows on a screen, then how many more there are.
