@@ -1,6 +1,5 @@
 #include "lexaro/queryform.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -10,9 +9,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
-#include <QMessageBox>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -26,7 +22,6 @@
 #include "client/ui/messages.h"
 #include "client/ui/screenfit.h"
 #include "client/ui/sortedlist.h"
-#include "lexaro/cardregistry.h"
 #include "lexaro/dictbar.h"
 #include "lexaro/infoform.h"
 #include "lexaro/optionsform.h"
@@ -61,17 +56,7 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
   QApplication::setStartDragDistance(5);
 
-  auto cards = std::make_unique<TCardRegistry>(State().Dicts, toCodePageString(programDir));
-  cards->Context.Message = [this](const QString& key) {
-    const QString kept = Message(key);
-    return kept.isEmpty() ? localized(key.toLatin1().constData(), "") : kept;
-  };
-  cards->Context.WikipediaURL = [this] { return State().WikipediaURL; };
-  cards->Context.Translate = [this](QWidget* w) { localizer_->translate(w); };
-  cards->Context.Error = [](QWidget* card, const QString& text) {
-    TMessages::current().error(card, localized("ErrorCaption", "Error"), text);
-  };
-  State().OpenedWindows = std::move(cards);
+  shell_.MakeCards(toCodePageString(programDir), [this](QWidget* w) { localizer_->translate(w); });
   TWindowSnapshot defaults{QRect(530, 192, 211, 319),
                            lexaro::TKeyboardLayout::current().currentName(), QString()};
   QString failure = shell_.StartUp(toCodePageString(programDir), defaults);
@@ -81,7 +66,8 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   }
   warning(this, shell_.SetAsideMessage());
   ApplySettings();
-  for (const QString& name : shell_.StoredSetHistory()) AddSetToHistory(name, false);
+  for (const QString& name : shell_.StoredSetHistory()) shell_.AddSetToHistory(name, false);
+  syncSetMenu();
   QueryEdit->addItems(shell_.StoredKeyHistory());
   QueryEdit->setEditText(QString());
   LoadDictSet(shell_.StoredDictSetFile());
@@ -107,24 +93,30 @@ void TQueryForm::setDialogs(TInfoForm* info, TOptionsForm* options, TAboutForm* 
 }
 
 void TQueryForm::connectControls() {
-  connect(AddDictAction, &QAction::triggered, this, &TQueryForm::AddDictionaries);
-  connect(LoadDictSetAction, &QAction::triggered, this, &TQueryForm::LoadDictSetCommand);
-  connect(SaveDictSetAction, &QAction::triggered, this, &TQueryForm::SaveDictSetCommand);
-  connect(ExitAction, &QAction::triggered, this, &TQueryForm::Exit);
-  connect(ToolPanelAction, &QAction::triggered, this, &TQueryForm::ToggleToolPanel);
-  connect(DictPanelAction, &QAction::triggered, this, &TQueryForm::ToggleDictPanel);
-  connect(FulltextAction, &QAction::triggered, this, &TQueryForm::ToggleFulltext);
-  connect(OptionsAction, &QAction::triggered, this, &TQueryForm::ShowOptions);
-  connect(DownloadAction, &QAction::triggered, this, &TQueryForm::DownloadDictionaries);
-  connect(AboutAction, &QAction::triggered, this, &TQueryForm::ShowAbout);
-  connect(ActivateItem, &QAction::triggered, this, &TQueryForm::ActivateCommand);
+  // The menus' and tool bar's commands.
+  const std::pair<QAction*, void (TQueryForm::*)()> commands[] = {
+      {AddDictAction, &TQueryForm::AddDictionaries},
+      {LoadDictSetAction, &TQueryForm::LoadDictSetCommand},
+      {SaveDictSetAction, &TQueryForm::SaveDictSetCommand},
+      {ExitAction, &TQueryForm::Exit},
+      {ToolPanelAction, &TQueryForm::ToggleToolPanel},
+      {DictPanelAction, &TQueryForm::ToggleDictPanel},
+      {FulltextAction, &TQueryForm::ToggleFulltext},
+      {OptionsAction, &TQueryForm::ShowOptions},
+      {DownloadAction, &TQueryForm::DownloadDictionaries},
+      {AboutAction, &TQueryForm::ShowAbout},
+      {ActivateItem, &TQueryForm::ActivateCommand},
+      {InfoItem, &TQueryForm::ShowInformation},
+      {CloseItem, &TQueryForm::CloseDictionary},
+      {CloseAllItem, &TQueryForm::CloseAll},
+  };
+  for (const auto& [action, command] : commands) {
+    connect(action, &QAction::triggered, this, command);
+  }
   connect(ActivateAllItem, &QAction::triggered, this, [this] { switchAll(true); });
   connect(DeactivateAllItem, &QAction::triggered, this, [this] { switchAll(false); });
   connect(MoveLeftItem, &QAction::triggered, this, [this] { movePopup(TDictList::TMove::up); });
   connect(MoveRightItem, &QAction::triggered, this, [this] { movePopup(TDictList::TMove::down); });
-  connect(InfoItem, &QAction::triggered, this, &TQueryForm::ShowInformation);
-  connect(CloseItem, &QAction::triggered, this, &TQueryForm::CloseDictionary);
-  connect(CloseAllItem, &QAction::triggered, this, &TQueryForm::CloseAll);
   connect(DictSetGroup, &QActionGroup::triggered, this, &TQueryForm::SetMenuItemClicked);
   connect(DictBar, &TDictBar::clicked, this, &TQueryForm::DictButtonClicked);
   connect(DictBar, &TDictBar::released, this, [this](int id) { State().PopupButton = id; });
@@ -369,10 +361,6 @@ void TQueryForm::togglePanel(QWidget* panel, QAction* action, bool& setting, TSe
   ArrangeControls();
 }
 
-int TQueryForm::OpenDictionary(const QString& file, int active) {
-  return shell_.OpenDictionary(toCodePageString(file), active);
-}
-
 void TQueryForm::RebuildDictBar() {
   std::vector<TDictBar::TButtonInfo> infos;
   for (const TDictButton& b : shell_.DictButtons())
@@ -414,11 +402,6 @@ void TQueryForm::SaveDictSet(const QString& name, bool automatic) {
   }
 }
 
-void TQueryForm::AddSetToHistory(const QString& name, bool write) {
-  shell_.AddSetToHistory(name, write);
-  syncSetMenu();
-}
-
 void TQueryForm::syncSetMenu() {
   const QStringList& names = shell_.SetHistory();
   for (int i = DictSetPopup->actions().size(); i < names.size(); ++i) {
@@ -434,12 +417,6 @@ void TQueryForm::checkSetItems(const QString& name) {
   for (QAction* a : DictSetPopup->actions()) {
     if (a->data().toString() == name) a->setChecked(true);
   }
-}
-
-void TQueryForm::CloseAllDictionaries() {
-  DictBar->rebuild({});
-  State().PopupButton = -1;
-  shell_.CloseAllDictionaries();
 }
 
 void TQueryForm::LoadDictSetCommand() {
@@ -506,7 +483,9 @@ void TQueryForm::CloseDictionary() {
 }
 
 void TQueryForm::CloseAll() {
-  CloseAllDictionaries();
+  DictBar->rebuild({});
+  State().PopupButton = -1;
+  shell_.CloseAllDictionaries();
   ApplySettings();
 }
 
@@ -516,9 +495,7 @@ void TQueryForm::ShowInformation() {
 }
 
 void TQueryForm::ToggleFulltext() {
-  State().FulltextSearch = !State().FulltextSearch;
-  FulltextAction->setChecked(State().FulltextSearch);
-  shell_.ApplySearchIndexes();
+  FulltextAction->setChecked(shell_.ToggleFulltext());
   RestartQueryTimer();
 }
 

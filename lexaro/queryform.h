@@ -52,10 +52,7 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   void RebuildDictBar();
   void LoadDictSet(const QString& name);
   void SaveDictSet(const QString& name, bool automatic);
-  void AddSetToHistory(const QString& name, bool write);
   void syncSetMenu();
-  void CloseAllDictionaries();
-  int OpenDictionary(const QString& file, int active);
 
   // Commands (menus, tool bar, dictionary bar, context menu).
   void AddDictionaries();

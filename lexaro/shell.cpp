@@ -7,6 +7,7 @@
 
 #include "client/ui/codepage.h"
 #include "client/ui/messages.h"
+#include "lexaro/cardregistry.h"
 
 namespace fs = std::filesystem;
 
@@ -81,6 +82,21 @@ void TLexaroShell::RestoreCards() {
 void TLexaroShell::SaveCards() {
   select(State.SettingsHandle);
   State.OpenedWindows->SaveWindows(State.Conf);
+}
+
+void TLexaroShell::MakeCards(const std::string& programDir,
+                             std::function<void(QWidget*)> translate) {
+  auto cards = std::make_unique<TCardRegistry>(State.Dicts, programDir);
+  cards->Context.Message = [this](const QString& key) {
+    const QString kept = Message(key);
+    return kept.isEmpty() ? localized(key.toLatin1().constData(), "") : kept;
+  };
+  cards->Context.WikipediaURL = [this] { return State.WikipediaURL; };
+  cards->Context.Translate = std::move(translate);
+  cards->Context.Error = [](QWidget* card, const QString& text) {
+    TMessages::current().error(card, localized("ErrorCaption", "Error"), text);
+  };
+  State.OpenedWindows = std::move(cards);
 }
 
 void TLexaroShell::EndByClose() {
@@ -376,6 +392,12 @@ bool TLexaroShell::AddSetToHistory(const QString& name, bool write) {
   }
   setHistory_ << name;
   return true;
+}
+
+bool TLexaroShell::ToggleFulltext() {
+  State.FulltextSearch = !State.FulltextSearch;
+  ApplySearchIndexes();
+  return State.FulltextSearch;
 }
 
 bool TLexaroShell::ToggleDict(int id) {

@@ -28,6 +28,8 @@
 #include "lexaro/cards.h"
 #include "lexaro/keylist.h"
 
+class QWidget;
+
 struct LexaroState {
   explicit LexaroState(TProgramShell& program) : Conf(program.Conf), Dicts(program.Dicts) {}
   LexaroState(const LexaroState&) = delete;
@@ -166,6 +168,10 @@ class TLexaroShell {
   // settings tree).
   void RestoreCards();
   void SaveCards();
+  // The card windows, sharing the dictionaries, the main window's texts (a key it
+  // keeps no text for is looked up in the language file), the article address and
+  // the error box; translate has the localizer translate a card as it is shown.
+  void MakeCards(const std::string& programDir, std::function<void(QWidget*)> translate);
   // The end of the program. The close box and a signal record the open cards, and so
   // does the desktop's session manager before it; File > Exit records none, and
   // nothing is recorded once the program is ending, nor before the cards of the last
@@ -201,6 +207,8 @@ class TLexaroShell {
   // The popup button's dictionary moved or closed; false without a popup button.
   bool MovePopup(TDictList::TMove move);
   bool ClosePopup();
+  // Full-text search switched and the search indexes applied; the new state.
+  bool ToggleFulltext();
   // The button click: switches the dictionary's activity; the new state.
   bool ToggleDict(int id);
   bool IsActive(int id) { return State.Dicts.IsActiveDict(id) > 0; }
