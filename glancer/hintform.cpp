@@ -252,7 +252,7 @@ void THintForm::StartUp() {
   localizer->setTreeconfFile("Treeconf.dll");
   localizer->setSettingsFile(QString::fromStdString(core.SettingsPath()));
   if (!start.SetAsideMessage.empty()) {
-    showNotice(text(start.SetAsideMessage));
+    showNotice(setAsideText(text(core.SettingsPath()), text(start.SetAsideAs)));
   }
   if (!start.Ok) {
     FailStart(QString::fromStdString(start.Failure));

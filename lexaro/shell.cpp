@@ -36,17 +36,8 @@ QString TLexaroShell::StartUp(const std::string& programDir, const TWindowSnapsh
   State.DictSetHandle = Program.DictSetTree().Handle();
   select(State.SettingsHandle);
   if (!start.SetAsideMessage.empty()) {
-    const QString path = fromCodePage(Program.SettingsPath());
     setAsideMessage_ =
-        start.SetAsideAs.empty()
-            ? localized("SettingsDamagedKept",
-                        "The settings file %1 is damaged and could not be set aside; "
-                        "the default settings are used.")
-                  .arg(path)
-            : localized("SettingsDamaged",
-                        "The settings file %1 was damaged. It was set aside as %2 and "
-                        "the default settings are used.")
-                  .arg(path, fromCodePage(start.SetAsideAs));
+        setAsideText(fromCodePage(Program.SettingsPath()), fromCodePage(start.SetAsideAs));
   }
   if (!start.Ok) return QString::fromStdString(start.Failure);
   State.ReaderDll = Settings.ReaderDll;

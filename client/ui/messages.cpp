@@ -62,6 +62,19 @@ QString localized(const char* key, const char* english) {
   return text.replace("\\n", "\n");
 }
 
+QString setAsideText(const QString& path, const QString& setAsideAs) {
+  if (setAsideAs.isEmpty()) {
+    return localized("SettingsDamagedKept",
+                     "The settings file %1 is damaged and could not be set aside. The default "
+                     "settings are used and will not be saved.")
+        .arg(path);
+  }
+  return localized("SettingsDamaged",
+                   "The settings file %1 was damaged. It was set aside as %2 and the default "
+                   "settings are used.")
+      .arg(path, setAsideAs);
+}
+
 QString notASetText(const QString& path) {
   return localized("NotADictSet", "Not a dictionary set file: %1\nNothing was changed.").arg(path);
 }

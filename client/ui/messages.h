@@ -42,6 +42,10 @@ class TSilentMessages : public TMessages {
 // one; "\n" in a language file is a line break.
 QString localized(const char* key, const char* english);
 
+// What the start-up tells of a settings file that is no settings file: set aside as
+// setAsideAs, or (setAsideAs empty) left in place and never written over.
+QString setAsideText(const QString& path, const QString& setAsideAs);
+
 // What loading a dictionary set file reports: a file that is no settings file (nothing
 // was changed), and one that does not exist.
 QString notASetText(const QString& path);
