@@ -141,11 +141,7 @@ TWindowSnapshot TQueryForm::snapshot() const {
                          QueryEdit->currentText()};
 }
 
-QStringList TQueryForm::History() const {
-  QStringList out;
-  for (int i = 0; i < QueryEdit->count(); ++i) out << QueryEdit->itemText(i);
-  return out;
-}
+QStringList TQueryForm::History() const { return QueryEdit->history(); }
 
 int TQueryForm::Page() const { return KeyList->pageSize(); }
 
@@ -300,13 +296,8 @@ void TQueryForm::OpenCard(const QString& key) {
   Timer->stop();
   if (State().UseKeyHistory && !key.isEmpty()) {
     QStringList history = History();
-    bool moved = keylist::recordKey(history, key, State().KeyHistorySize);
-    QString text = QueryEdit->currentText();
-    QueryEdit->blockSignals(true);
-    QueryEdit->clear();
-    QueryEdit->addItems(history);
-    QueryEdit->setEditText(text);
-    QueryEdit->blockSignals(false);
+    const bool moved = keylist::recordKey(history, key, State().KeyHistorySize);
+    QueryEdit->setHistory(history);
     if (moved) {
       State().Typing = false;
       QueryEdit->setEditText(key);
@@ -434,15 +425,14 @@ void TQueryForm::SaveDictSetCommand() {
   SaveDictSet(file, false);
 }
 
+// The set in use is not loaded again; after a load the menu checks the set then in use
+// (the old one when the file was no set).
 void TQueryForm::SetMenuItemClicked(QAction* item) {
-  QString name = item->data().toString();
-  if (name == shell_.StoredDictSetFile()) {
-    checkSetItems(name);
-    return;
-  }
-  LoadDictSet(name);
+  const QString name = item->data().toString();
+  const bool load = name != shell_.StoredDictSetFile();
+  if (load) LoadDictSet(name);
   checkSetItems(shell_.StoredDictSetFile());
-  RestartQueryTimer();
+  if (load) RestartQueryTimer();
 }
 
 void TQueryForm::DictButtonClicked(int id) {
