@@ -153,7 +153,8 @@ void TQueryForm::ApplySettings() {
   ToolPanelAction->setChecked(v.ToolBar);
   DictBar->setVisible(v.DictBar);
   DictPanelAction->setChecked(v.DictBar);
-  applyDictBarDisplay(v.Images, v.Captions);
+  // The bar has no pictures: images alone leave the buttons blank.
+  DictBar->setCaptionsShown(v.Captions);
   if (!v.KeyboardLayout.isEmpty()) lexaro::TKeyboardLayout::current().activate(v.KeyboardLayout);
   FulltextAction->setChecked(State().FulltextSearch);
   // Fitted to the screens; the fitted bounds are the ones saved again.
@@ -167,14 +168,9 @@ void TQueryForm::ApplySettings() {
   ArrangeControls();
 }
 
-void TQueryForm::applyDictBarDisplay(bool images, bool captions) {
-  Q_UNUSED(images);  // the bar has no pictures: images alone leave the buttons blank
-  DictBar->setCaptionsShown(captions);
-}
-
 void TQueryForm::StoreSettings() {
   shell_.StoreSettings(snapshot());
-  applyDictBarDisplay(dictBarImages(shell_.Settings), dictBarCaptions(shell_.Settings));
+  DictBar->setCaptionsShown(dictBarCaptions(shell_.Settings));
   QueryEdit->setPlain(!State().UseKeyHistory);
 }
 

@@ -103,7 +103,6 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   void saveOrWarn();
   bool saveAll();
   TWindowSnapshot snapshot() const;
-  void applyDictBarDisplay(bool images, bool captions);
   void checkSetItems(const QString& name);
   // The tool bar or the dictionary bar shown or hidden, with its menu item and setting.
   void togglePanel(QWidget* panel, QAction* action, bool& setting, TSettingKey key);
