@@ -60,6 +60,20 @@ std::string page(std::string_view key, std::string_view text, std::string_view p
   return out;
 }
 
+std::string allCardsPage(std::string_view title, const std::vector<std::string_view>& texts) {
+  std::string out = "<html><head><title>";
+  out += text::escapeHtml(title);
+  out += "</title>\n<link type=\"text/css\" rel=\"stylesheet\" href=\"";
+  out += kStyleSheet;
+  out += "\"/>\n</head><body>\n";
+  for (std::string_view t : texts) {
+    out += t.substr(0, t.find('\0'));
+    out += "<br><br>\n\n";
+  }
+  out += "</body></html>\n";
+  return out;
+}
+
 platform::THeldTempFile write(const std::string& dir, std::string_view key, std::string_view text,
                               std::string_view programDir, TLineEnds ends) {
   platform::THeldTempFile f = platform::createHeldTempFile(dir, kPrefix);

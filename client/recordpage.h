@@ -21,6 +21,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/tempfiles.h"
 
@@ -33,6 +34,11 @@ constexpr const char* kStyleSheet = "record.css";
 
 std::string page(std::string_view key, std::string_view text, std::string_view programDir,
                  TLineEnds ends);
+
+// Save all cards: the articles (each up to its first zero byte) one after another,
+// each followed by "<br><br>" and two line feeds, under the title, with the style
+// sheet beside the file (line feeds throughout).
+std::string allCardsPage(std::string_view title, const std::vector<std::string_view>& texts);
 
 // A new held record file in dir holding page(...). On success the file is open and
 // held (Path set, Fd >= 0, Error 0); on failure Path is empty, nothing is left behind

@@ -42,6 +42,17 @@ TEST(RecordPage, BothFormsByteForByte) {
   EXPECT_NE(card.find("\nx\ny\n"), std::string::npos);
 }
 
+TEST(RecordPage, AllCardsPage) {
+  const std::string second("two\0hidden", 10);
+  EXPECT_EQ(recordpage::allCardsPage("K&", {"one\nline", second}),
+            "<html><head><title>K&amp;</title>\n"
+            "<link type=\"text/css\" rel=\"stylesheet\" href=\"record.css\"/>\n"
+            "</head><body>\n"
+            "one\nline<br><br>\n\n"
+            "two<br><br>\n\n"
+            "</body></html>\n");
+}
+
 TEST(RecordPage, WrittenPrivateAndHeld) {
   testsupport::TempDir dir;
   platform::THeldTempFile f =

@@ -11,8 +11,8 @@
 #include "client/dictlist.h"
 #include "client/ui/codepage.h"
 #include "client/ui/filedialogs.h"
+#include "client/ui/messages.h"
 #include "glancer/glancer.h"
-#include "glancer/messages.h"
 
 TDictForm::TDictForm(TGlancer& g, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
@@ -99,11 +99,11 @@ void TDictForm::Add() {
       TFileDialogs::current().openFileNames(this, QString(), QString(), false);
   if (files.isEmpty()) return;
   TDictList& list = glancer.Shell.List;
-  const int id = glancer.OpenDictionary(toCodePage(files.first()).toStdString(), 1);
+  const int id = glancer.OpenDictionary(toCodePageString(files.first()), 1);
   const TDictWrapper* added = list.Dicts().WrapperAt(list.Count() - 1);
   // Nothing of the set file changes before the next save: Remove only closes it.
   if (added && !list.Usable(id) &&
-      glancermessages::askRemoveNotOpened(this, {fromCodePage(added->FileName)})) {
+      askRemoveNotOpened(this, localized("Error", "Error"), {fromCodePage(added->FileName)})) {
     list.Close(id);
   }
   Redraw();

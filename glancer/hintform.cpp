@@ -23,10 +23,10 @@
 #include "client/ui/browser.h"
 #include "client/ui/codepage.h"
 #include "client/ui/localizer.h"
+#include "client/ui/messages.h"
 #include "glancer/chordsource.h"
 #include "glancer/glyphs.h"
 #include "glancer/lookupcommand.h"
-#include "glancer/messages.h"
 #include "glancer/placement.h"
 #include "glancer/querybar.h"
 #include "platform/x11/keyboardlayout.h"
@@ -36,7 +36,7 @@ using namespace placement;
 namespace {
 const QColor kActiveHeader(180, 201, 180);
 
-std::string bytes(const QString& text) { return toCodePage(text).toStdString(); }
+std::string bytes(const QString& text) { return toCodePageString(text); }
 QString text(const std::string& bytes) { return fromCodePage(bytes); }
 }  // namespace
 
@@ -252,7 +252,7 @@ void THintForm::StartUp() {
   localizer->setTreeconfFile("Treeconf.dll");
   localizer->setSettingsFile(QString::fromStdString(core.SettingsPath()));
   if (!start.SetAsideMessage.empty()) {
-    showNotice(text(start.SetAsideMessage));
+    showNotice(setAsideText(text(core.SettingsPath()), text(start.SetAsideAs)));
   }
   if (!start.Ok) {
     FailStart(QString::fromStdString(start.Failure));
@@ -302,24 +302,16 @@ void THintForm::FailStart(const QString& message) {
 void THintForm::LoadDictSet(const std::string& name) {
   const TProgramShell::TSetLoad load = core.LoadDictSet(name);
   const QString error = localizer->message("Error", "Error");
-  if (load.NotASet) {
-    message(error, localizer
-                       ->message("NotADictSet",
-                                 "Not a dictionary set file: %1\nNothing "
-                                 "was changed.")
-                       .arg(text(load.Load.Path)));
-    return;
-  }
-  if (!load.Load.Found) {
-    message(error, localizer->message("DictSetMissing", "Dictionary set file doesn't exist: ") +
-                       text(load.Load.Path));
+  if (load.NotASet || !load.Load.Found) {
+    const QString path = text(load.Load.Path);
+    message(error, load.NotASet ? notASetText(path) : setMissingText(path));
     return;
   }
   emit dictionariesLoaded();
   // Asked once: what is removed is out of the set file at once.
   QStringList notOpened;
   for (const std::string& f : load.NotOpened) notOpened << text(f);
-  if (glancermessages::askRemoveNotOpened(isVisible() ? this : nullptr, notOpened)) {
+  if (askRemoveNotOpened(isVisible() ? this : nullptr, error, notOpened)) {
     core.RemoveNotOpened();
     emit dictionariesLoaded();
   }
@@ -350,7 +342,7 @@ void THintForm::ShutDown() {
 }
 
 void THintForm::message(const QString& caption, const QString& text) {
-  glancermessages::messageBox()(isVisible() ? this : nullptr, caption, text);
+  TMessages::current().information(isVisible() ? this : nullptr, caption, text);
 }
 
 // ---- reading
@@ -537,6 +529,5 @@ void THintForm::ShowAbout() { emit aboutRequested(); }
 void THintForm::TranslateTexts() {
   showText = localizer->message("Show", "Show");
   hideText = localizer->message("Hide", "Hide");
-  aboutMcrText = glancermessages::aboutMcrText();
   ShowHideAction->setText(isVisible() ? hideText : showText);
 }

@@ -84,7 +84,6 @@ class THintForm : public QWidget {
   TLocalizer* Localizer() const { return localizer; }
   int KeyListLimit() const { return keyListLimit; }
   bool ChordsAvailable() const { return chords.Available(); }
-  QString AboutMcrText() const { return aboutMcrText; }
   QString HintText() const { return hideText; }
   QString ShowText() const { return showText; }
   QString TrayToolTip() const;
@@ -141,7 +140,6 @@ class THintForm : public QWidget {
   int trayImage = 1;
   QString showText = QStringLiteral("Show");
   QString hideText = QStringLiteral("Hide");
-  QString aboutMcrText;
   QStringList notices;
 
  public:

@@ -16,8 +16,8 @@
 #include "client/ui/filedialogs.h"
 #include "client/ui/localecombobox.h"
 #include "client/ui/localizer.h"
+#include "client/ui/messages.h"
 #include "glancer/glancer.h"
-#include "glancer/messages.h"
 
 namespace {
 
@@ -168,13 +168,13 @@ void TOptionsForm::LoadControls() {
 
 void TOptionsForm::Ok() {
   TGlancerSettings edited = glancer.Settings;
-  edited.DictSetFile = toCodePage(DictSetFileEdit->text()).toStdString();
+  edited.DictSetFile = toCodePageString(DictSetFileEdit->text());
   edited.CtrlCC = CtrlCCCheck->isChecked();
   edited.CtrlInsIns = CtrlInsInsCheck->isChecked();
   edited.HideGlancer = HideGlancerCheck->isChecked();
   edited.HideTimeout = HideTimeoutSpin->value();
   edited.MorfoEnabled = MorfoCheck->isChecked();
-  edited.McrFile = toCodePage(McrFileEdit->text()).toStdString();
+  edited.McrFile = toCodePageString(McrFileEdit->text());
   const bool renamed = glancer.AcceptOptions(edited);
   accept();
   emit settingsAccepted(!renamed);
@@ -192,12 +192,15 @@ void TOptionsForm::BrowseMcr() {
   if (!files.isEmpty()) McrFileEdit->setText(QFileInfo(files.first()).absoluteFilePath());
 }
 
-void TOptionsForm::AboutMcr() {
-  glancermessages::messageBox()(this, "MCR", glancermessages::aboutMcrText());
+QString TOptionsForm::AboutMcrText() {
+  return localized(
+      "AboutMCR",
+      "Morphology by Hunspell, with the irregular forms of WordNet (Princeton University).");
 }
 
+void TOptionsForm::AboutMcr() { TMessages::current().information(this, "MCR", AboutMcrText()); }
+
 void TOptionsForm::TranslateTexts() {
-  modifiedText = glancermessages::message("OptionsModified", "Modified");
-  needRestartText =
-      glancermessages::message("OptionsModifiedNeedRestart", "Modified, need to restart");
+  modifiedText = localized("OptionsModified", "Modified");
+  needRestartText = localized("OptionsModifiedNeedRestart", "Modified, need to restart");
 }

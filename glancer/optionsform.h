@@ -28,6 +28,8 @@ class TOptionsForm : public QDialog {
   void BrowseDictSetFile();
   void BrowseMcr();
   void AboutMcr();
+  // The credit for the morphology support.
+  static QString AboutMcrText();
   // Its texts again from the localizer.
   void TranslateTexts();
 

@@ -8,8 +8,25 @@
 #include "client/openeddicts.h"
 #include "client/recordpage.h"
 #include "client/ui/codepage.h"
-#include "lexaro/recordfile.h"
 #include "platform/replacefile.h"
+#include "text/url.h"
+
+namespace cardrules {
+
+void foldLineBreaks(char* text, int length) {
+  if (!text) return;
+  for (int i = 0; i + 1 < length; ++i) {
+    if (text[i] == '\n') text[i] = ' ';
+  }
+}
+
+std::string wikipediaAddress(std::string_view prefix, std::string_view lowerKeyUtf8) {
+  std::string out(prefix);
+  text::appendPercentEncoded(out, lowerKeyUtf8);
+  return out;
+}
+
+}  // namespace cardrules
 
 namespace {
 
@@ -109,7 +126,7 @@ std::string TCardState::Render(const IndexRecord* record, QString* failure) {
 }
 
 void TCardState::FoldLineBreaks(IndexRecord* record) {
-  if (record) recordfile::foldLineBreaks(record->text, record->length);
+  if (record) cardrules::foldLineBreaks(record->text, record->length);
 }
 
 void TCardState::DeleteTempFiles() {
@@ -140,8 +157,8 @@ QString TCardState::WikipediaHint() const {
 
 std::string TCardState::WikipediaAddress() const {
   const QByteArray key = fromCodePage(info.Key).toLower().toUtf8();
-  return recordfile::wikipediaAddress(context.WikipediaURL ? context.WikipediaURL() : "",
-                                      key.toStdString());
+  return cardrules::wikipediaAddress(context.WikipediaURL ? context.WikipediaURL() : "",
+                                     key.toStdString());
 }
 
 namespace {
@@ -187,11 +204,11 @@ bool TCardState::SaveAllPages(const QString& target, const QByteArray& title,
       }
     }
   }
-  const std::string page = recordfile::allCardsPage(title.toStdString(), texts);
+  const std::string page = recordpage::allCardsPage(title.toStdString(), texts);
   if (!replaceWith(target, QByteArray::fromStdString(page), error)) return false;
   // The sheet beside the file, unless the file went into the program's own folder.
-  const QString sheet = QString::fromStdString(context.ProgramDir) + recordfile::kStyleSheet;
-  const QString copy = QFileInfo(target).absolutePath() + "/" + recordfile::kStyleSheet;
+  const QString sheet = QString::fromStdString(context.ProgramDir) + recordpage::kStyleSheet;
+  const QString copy = QFileInfo(target).absolutePath() + "/" + recordpage::kStyleSheet;
   if (QFileInfo(sheet).canonicalFilePath() == QFileInfo(copy).canonicalFilePath()) return true;
   QByteArray bytes;
   return readFile(sheet, &bytes, error) && replaceWith(copy, bytes, error);

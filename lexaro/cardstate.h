@@ -8,12 +8,25 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lexaro/openedwindows.h"
 #include "platform/tempfiles.h"
 
 class QWidget;
+
+namespace cardrules {
+
+// Every line feed of text[0..length) but one in the last place becomes a space.
+void foldLineBreaks(char* text, int length);
+
+// The article address: prefix followed by the key (already lower-cased, UTF-8) with
+// every byte outside A-Z a-z 0-9 - . _ ~ written as %XX.
+std::string wikipediaAddress(std::string_view prefix, std::string_view lowerKeyUtf8);
+
+}  // namespace cardrules
+
 class TOpenedDicts;
 class TRecordSet;
 struct IndexRecord;

@@ -143,4 +143,30 @@ TEST_F(CardState, AllPagesInTheProgramFolderLeaveItsSheetAlone) {
   EXPECT_NE(slurp(dir / "bin" / "all.html").find("alpha in D"), std::string::npos);
 }
 
+TEST(CardRules, FoldLineBreaks) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {{"a\nb\n", "a b\n"}, {"\n\n", " \n"}, {"a\nb", "a b"}, {"", ""}, {"\n", "\n"}};
+  for (auto& c : cases) {
+    std::string s = c.in;
+    cardrules::foldLineBreaks(s.data(), int(s.size()));
+    EXPECT_EQ(s, c.out) << c.in;
+  }
+  // Only the record's length counts: a line feed past it stays.
+  std::string s = "a\nb\n";
+  cardrules::foldLineBreaks(s.data(), 2);
+  EXPECT_EQ(s, "a\nb\n");
+}
+
+TEST(CardRules, WikipediaAddress) {
+  struct Case {
+    std::string key, address;
+  } cases[] = {{"moscow", "https://w/wiki/moscow"},
+               {"new york", "https://w/wiki/new%20york"},
+               {"c#?x&y/z", "https://w/wiki/c%23%3Fx%26y%2Fz"},
+               {"\xD1\x91\xD0\xB6", "https://w/wiki/%D1%91%D0%B6"},
+               {"a-b.c_d~e", "https://w/wiki/a-b.c_d~e"}};
+  for (auto& c : cases) EXPECT_EQ(cardrules::wikipediaAddress("https://w/wiki/", c.key), c.address);
+}
+
 }  // namespace

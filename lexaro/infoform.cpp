@@ -11,8 +11,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "client/ui/codepage.h"
 #include "client/ui/localizer.h"
-#include "lexaro/seams.h"
+#include "client/ui/messages.h"
 
 TInfoForm::TInfoForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Dictionary info");
@@ -101,14 +102,14 @@ void TInfoForm::fillTable(QTableWidget* table, const TNameValues* values) {
   if (!values) return;
   table->setRowCount(int(values->size()));
   for (int i = 0; i < int(values->size()); ++i) {
-    table->setItem(i, 0, new QTableWidgetItem(lexaro::text((*values)[i].first)));
-    table->setItem(i, 1, new QTableWidgetItem(lexaro::text((*values)[i].second)));
+    table->setItem(i, 0, new QTableWidgetItem(fromCodePage((*values)[i].first)));
+    table->setItem(i, 1, new QTableWidgetItem(fromCodePage((*values)[i].second)));
   }
 }
 
 void TInfoForm::Fill(const TDictInformation& info) {
   info_ = info;
-  FileEdit->setText(lexaro::text(info_.FileName));
+  FileEdit->setText(fromCodePage(info_.FileName));
   fillTable(DictionaryList, &info_.Info);
   fillTable(OptionsList, &info_.Options);
   fillTable(StatisticsList, &info_.Statistics);
@@ -117,7 +118,7 @@ void TInfoForm::Fill(const TDictInformation& info) {
     combo->clear();
     for (const TNameValues& p : list) {
       auto it = std::find_if(p.begin(), p.end(), [&](const auto& nv) { return nv.first == key; });
-      combo->addItem(it == p.end() ? QString() : lexaro::text(it->second));
+      combo->addItem(it == p.end() ? QString() : fromCodePage(it->second));
     }
     combo->blockSignals(false);
   };
@@ -132,7 +133,7 @@ void TInfoForm::ShowInfo(const TDictInformation& info) {
   if (TLocalizer* localizer = TLocalizer::instance()) localizer->translate(this);
   for (QTableWidget* t : {DictionaryList, SourceList, IndexList, StatisticsList, OptionsList}) {
     t->setHorizontalHeaderLabels(
-        {lexaro::message("InfoProperty", "Property"), lexaro::message("InfoValue", "Value")});
+        {localized("InfoProperty", "Property"), localized("InfoValue", "Value")});
   }
   exec();
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lexaro/seams.h"
+#include "client/ui/codepage.h"
 
 namespace keylist {
 
@@ -24,6 +24,14 @@ std::optional<TMove> moveForKey(int key) {
     default:
       return std::nullopt;
   }
+}
+
+TKeyAction keyAction(int key, int current, int count, int page) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) return {TKeyEffect::Open};
+  if (key == Qt::Key_Escape) return {TKeyEffect::MinimizeAll};
+  const std::optional<TMove> move = moveForKey(key);
+  if (!move) return {};
+  return {TKeyEffect::Select, navigate(*move, current, count, page)};
 }
 
 int navigate(TMove move, int current, int count, int page) {
@@ -53,7 +61,7 @@ std::vector<TSortedKeys::TEntry> keyEntries(const TRecordSet* set) {
   if (!set) return out;
   out.reserve(set->Count());
   for (const IndexRecord* r : set->Items()) {
-    if (r && r->key) out.push_back({lexaro::text(r->key), const_cast<IndexRecord*>(r)});
+    if (r && r->key) out.push_back({fromCodePage(r->key), const_cast<IndexRecord*>(r)});
   }
   return out;
 }

@@ -26,6 +26,17 @@ std::optional<TMove> moveForKey(int key);
 // below. -1 for an empty list.
 int navigate(TMove move, int current, int count, int page);
 
+// What a key pressed in the query line or the key list does: Enter opens the selected
+// key; Esc puts the whole application out of the way, and the line still gets the key;
+// a navigation key selects Row (-1: the list is empty, the key is used up all the same);
+// every other key is the query line's.
+enum class TKeyEffect { None, Open, MinimizeAll, Select };
+struct TKeyAction {
+  TKeyEffect Effect = TKeyEffect::None;
+  int Row = -1;
+};
+TKeyAction keyAction(int key, int current, int count, int page);
+
 // index brought back into a list of count entries; -1 for an empty list.
 int clampSelection(int index, int count);
 

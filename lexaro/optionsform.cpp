@@ -13,8 +13,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "client/ui/codepage.h"
 #include "client/ui/localecombobox.h"
-#include "lexaro/seams.h"
+#include "client/ui/messages.h"
 #include "lexaro/shell.h"
 
 TOptionsForm::TOptionsForm(TLexaroShell& shell, QWidget* parent) : QDialog(parent), shell_(shell) {
@@ -166,8 +167,8 @@ void TOptionsForm::LoadControls() {
   loading_ = true;
   edited_ = shell_.OptionsCopy();
   const TLexaroSettings& s = edited_;
-  WorkDirEdit->setText(lexaro::text(s.WorkDir));
-  WikipediaURLEdit->setText(lexaro::text(s.WikipediaURL));
+  WorkDirEdit->setText(fromCodePage(s.WorkDir));
+  WikipediaURLEdit->setText(fromCodePage(s.WikipediaURL));
   QuerySizeSpin->setValue(s.QuerySize);
   QueryDelaySpin->setValue(s.QueryDelay);
   KeyHistorySizeSpin->setValue(s.KeyHistorySize);
@@ -188,7 +189,7 @@ void TOptionsForm::LoadControls() {
 void TOptionsForm::markModified() {
   if (loading_) return;
   modified_ = true;
-  OptionsStateLabel->setText(lexaro::message("OptionsModified", "Modified"));
+  OptionsStateLabel->setText(localized("OptionsModified", "Modified"));
 }
 
 void TOptionsForm::showEvent(QShowEvent* e) {
@@ -203,8 +204,8 @@ void TOptionsForm::accept() {
 
 void TOptionsForm::Apply() {
   TLexaroSettings& s = edited_;
-  s.WorkDir = lexaro::bytes(WorkDirEdit->text());
-  s.WikipediaURL = lexaro::bytes(WikipediaURLEdit->text());
+  s.WorkDir = toCodePageString(WorkDirEdit->text());
+  s.WikipediaURL = toCodePageString(WikipediaURLEdit->text());
   s.QuerySize = QuerySizeSpin->value();
   s.QueryDelay = QueryDelaySpin->value();
   s.RestoreLayout = RestoreLayoutCheck->isChecked();

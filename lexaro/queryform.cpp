@@ -1,6 +1,5 @@
 #include "lexaro/queryform.h"
 
-#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -10,9 +9,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
-#include <QMessageBox>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -20,11 +16,12 @@
 
 #include "client/ui/aboutform.h"
 #include "client/ui/application.h"
+#include "client/ui/codepage.h"
 #include "client/ui/filedialogs.h"
 #include "client/ui/localizer.h"
+#include "client/ui/messages.h"
 #include "client/ui/screenfit.h"
 #include "client/ui/sortedlist.h"
-#include "lexaro/cardregistry.h"
 #include "lexaro/dictbar.h"
 #include "lexaro/infoform.h"
 #include "lexaro/optionsform.h"
@@ -34,18 +31,14 @@ namespace {
 
 constexpr const char* kSetFilter = "INI|*.ini|TXT|*.txt|All files|*.*";
 
-QString msg(const char* key, const char* english) { return lexaro::message(key, english); }
-
 void error(QWidget* parent, const QString& text) {
-  lexaro::TMessages::current().error(parent, msg("ErrorCaption", "Error"), text);
+  if (!text.isEmpty()) TMessages::current().error(parent, localized("ErrorCaption", "Error"), text);
 }
 
-// Names one a line, as many as a box shows on a screen, then how many more there are.
-QString screenful(const QStringList& names) {
-  constexpr int kShown = 20;
-  if (names.size() <= kShown) return names.join('\n');
-  return names.mid(0, kShown).join('\n') + '\n' +
-         msg("AndMore", "... and %1 more").arg(names.size() - kShown);
+void warning(QWidget* parent, const QString& text) {
+  if (!text.isEmpty()) {
+    TMessages::current().error(parent, localized("WarningCaption", "Warning"), text);
+  }
 }
 
 }  // namespace
@@ -63,30 +56,18 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
   QApplication::setStartDragDistance(5);
 
-  auto cards = std::make_unique<TCardRegistry>(State().Dicts, lexaro::bytes(programDir));
-  cards->Context.Message = [this](const QString& key) {
-    const QString kept = Message(key);
-    return kept.isEmpty() ? lexaro::message(key.toLatin1().constData(), "") : kept;
-  };
-  cards->Context.WikipediaURL = [this] { return State().WikipediaURL; };
-  cards->Context.Translate = [this](QWidget* w) { localizer_->translate(w); };
-  cards->Context.Error = [](QWidget* card, const QString& text) {
-    lexaro::TMessages::current().error(card, lexaro::message("ErrorCaption", "Error"), text);
-  };
-  State().OpenedWindows = std::move(cards);
+  shell_.MakeCards(toCodePageString(programDir), [this](QWidget* w) { localizer_->translate(w); });
   TWindowSnapshot defaults{QRect(530, 192, 211, 319),
                            lexaro::TKeyboardLayout::current().currentName(), QString()};
-  QString failure = shell_.StartUp(lexaro::bytes(programDir), defaults);
+  QString failure = shell_.StartUp(toCodePageString(programDir), defaults);
   if (!failure.isEmpty()) {
     FailStart(failure);
     return;
   }
-  if (!shell_.SetAsideMessage().isEmpty()) {
-    lexaro::TMessages::current().error(this, lexaro::message("WarningCaption", "Warning"),
-                                       shell_.SetAsideMessage());
-  }
+  warning(this, shell_.SetAsideMessage());
   ApplySettings();
-  for (const QString& name : shell_.StoredSetHistory()) AddSetToHistory(name, false);
+  for (const QString& name : shell_.StoredSetHistory()) shell_.AddSetToHistory(name, false);
+  syncSetMenu();
   QueryEdit->addItems(shell_.StoredKeyHistory());
   QueryEdit->setEditText(QString());
   LoadDictSet(shell_.StoredDictSetFile());
@@ -96,22 +77,9 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   // On the way out already (a signal during a box of the start-up): the cards of the
   // last run stay recorded as they are, no window is opened for them.
   auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
-  if (!app || !app->ending()) {
-    shell_.RestoreCards();
-    cardsRestored_ = true;
-  }
+  if (!app || !app->ending()) shell_.RestoreCards();
   ArrangeControls();
-  if (!shell_.WorkDirWritable()) {
-    warnSaving(lexaro::message("WorkDirNotWritable",
-                               "The program folder %1 is not writable: settings, key history "
-                               "and dictionary sets of this session will not be saved."));
-  }
-}
-
-void TQueryForm::warnSaving(const QString& text) {
-  saveWarned_ = true;
-  lexaro::TMessages::current().error(this, lexaro::message("WarningCaption", "Warning"),
-                                     text.arg(lexaro::text(State().WorkDir)));
+  if (!shell_.WorkDirWritable()) warning(this, shell_.SavingWarning(true));
 }
 
 TQueryForm::~TQueryForm() {
@@ -125,24 +93,30 @@ void TQueryForm::setDialogs(TInfoForm* info, TOptionsForm* options, TAboutForm* 
 }
 
 void TQueryForm::connectControls() {
-  connect(AddDictAction, &QAction::triggered, this, &TQueryForm::AddDictionaries);
-  connect(LoadDictSetAction, &QAction::triggered, this, &TQueryForm::LoadDictSetCommand);
-  connect(SaveDictSetAction, &QAction::triggered, this, &TQueryForm::SaveDictSetCommand);
-  connect(ExitAction, &QAction::triggered, this, &TQueryForm::Exit);
-  connect(ToolPanelAction, &QAction::triggered, this, &TQueryForm::ToggleToolPanel);
-  connect(DictPanelAction, &QAction::triggered, this, &TQueryForm::ToggleDictPanel);
-  connect(FulltextAction, &QAction::triggered, this, &TQueryForm::ToggleFulltext);
-  connect(OptionsAction, &QAction::triggered, this, &TQueryForm::ShowOptions);
-  connect(DownloadAction, &QAction::triggered, this, &TQueryForm::DownloadDictionaries);
-  connect(AboutAction, &QAction::triggered, this, &TQueryForm::ShowAbout);
-  connect(ActivateItem, &QAction::triggered, this, &TQueryForm::ActivateCommand);
-  connect(ActivateAllItem, &QAction::triggered, this, &TQueryForm::ActivateAll);
-  connect(DeactivateAllItem, &QAction::triggered, this, &TQueryForm::DeactivateAll);
-  connect(MoveLeftItem, &QAction::triggered, this, &TQueryForm::MoveLeft);
-  connect(MoveRightItem, &QAction::triggered, this, &TQueryForm::MoveRight);
-  connect(InfoItem, &QAction::triggered, this, &TQueryForm::ShowInformation);
-  connect(CloseItem, &QAction::triggered, this, &TQueryForm::CloseDictionary);
-  connect(CloseAllItem, &QAction::triggered, this, &TQueryForm::CloseAll);
+  // The menus' and tool bar's commands.
+  const std::pair<QAction*, void (TQueryForm::*)()> commands[] = {
+      {AddDictAction, &TQueryForm::AddDictionaries},
+      {LoadDictSetAction, &TQueryForm::LoadDictSetCommand},
+      {SaveDictSetAction, &TQueryForm::SaveDictSetCommand},
+      {ExitAction, &TQueryForm::Exit},
+      {ToolPanelAction, &TQueryForm::ToggleToolPanel},
+      {DictPanelAction, &TQueryForm::ToggleDictPanel},
+      {FulltextAction, &TQueryForm::ToggleFulltext},
+      {OptionsAction, &TQueryForm::ShowOptions},
+      {DownloadAction, &TQueryForm::DownloadDictionaries},
+      {AboutAction, &TQueryForm::ShowAbout},
+      {ActivateItem, &TQueryForm::ActivateCommand},
+      {InfoItem, &TQueryForm::ShowInformation},
+      {CloseItem, &TQueryForm::CloseDictionary},
+      {CloseAllItem, &TQueryForm::CloseAll},
+  };
+  for (const auto& [action, command] : commands) {
+    connect(action, &QAction::triggered, this, command);
+  }
+  connect(ActivateAllItem, &QAction::triggered, this, [this] { switchAll(true); });
+  connect(DeactivateAllItem, &QAction::triggered, this, [this] { switchAll(false); });
+  connect(MoveLeftItem, &QAction::triggered, this, [this] { movePopup(TDictList::TMove::up); });
+  connect(MoveRightItem, &QAction::triggered, this, [this] { movePopup(TDictList::TMove::down); });
   connect(DictSetGroup, &QActionGroup::triggered, this, &TQueryForm::SetMenuItemClicked);
   connect(DictBar, &TDictBar::clicked, this, &TQueryForm::DictButtonClicked);
   connect(DictBar, &TDictBar::released, this, [this](int id) { State().PopupButton = id; });
@@ -167,11 +141,7 @@ TWindowSnapshot TQueryForm::snapshot() const {
                          QueryEdit->currentText()};
 }
 
-QStringList TQueryForm::History() const {
-  QStringList out;
-  for (int i = 0; i < QueryEdit->count(); ++i) out << QueryEdit->itemText(i);
-  return out;
-}
+QStringList TQueryForm::History() const { return QueryEdit->history(); }
 
 int TQueryForm::Page() const { return KeyList->pageSize(); }
 
@@ -183,7 +153,8 @@ void TQueryForm::ApplySettings() {
   ToolPanelAction->setChecked(v.ToolBar);
   DictBar->setVisible(v.DictBar);
   DictPanelAction->setChecked(v.DictBar);
-  applyDictBarDisplay(v.Images, v.Captions);
+  // The bar has no pictures: images alone leave the buttons blank.
+  DictBar->setCaptionsShown(v.Captions);
   if (!v.KeyboardLayout.isEmpty()) lexaro::TKeyboardLayout::current().activate(v.KeyboardLayout);
   FulltextAction->setChecked(State().FulltextSearch);
   // Fitted to the screens; the fitted bounds are the ones saved again.
@@ -191,20 +162,15 @@ void TQueryForm::ApplySettings() {
   move(bounds.topLeft());
   resize(bounds.size());
   localizer_->setLocaleId(v.LocaleId);
-  localizer_->setSettingsFile(lexaro::text(shell_.SettingsPath()));
+  localizer_->setSettingsFile(fromCodePage(shell_.SettingsPath()));
   localizer_->translateAll();
   TranslateTexts();
   ArrangeControls();
 }
 
-void TQueryForm::applyDictBarDisplay(bool images, bool captions) {
-  Q_UNUSED(images);  // the bar has no pictures: images alone leave the buttons blank
-  DictBar->setCaptionsShown(captions);
-}
-
 void TQueryForm::StoreSettings() {
   shell_.StoreSettings(snapshot());
-  applyDictBarDisplay(dictBarImages(shell_.Settings), dictBarCaptions(shell_.Settings));
+  DictBar->setCaptionsShown(dictBarCaptions(shell_.Settings));
   QueryEdit->setPlain(!State().UseKeyHistory);
 }
 
@@ -217,14 +183,11 @@ bool TQueryForm::saveAll() {
 }
 
 void TQueryForm::saveOrWarn() {
-  if (saveAll() || saveWarned_) return;
-  warnSaving(lexaro::message("SettingsNotSaved",
-                             "Settings could not be saved to %1. Lexaro goes on; check that the "
-                             "folder is writable and has free space."));
+  if (!saveAll()) warning(this, shell_.SavingWarning(false));
 }
 
 void TQueryForm::FailStart(const QString& message) {
-  lexaro::TMessages::current().plain(this, message);
+  TMessages::current().plain(this, message);
   shell_.RecordLastExit(message);
   failed_ = true;
 }
@@ -278,24 +241,27 @@ void TQueryForm::putKey(const QString& key) {
 }
 
 bool TQueryForm::handleKey(int key) {
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    OpenSelectedKey();
-    return true;
+  const keylist::TKeyAction a =
+      keylist::keyAction(key, KeyList->currentRow(), KeyList->count(), Page());
+  switch (a.Effect) {
+    case keylist::TKeyEffect::Open:
+      OpenSelectedKey();
+      return true;
+    case keylist::TKeyEffect::MinimizeAll:
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && !w->isMinimized()) w->showMinimized();
+      }
+      return false;
+    case keylist::TKeyEffect::Select:
+      if (a.Row >= 0) {
+        KeyList->setCurrentRow(a.Row);
+        putKey(KeyList->text(a.Row));
+      }
+      return true;
+    case keylist::TKeyEffect::None:
+      break;
   }
-  if (key == Qt::Key_Escape) {
-    // The whole application goes out of the way: the main window and its cards.
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->isVisible() && !w->isMinimized()) w->showMinimized();
-    }
-    return false;
-  }
-  const std::optional<keylist::TMove> move = keylist::moveForKey(key);
-  if (!move) return false;
-  int row = keylist::navigate(*move, KeyList->currentRow(), KeyList->count(), Page());
-  if (row < 0) return true;
-  KeyList->setCurrentRow(row);
-  putKey(KeyList->text(row));
-  return true;
+  return false;
 }
 
 bool TQueryForm::eventFilter(QObject* watched, QEvent* e) {
@@ -326,13 +292,8 @@ void TQueryForm::OpenCard(const QString& key) {
   Timer->stop();
   if (State().UseKeyHistory && !key.isEmpty()) {
     QStringList history = History();
-    bool moved = keylist::recordKey(history, key, State().KeyHistorySize);
-    QString text = QueryEdit->currentText();
-    QueryEdit->blockSignals(true);
-    QueryEdit->clear();
-    QueryEdit->addItems(history);
-    QueryEdit->setEditText(text);
-    QueryEdit->blockSignals(false);
+    const bool moved = keylist::recordKey(history, key, State().KeyHistorySize);
+    QueryEdit->setHistory(history);
     if (moved) {
       State().Typing = false;
       QueryEdit->setEditText(key);
@@ -343,31 +304,23 @@ void TQueryForm::OpenCard(const QString& key) {
   State().OpenedWindows->OpenCardWindow(key, result, std::nullopt, false);
 }
 
-void TQueryForm::recordCards() {
-  if (cardsRestored_) shell_.SaveCards();
-}
-
 // The application's quit closes every window, this one too: after Exit that close
 // records nothing.
 void TQueryForm::closeEvent(QCloseEvent* e) {
-  if (!ending_) recordCards();
-  ending_ = true;
+  shell_.EndByClose();
   e->accept();
   emit quitRequested();
 }
 
 void TQueryForm::Exit() {
-  ending_ = true;
+  shell_.EndByExit();
   emit quitRequested();
 }
 
-void TQueryForm::EndBySignal() {
-  if (!ending_) recordCards();
-  ending_ = true;
-}
+void TQueryForm::EndBySignal() { shell_.EndByClose(); }
 
 void TQueryForm::SaveSession() {
-  if (!ending_) recordCards();
+  shell_.SaveCardsForSession();
   saveAll();
 }
 
@@ -395,69 +348,34 @@ void TQueryForm::togglePanel(QWidget* panel, QAction* action, bool& setting, TSe
   ArrangeControls();
 }
 
-int TQueryForm::OpenDictionary(const QString& file, int active) {
-  return shell_.OpenDictionary(lexaro::bytes(file), active);
-}
-
 void TQueryForm::RebuildDictBar() {
   std::vector<TDictBar::TButtonInfo> infos;
-  bool popupFound = false;
-  for (const TDictListItem& item : shell_.List.Items()) {
-    infos.push_back({item.Id, lexaro::text(item.IconCaption),
-                     item.Usable ? lexaro::text(item.Hint) : TLexaroShell::NotOpenedHint(item),
-                     item.Active});
-    popupFound = popupFound || item.Id == State().PopupButton;
-  }
-  if (!popupFound) State().PopupButton = -1;
+  for (const TDictButton& b : shell_.DictButtons())
+    infos.push_back({b.Id, b.Caption, b.Hint, b.Active});
   DictBar->rebuild(infos);
 }
 
 void TQueryForm::AddDictionaries() {
   QStringList files = TFileDialogs::current().openFileNames(
-      this, msg("AddDictTitle", "Add dictionary file..."), "IDX files|*.idx|All files|*.*", true);
+      this, localized("AddDictTitle", "Add dictionary file..."), "IDX files|*.idx|All files|*.*",
+      true);
   if (files.isEmpty()) return;
-  QStringList failed;
-  for (const QString& file : files) {
-    OpenDictionary(file, 1);
-    if (!shell_.Usable(State().Dicts.WrapperAt(State().Dicts.Count() - 1))) failed << file;
-  }
+  const QString failed = shell_.AddDictionaries(files);
   SaveSettings();
   ArrangeControls();
   RebuildDictBar();
   RestartQueryTimer();
-  if (!failed.isEmpty()) {
-    error(this, msg("DictNotOpened",
-                    "Unable to open as a dictionary (not an index file, or a damaged one):\n%1\n"
-                    "It stays in the dictionary set; close it from its button's menu.")
-                    .arg(screenful(failed)));
-  }
+  error(this, failed);
 }
 
 void TQueryForm::LoadDictSet(const QString& name) {
   TSetLoad load = shell_.LoadDictSet(name);
-  if (load.NotASet) {
-    error(this,
-          msg("NotADictSet", "Not a dictionary set file: %1\nNothing was changed.").arg(load.Path));
-    return;
-  }
-  if (load.Missing) {
-    error(this, msg("DictSetMissing", "Dictionary set file doesn't exist: ") + load.Path);
-  }
+  error(this, load.Error);
+  if (load.NotASet) return;
   syncSetMenu();
   checkSetItems(name);
   RebuildDictBar();
-  if (load.NotOpened.isEmpty()) return;
-  // Kept, they open once their files are back; removed, nobody is asked again.
-  enum { kKeep, kRemove };
-  const int choice = lexaro::TMessages::current().choose(
-      this, msg("ErrorCaption", "Error"),
-      msg("DictsNotOpened",
-          "Unable to open these dictionaries of the set (missing, not index files, or "
-          "damaged):\n%1\nKeep them in the set to have them open once the files are back, or "
-          "remove them from the set.")
-          .arg(screenful(load.NotOpened)),
-      {msg("KeepButton", "Keep"), msg("RemoveButton", "Remove")}, kKeep);
-  if (choice != kRemove) return;
+  if (!askRemoveNotOpened(this, localized("ErrorCaption", "Error"), load.NotOpened)) return;
   shell_.RemoveNotOpened();
   RebuildDictBar();
 }
@@ -467,13 +385,8 @@ void TQueryForm::SaveDictSet(const QString& name, bool automatic) {
   syncSetMenu();
   checkSetItems(name);
   if (!saved && !automatic) {
-    error(this, msg("DictSetNotSaved", "Unable to save the dictionary set to %1").arg(name));
+    error(this, localized("DictSetNotSaved", "Unable to save the dictionary set to %1").arg(name));
   }
-}
-
-void TQueryForm::AddSetToHistory(const QString& name, bool write) {
-  shell_.AddSetToHistory(name, write);
-  syncSetMenu();
 }
 
 void TQueryForm::syncSetMenu() {
@@ -493,15 +406,9 @@ void TQueryForm::checkSetItems(const QString& name) {
   }
 }
 
-void TQueryForm::CloseAllDictionaries() {
-  DictBar->rebuild({});
-  State().PopupButton = -1;
-  shell_.CloseAllDictionaries();
-}
-
 void TQueryForm::LoadDictSetCommand() {
   QStringList files = TFileDialogs::current().openFileNames(
-      this, msg("LoadSetTitle", "Load dictionary set from file..."), kSetFilter, false);
+      this, localized("LoadSetTitle", "Load dictionary set from file..."), kSetFilter, false);
   if (files.isEmpty()) return;
   LoadDictSet(files.first());
   RestartQueryTimer();
@@ -509,20 +416,19 @@ void TQueryForm::LoadDictSetCommand() {
 
 void TQueryForm::SaveDictSetCommand() {
   QString file = TFileDialogs::current().saveFileName(
-      this, msg("SaveSetTitle", "Save dictionary set to file..."), kSetFilter, "ini", false);
+      this, localized("SaveSetTitle", "Save dictionary set to file..."), kSetFilter, "ini", false);
   if (file.isEmpty()) return;
   SaveDictSet(file, false);
 }
 
+// The set in use is not loaded again; after a load the menu checks the set then in use
+// (the old one when the file was no set).
 void TQueryForm::SetMenuItemClicked(QAction* item) {
-  QString name = item->data().toString();
-  if (name == shell_.StoredDictSetFile()) {
-    checkSetItems(name);
-    return;
-  }
-  LoadDictSet(name);
+  const QString name = item->data().toString();
+  const bool load = name != shell_.StoredDictSetFile();
+  if (load) LoadDictSet(name);
   checkSetItems(shell_.StoredDictSetFile());
-  RestartQueryTimer();
+  if (load) RestartQueryTimer();
 }
 
 void TQueryForm::DictButtonClicked(int id) {
@@ -544,45 +450,28 @@ void TQueryForm::ActivateCommand() {
   shell_.ApplySearchIndexes();
 }
 
-void TQueryForm::ActivateAll() {
-  for (QToolButton* b : DictBar->buttons()) {
-    if (!b->isChecked()) DictButtonClicked(b->property("dictId").toInt());
-  }
+void TQueryForm::switchAll(bool active) {
+  for (int id : shell_.DictsToSwitch(active)) DictButtonClicked(id);
   SaveSettings();
 }
 
-void TQueryForm::DeactivateAll() {
-  for (QToolButton* b : DictBar->buttons()) {
-    if (b->isChecked()) DictButtonClicked(b->property("dictId").toInt());
-  }
-  SaveSettings();
-}
-
-void TQueryForm::MoveLeft() {
-  if (State().PopupButton < 0) return;
-  shell_.List.Move(State().PopupButton, TDictList::TMove::up);
-  RebuildDictBar();
-  SaveSettings();
-}
-
-void TQueryForm::MoveRight() {
-  if (State().PopupButton < 0) return;
-  shell_.List.Move(State().PopupButton, TDictList::TMove::down);
+void TQueryForm::movePopup(TDictList::TMove move) {
+  if (!shell_.MovePopup(move)) return;
   RebuildDictBar();
   SaveSettings();
 }
 
 void TQueryForm::CloseDictionary() {
-  if (State().PopupButton < 0) return;
-  shell_.List.Close(State().PopupButton);
-  State().PopupButton = -1;
+  if (!shell_.ClosePopup()) return;
   SaveSettings();
   RebuildDictBar();
   shell_.ApplySearchIndexes();
 }
 
 void TQueryForm::CloseAll() {
-  CloseAllDictionaries();
+  DictBar->rebuild({});
+  State().PopupButton = -1;
+  shell_.CloseAllDictionaries();
   ApplySettings();
 }
 
@@ -592,9 +481,7 @@ void TQueryForm::ShowInformation() {
 }
 
 void TQueryForm::ToggleFulltext() {
-  State().FulltextSearch = !State().FulltextSearch;
-  FulltextAction->setChecked(State().FulltextSearch);
-  shell_.ApplySearchIndexes();
+  FulltextAction->setChecked(shell_.ToggleFulltext());
   RestartQueryTimer();
 }
 
@@ -612,7 +499,7 @@ void TQueryForm::ShowOptions() {
 }
 
 void TQueryForm::DownloadDictionaries() {
-  QDesktopServices::openUrl(QUrl(lexaro::text(State().DownloadURL)));
+  QDesktopServices::openUrl(QUrl(fromCodePage(State().DownloadURL)));
 }
 
 void TQueryForm::ShowAbout() {

@@ -52,10 +52,7 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   void RebuildDictBar();
   void LoadDictSet(const QString& name);
   void SaveDictSet(const QString& name, bool automatic);
-  void AddSetToHistory(const QString& name, bool write);
   void syncSetMenu();
-  void CloseAllDictionaries();
-  int OpenDictionary(const QString& file, int active);
 
   // Commands (menus, tool bar, dictionary bar, context menu).
   void AddDictionaries();
@@ -76,10 +73,6 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   void ShowAbout();
   void DictButtonClicked(int id);
   void ActivateCommand();
-  void ActivateAll();
-  void DeactivateAll();
-  void MoveLeft();
-  void MoveRight();
   void ShowInformation();
   void CloseDictionary();
   void CloseAll();
@@ -109,22 +102,16 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   void putKey(const QString& key);
   void saveOrWarn();
   bool saveAll();
-  // The one warning of a run that settings are not saved (%1: the program folder).
-  void warnSaving(const QString& text);
   TWindowSnapshot snapshot() const;
-  void applyDictBarDisplay(bool images, bool captions);
-  void reportSetLoad(const TSetLoad& load);
   void checkSetItems(const QString& name);
   // The tool bar or the dictionary bar shown or hidden, with its menu item and setting.
   void togglePanel(QWidget* panel, QAction* action, bool& setting, TSettingKey key);
-  // The open cards into WINDOW sections, once the ones of the last run were read.
-  void recordCards();
+  // Activate all, Deactivate all; Move left, Move right of the popup button.
+  void switchAll(bool active);
+  void movePopup(TDictList::TMove move);
 
   TLexaroShell shell_;
   bool failed_ = false;
-  bool saveWarned_ = false;
-  bool cardsRestored_ = false;  // the WINDOW sections read; recording them anew is right
-  bool ending_ = false;         // Exit, the close box or a signal: the cards are settled
   TInfoForm* infoForm_ = nullptr;
   TOptionsForm* optionsForm_ = nullptr;
   TAboutForm* aboutForm_ = nullptr;

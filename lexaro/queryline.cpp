@@ -18,3 +18,18 @@ void TQueryLine::showPopup() {
   emit popupOpening();
   QComboBox::showPopup();
 }
+
+QStringList TQueryLine::history() const {
+  QStringList out;
+  for (int i = 0; i < count(); ++i) out << itemText(i);
+  return out;
+}
+
+void TQueryLine::setHistory(const QStringList& keys) {
+  const QString text = currentText();
+  blockSignals(true);
+  clear();
+  addItems(keys);
+  setEditText(text);
+  blockSignals(false);
+}

@@ -11,6 +11,10 @@ class TQueryLine : public QComboBox {
   void setPlain(bool plain);
   bool isPlain() const { return plain_; }
   void showPopup() override;
+  // The key history, most recent first.
+  QStringList history() const;
+  // The history replaced; the line's text stays, and no change is signalled.
+  void setHistory(const QStringList& keys);
 
  signals:
   void popupOpening();

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "lexaro/seams.h"
+#include "client/ui/codepage.h"
+#include "client/ui/messages.h"
+#include "lexaro/cardregistry.h"
 
 namespace fs = std::filesystem;
 
@@ -34,17 +36,8 @@ QString TLexaroShell::StartUp(const std::string& programDir, const TWindowSnapsh
   State.DictSetHandle = Program.DictSetTree().Handle();
   select(State.SettingsHandle);
   if (!start.SetAsideMessage.empty()) {
-    const QString path = lexaro::text(Program.SettingsPath());
     setAsideMessage_ =
-        start.SetAsideAs.empty()
-            ? lexaro::message("SettingsDamagedKept",
-                              "The settings file %1 is damaged and could not be set aside; "
-                              "the default settings are used.")
-                  .arg(path)
-            : lexaro::message("SettingsDamaged",
-                              "The settings file %1 was damaged. It was set aside as %2 and "
-                              "the default settings are used.")
-                  .arg(path, lexaro::text(start.SetAsideAs));
+        setAsideText(fromCodePage(Program.SettingsPath()), fromCodePage(start.SetAsideAs));
   }
   if (!start.Ok) return QString::fromStdString(start.Failure);
   State.ReaderDll = Settings.ReaderDll;
@@ -62,8 +55,8 @@ void TLexaroShell::SetDefaults(const TWindowSnapshot& w) {
   Settings.Left = w.Bounds.left();
   Settings.Height = w.Bounds.height();
   Settings.Width = w.Bounds.width();
-  Settings.KeyboardLayout = lexaro::bytes(w.KeyboardLayout);
-  Settings.LastKey = lexaro::bytes(w.QueryText);
+  Settings.KeyboardLayout = toCodePageString(w.KeyboardLayout);
+  Settings.LastKey = toCodePageString(w.QueryText);
 }
 
 int TLexaroShell::GetInt(const char* section, const char* item) {
@@ -74,11 +67,38 @@ int TLexaroShell::GetInt(const char* section, const char* item) {
 void TLexaroShell::RestoreCards() {
   select(State.SettingsHandle);
   State.OpenedWindows->RestoreWindows(State.Conf);
+  cardsRestored_ = true;
 }
 
 void TLexaroShell::SaveCards() {
   select(State.SettingsHandle);
   State.OpenedWindows->SaveWindows(State.Conf);
+}
+
+void TLexaroShell::MakeCards(const std::string& programDir,
+                             std::function<void(QWidget*)> translate) {
+  auto cards = std::make_unique<TCardRegistry>(State.Dicts, programDir);
+  cards->Context.Message = [this](const QString& key) {
+    const QString kept = Message(key);
+    return kept.isEmpty() ? localized(key.toLatin1().constData(), "") : kept;
+  };
+  cards->Context.WikipediaURL = [this] { return State.WikipediaURL; };
+  cards->Context.Translate = std::move(translate);
+  cards->Context.Error = [](QWidget* card, const QString& text) {
+    TMessages::current().error(card, localized("ErrorCaption", "Error"), text);
+  };
+  State.OpenedWindows = std::move(cards);
+}
+
+void TLexaroShell::EndByClose() {
+  SaveCardsForSession();
+  ending_ = true;
+}
+
+void TLexaroShell::EndByExit() { ending_ = true; }
+
+void TLexaroShell::SaveCardsForSession() {
+  if (!ending_ && cardsRestored_) SaveCards();
 }
 
 void TLexaroShell::TranslateMessages(
@@ -109,7 +129,7 @@ TViewSettings TLexaroShell::ApplySettings() {
   v.DictBar = s.DictBar;
   v.Images = dictBarImages(s);
   v.Captions = dictBarCaptions(s);
-  if (s.RestoreLayout) v.KeyboardLayout = lexaro::text(s.KeyboardLayout);
+  if (s.RestoreLayout) v.KeyboardLayout = fromCodePage(s.KeyboardLayout);
   v.Bounds = QRect(s.Left, s.Top, s.Width, s.Height);
   v.LocaleId = s.LocaleID == kMissing ? -1 : s.LocaleID;
   return v;
@@ -120,8 +140,8 @@ void TLexaroShell::StoreSettings(const TWindowSnapshot& w) {
   Settings.Left = w.Bounds.left();
   Settings.Height = w.Bounds.height();
   Settings.Width = w.Bounds.width();
-  Settings.KeyboardLayout = lexaro::bytes(w.KeyboardLayout);
-  Settings.LastKey = lexaro::bytes(w.QueryText);
+  Settings.KeyboardLayout = toCodePageString(w.KeyboardLayout);
+  Settings.LastKey = toCodePageString(w.QueryText);
   Settings.QuerySize = State.QuerySize;
   Settings.QueryDelay = State.QueryDelay;
   Settings.UseKeyHistory = State.UseKeyHistory;
@@ -163,7 +183,7 @@ bool TLexaroShell::SaveSettings(const TWindowSnapshot& w, const QStringList& his
     tree.DeleteSection(kKeyHistory);
     for (const QString& key : history) {
       int n = tree.AddSection(kKeyHistory);
-      tree.SetStrSubSection(kKeyHistory, "Key", lexaro::bytes(key), n);
+      tree.SetStrSubSection(kKeyHistory, "Key", toCodePageString(key), n);
     }
   }
   const bool ok = Program.SaveSettings();
@@ -172,21 +192,34 @@ bool TLexaroShell::SaveSettings(const TWindowSnapshot& w, const QStringList& his
 }
 
 void TLexaroShell::RecordLastExit(const QString& message) {
-  Program.RecordLastExit(lexaro::bytes(message));
+  Program.RecordLastExit(toCodePageString(message));
 }
 
 void TLexaroShell::RecordException(const QString& message) {
-  Program.RecordException(lexaro::bytes(message));
+  Program.RecordException(toCodePageString(message));
 }
 
 bool TLexaroShell::WorkDirWritable() const { return ::access(State.WorkDir.c_str(), W_OK) == 0; }
+
+QString TLexaroShell::SavingWarning(bool atStart) {
+  if (saveWarned_) return QString();
+  saveWarned_ = true;
+  const QString text =
+      atStart ? localized("WorkDirNotWritable",
+                          "The program folder %1 is not writable: settings, key history "
+                          "and dictionary sets of this session will not be saved.")
+              : localized("SettingsNotSaved",
+                          "Settings could not be saved to %1. Lexaro goes on; check that the "
+                          "folder is writable and has free space.");
+  return text.arg(fromCodePage(State.WorkDir));
+}
 
 QStringList TLexaroShell::StoredSetHistory() {
   select(State.SettingsHandle);
   QStringList out;
   int n = State.Conf.SectionCountSub(kSetHistory);
   for (int i = 0; i < n; ++i) {
-    out << lexaro::text(State.Conf.GetStrSubSection(kSetHistory, "DictSetFile", i));
+    out << fromCodePage(State.Conf.GetStrSubSection(kSetHistory, "DictSetFile", i));
   }
   return out;
 }
@@ -196,20 +229,20 @@ QStringList TLexaroShell::StoredKeyHistory() {
   QStringList out;
   int n = State.Conf.SectionCountSub(kKeyHistory);
   for (int i = 0; i < n; ++i)
-    out << lexaro::text(State.Conf.GetStrSubSection(kKeyHistory, "Key", i));
+    out << fromCodePage(State.Conf.GetStrSubSection(kKeyHistory, "Key", i));
   return out;
 }
 
 QString TLexaroShell::StoredDictSetFile() {
   select(State.SettingsHandle);
-  return lexaro::text(SettingsTree().Text(kLexaroDictSetFile.Section, kLexaroDictSetFile.Item));
+  return fromCodePage(SettingsTree().Text(kLexaroDictSetFile.Section, kLexaroDictSetFile.Item));
 }
 
 std::optional<QString> TLexaroShell::LastKeyToRestore() {
   select(State.SettingsHandle);
   const char* key = State.Conf.GetStr(kKeyList, "LastKey");
   if (State.Conf.GetInt(kKeyList, "RestoreLastKey") != 1 || !key) return std::nullopt;
-  return lexaro::text(key);
+  return fromCodePage(key);
 }
 
 bool TLexaroShell::StoredFulltext() { return GetInt(kKeyList, "FulltextSearch") != 0; }
@@ -218,20 +251,20 @@ QString TLexaroShell::NotOpenedHint(const TDictListItem& item) {
   QString why;
   switch (item.Check) {
     case IndexCheck::missing:
-      why = lexaro::message("DictFileMissing", "the file is missing");
+      why = localized("DictFileMissing", "the file is missing");
       break;
     case IndexCheck::unreadable:
-      why = lexaro::message("DictFileUnreadable", "the file cannot be read");
+      why = localized("DictFileUnreadable", "the file cannot be read");
       break;
     case IndexCheck::notIndex:
-      why = lexaro::message("DictFileNotIndex", "not an index file, or a damaged one");
+      why = localized("DictFileNotIndex", "not an index file, or a damaged one");
       break;
     case IndexCheck::ok:
-      why = lexaro::message("DictFileRefused", "the dictionary library could not open it");
+      why = localized("DictFileRefused", "the dictionary library could not open it");
       break;
   }
-  return lexaro::message("DictNotOpenedHint", "Not opened (%2): %1")
-      .arg(lexaro::text(item.FileName), why);
+  return localized("DictNotOpenedHint", "Not opened (%2): %1")
+      .arg(fromCodePage(item.FileName), why);
 }
 
 int TLexaroShell::RemoveNotOpened() {
@@ -245,6 +278,52 @@ int TLexaroShell::RemoveNotOpened() {
     SaveDictSet(StoredDictSetFile(), true);
   }
   return removed;
+}
+
+std::vector<TDictButton> TLexaroShell::DictButtons() {
+  std::vector<TDictButton> out;
+  bool popupFound = false;
+  for (const TDictListItem& item : List.Items()) {
+    out.push_back({item.Id, fromCodePage(item.IconCaption),
+                   item.Usable ? fromCodePage(item.Hint) : NotOpenedHint(item), item.Active});
+    popupFound = popupFound || item.Id == State.PopupButton;
+  }
+  if (!popupFound) State.PopupButton = -1;
+  return out;
+}
+
+QString TLexaroShell::AddDictionaries(const QStringList& files) {
+  QStringList failed;
+  for (const QString& file : files) {
+    OpenDictionary(toCodePageString(file), 1);
+    if (!Usable(State.Dicts.WrapperAt(State.Dicts.Count() - 1))) failed << file;
+  }
+  if (failed.isEmpty()) return QString();
+  return localized("DictNotOpened",
+                   "Unable to open as a dictionary (not an index file, or a damaged one):\n%1\n"
+                   "It stays in the dictionary set; close it from its button's menu.")
+      .arg(screenful(failed));
+}
+
+std::vector<int> TLexaroShell::DictsToSwitch(bool active) {
+  std::vector<int> out;
+  for (const TDictListItem& item : List.Items()) {
+    if (item.Active != active) out.push_back(item.Id);
+  }
+  return out;
+}
+
+bool TLexaroShell::MovePopup(TDictList::TMove move) {
+  if (State.PopupButton < 0) return false;
+  List.Move(State.PopupButton, move);
+  return true;
+}
+
+bool TLexaroShell::ClosePopup() {
+  if (State.PopupButton < 0) return false;
+  List.Close(State.PopupButton);
+  State.PopupButton = -1;
+  return true;
 }
 
 int TLexaroShell::OpenDictionary(const std::string& file, int active) {
@@ -266,17 +345,19 @@ void TLexaroShell::CloseAllDictionaries() {
 
 TSetLoad TLexaroShell::LoadDictSet(const QString& name) {
   TSetLoad out;
-  std::string n = lexaro::bytes(name);
-  out.Path = lexaro::text(fs::path(n).has_parent_path() ? n : State.WorkDir + n);
+  std::string n = toCodePageString(name);
+  out.Path = fromCodePage(fs::path(n).has_parent_path() ? n : State.WorkDir + n);
   std::error_code ec;
-  out.Missing = !fs::is_regular_file(lexaro::bytes(out.Path), ec);
-  if (!out.Missing && !looksLikeSettingsFile(lexaro::bytes(out.Path))) {
+  out.Missing = !fs::is_regular_file(toCodePageString(out.Path), ec);
+  if (!out.Missing && !looksLikeSettingsFile(toCodePageString(out.Path))) {
     out.NotASet = true;
+    out.Error = notASetText(out.Path);
     return out;
   }
+  if (out.Missing) out.Error = setMissingText(out.Path);
   CloseAllDictionaries();
   for (const std::string& file : Program.LoadDictSet(n).NotOpened) {
-    out.NotOpened << lexaro::text(file);
+    out.NotOpened << fromCodePage(file);
   }
   ApplySearchIndexes();
   select(State.SettingsHandle);
@@ -286,7 +367,7 @@ TSetLoad TLexaroShell::LoadDictSet(const QString& name) {
 }
 
 bool TLexaroShell::SaveDictSet(const QString& name, bool automatic) {
-  const bool ok = Program.SaveDictSet(lexaro::bytes(name), automatic);
+  const bool ok = Program.SaveDictSet(toCodePageString(name), automatic);
   AddSetToHistory(name, true);
   return ok;
 }
@@ -296,12 +377,18 @@ bool TLexaroShell::AddSetToHistory(const QString& name, bool write) {
   if (write) {
     select(State.SettingsHandle);
     int n = State.Conf.AddSection(kSetHistory);
-    std::string b = lexaro::bytes(name);
+    std::string b = toCodePageString(name);
     State.Conf.SetStrSubSection(kSetHistory, "DictSetFile", b.c_str(), n);
     State.Conf.SetStrSubSection(kSetHistory, "DictSetName", b.c_str(), n);
   }
   setHistory_ << name;
   return true;
+}
+
+bool TLexaroShell::ToggleFulltext() {
+  State.FulltextSearch = !State.FulltextSearch;
+  ApplySearchIndexes();
+  return State.FulltextSearch;
 }
 
 bool TLexaroShell::ToggleDict(int id) {
@@ -312,10 +399,10 @@ bool TLexaroShell::ToggleDict(int id) {
 
 std::vector<TSortedKeys::TEntry> TLexaroShell::Query(const QString& key) {
   if (State.KeyRecords) State.Dicts.FreeRecordSet(State.KeyRecords);
-  State.KeyRecords = State.Dicts.QueryLimited(lexaro::bytes(key).c_str(), State.QuerySize);
+  State.KeyRecords = State.Dicts.QueryLimited(toCodePageString(key).c_str(), State.QuerySize);
   return keylist::keyEntries(State.KeyRecords);
 }
 
 TResult* TLexaroShell::Read(const QString& key) {
-  return State.Dicts.Read(lexaro::bytes(key).c_str());
+  return State.Dicts.Read(toCodePageString(key).c_str());
 }

@@ -28,6 +28,8 @@
 #include "lexaro/cards.h"
 #include "lexaro/keylist.h"
 
+class QWidget;
+
 struct LexaroState {
   explicit LexaroState(TProgramShell& program) : Conf(program.Conf), Dicts(program.Dicts) {}
   LexaroState(const LexaroState&) = delete;
@@ -76,6 +78,15 @@ struct TSetLoad {
   bool NotASet = false;   // not a settings file: nothing changed
   QString Path;           // the file read or looked for
   QStringList NotOpened;  // dictionaries Reader could not open (kept in the set)
+  QString Error;          // what to tell the user of NotASet or Missing; else empty
+};
+
+// One button of the dictionary bar.
+struct TDictButton {
+  int Id;
+  QString Caption;
+  QString Hint;  // for one that did not open: its file and why
+  bool Active;
 };
 
 class TLexaroShell {
@@ -133,6 +144,10 @@ class TLexaroShell {
   void RecordException(const QString& message);
   // True when a file can be made in WorkDir.
   bool WorkDirWritable() const;
+  // The one warning of a run that the settings are not saved, naming the program
+  // folder: at start that it is not writable, later that a save failed. Empty once
+  // given.
+  QString SavingWarning(bool atStart);
   std::string SettingsPath() const { return State.WorkDir + "Lexaro.ini"; }
 
   // Settings read at start after ApplySettings.
@@ -153,6 +168,18 @@ class TLexaroShell {
   // settings tree).
   void RestoreCards();
   void SaveCards();
+  // The card windows, sharing the dictionaries, the main window's texts (a key it
+  // keeps no text for is looked up in the language file), the article address and
+  // the error box; translate has the localizer translate a card as it is shown.
+  void MakeCards(const std::string& programDir, std::function<void(QWidget*)> translate);
+  // The end of the program. The close box and a signal record the open cards, and so
+  // does the desktop's session manager before it; File > Exit records none, and
+  // nothing is recorded once the program is ending, nor before the cards of the last
+  // run were read (their WINDOW sections would be lost).
+  void EndByClose();
+  void EndByExit();
+  void SaveCardsForSession();
+  bool Ending() const { return ending_; }
 
   // The texts the main window keeps for itself and its cards, each looked up under
   // its key with its English default.
@@ -169,6 +196,19 @@ class TLexaroShell {
   // False when the set menu already has name.
   bool AddSetToHistory(const QString& name, bool write);
   const QStringList& SetHistory() const { return setHistory_; }
+  // The dictionary bar's buttons, left to right; PopupButton forgotten when its
+  // dictionary is gone.
+  std::vector<TDictButton> DictButtons();
+  // Add dictionary: every file opened, active. What to tell the user of the files that
+  // did not open (they stay in the set); empty when all did.
+  QString AddDictionaries(const QStringList& files);
+  // Activate all and Deactivate all: the dictionaries whose buttons switch.
+  std::vector<int> DictsToSwitch(bool active);
+  // The popup button's dictionary moved or closed; false without a popup button.
+  bool MovePopup(TDictList::TMove move);
+  bool ClosePopup();
+  // Full-text search switched and the search indexes applied; the new state.
+  bool ToggleFulltext();
   // The button click: switches the dictionary's activity; the new state.
   bool ToggleDict(int id);
   bool IsActive(int id) { return State.Dicts.IsActiveDict(id) > 0; }
@@ -188,6 +228,9 @@ class TLexaroShell {
  private:
   void select(int handle) { State.Conf.Handle = handle; }
   bool started_ = false;
+  bool saveWarned_ = false;
+  bool cardsRestored_ = false;  // the WINDOW sections read; recording them anew is right
+  bool ending_ = false;         // Exit, the close box or a signal: the cards are settled
   QStringList setHistory_;
   QString setAsideMessage_;
   QMap<QString, QString> messages_;

@@ -3,7 +3,7 @@
 // registry (TOpenedWindows) makes, fills, reuses and destroys cards; the window tells
 // it when it was used, moved to the front, resized or closed.
 //
-// Every record shown is written to a record file of its own (recordfile.h) in the
+// Every record shown is written to a record file of its own (client/recordpage.h) in the
 // temporary directory; the card keeps the list in its TWinInfo and deletes the files
 // when it closes and when it is destroyed. What the card shows and its rules live in
 // its TCardState.

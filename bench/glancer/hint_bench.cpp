@@ -18,11 +18,28 @@
 
 #include "client/ui/application.h"
 #include "client/ui/browser.h"
-#include "glancer/messages.h"
+#include "client/ui/messages.h"
 #include "glancer/windows.h"
 #include "platform/x11/fakekeys.h"
 
 namespace {
+
+// Every box on stderr; the default answers.
+class TPrintedMessages : public TSilentMessages {
+ public:
+  void error(QWidget*, const QString&, const QString& text) override { print(text); }
+  void information(QWidget*, const QString&, const QString& text) override { print(text); }
+  int choose(QWidget*, const QString&, const QString& text, const QStringList&,
+             int defaultButton) override {
+    print(text);
+    return defaultButton;
+  }
+
+ private:
+  static void print(const QString& text) {
+    std::fprintf(stderr, "message: %s\n", qPrintable(text));
+  }
+};
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -55,13 +72,8 @@ int main(int argc, char** argv) {
   // The libraries are found beside the program or in the working folder, as when
   // Glancer is started from its own folder.
   QDir::setCurrent(dir.path());
-  glancermessages::messageBox() = [](QWidget*, const QString&, const QString& text) {
-    std::fprintf(stderr, "message: %s\n", qPrintable(text));
-  };
-  glancermessages::removeBox() = [](QWidget*, const QString&, const QString& text) {
-    std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    return false;
-  };
+  TPrintedMessages printed;
+  TMessages::setCurrent(&printed);
 
   QElapsedTimer start;
   start.start();

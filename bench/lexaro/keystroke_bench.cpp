@@ -20,17 +20,17 @@
 #include <vector>
 
 #include "client/ui/application.h"
+#include "client/ui/messages.h"
 #include "client/ui/sortedlist.h"
 #include "lexaro/queryform.h"
-#include "lexaro/seams.h"
 
 namespace {
 
-struct TQuiet : lexaro::TMessages {
+struct TQuiet : TSilentMessages {
   void error(QWidget*, const QString&, const QString& text) override {
     std::fprintf(stderr, "message: %s\n", qPrintable(text));
   }
-  void plain(QWidget*, const QString& text) override {
+  void information(QWidget*, const QString&, const QString& text) override {
     std::fprintf(stderr, "message: %s\n", qPrintable(text));
   }
 };
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
   QFile::link(source.filePath("dicts"), dir.filePath("dicts"));
   QDir::setCurrent(dir.path());
   TQuiet quiet;
-  lexaro::TMessages::setCurrent(&quiet);
+  TMessages::setCurrent(&quiet);
 
   TQueryForm form(dir.path());
   if (form.Failed()) return 1;

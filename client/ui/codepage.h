@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <string>
 #include <string_view>
 
 // false, and nothing changed, when iconv knows no such code page. An empty name means UTF-8.
@@ -15,6 +16,7 @@ bool setInstallationCodePage(const QByteArray& name);
 QByteArray installationCodePage();
 
 QByteArray toCodePage(const QString& text);
+inline std::string toCodePageString(const QString& text) { return toCodePage(text).toStdString(); }
 QString fromCodePage(std::string_view bytes);
 inline QString fromCodePage(const char* bytes) {
   return bytes ? fromCodePage(std::string_view(bytes)) : QString();

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "glancer/messages.h"
+#include "client/ui/messages.h"
 
 namespace fs = std::filesystem;
 
@@ -22,19 +22,26 @@ TGlancerRun::TGlancerRun() {
     fs::copy_file(e.path(), fs::path(program.path().toStdString()) / name);
   }
   dialogsScope = std::make_unique<TFileDialogsScope>(&FileDialogs);
-  glancermessages::messageBox() = [this](QWidget*, const QString& caption, const QString& text) {
-    Messages << caption + "|" + text;
-  };
-  glancermessages::removeBox() = [this](QWidget*, const QString& caption, const QString& text) {
-    Messages << caption + "|" + text;
-    return RemoveAnswer;
-  };
+  TMessages::setCurrent(&boxes);
 }
 
 TGlancerRun::~TGlancerRun() {
   Stop();
-  glancermessages::messageBox() = [](QWidget*, const QString&, const QString&) {};
-  glancermessages::removeBox() = [](QWidget*, const QString&, const QString&) { return false; };
+  TMessages::setCurrent(nullptr);
+}
+
+void TGlancerRun::TBoxes::error(QWidget*, const QString& caption, const QString& text) {
+  run.Messages << caption + "|" + text;
+}
+
+void TGlancerRun::TBoxes::information(QWidget*, const QString& caption, const QString& text) {
+  run.Messages << caption + "|" + text;
+}
+
+int TGlancerRun::TBoxes::choose(QWidget*, const QString& caption, const QString& text,
+                                const QStringList& buttons, int defaultButton) {
+  run.Messages << caption + "|" + text;
+  return run.RemoveAnswer ? int(buttons.indexOf("Remove")) : defaultButton;
 }
 
 std::string TGlancerRun::Dir() const { return program.path().toStdString() + "/"; }

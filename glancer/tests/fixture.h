@@ -13,6 +13,7 @@
 #include "client/ui/aboutform.h"
 #include "client/ui/browser.h"
 #include "client/ui/filedialogs.h"
+#include "client/ui/messages.h"
 #include "glancer/windows.h"
 
 // Records where it was sent; shows nothing.
@@ -72,6 +73,19 @@ class TGlancerRun {
   QTemporaryDir program;
   QTemporaryDir temp;
   QTemporaryDir runtime;  // the named events of this run, apart from any other Glancer
+  // The boxes, into Messages; the Keep/Remove box answered by RemoveAnswer.
+  class TBoxes : public TMessages {
+   public:
+    explicit TBoxes(TGlancerRun& owner) : run(owner) {}
+    void error(QWidget*, const QString& caption, const QString& text) override;
+    void information(QWidget*, const QString& caption, const QString& text) override;
+    int choose(QWidget*, const QString& caption, const QString& text, const QStringList& buttons,
+               int defaultButton) override;
+
+   private:
+    TGlancerRun& run;
+  };
+  TBoxes boxes{*this};
   std::unique_ptr<TFileDialogsScope> dialogsScope;
   std::unique_ptr<TGlancer> glancer;
   std::unique_ptr<TGlancerWindows> windows;

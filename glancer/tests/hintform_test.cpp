@@ -491,7 +491,7 @@ void HintFormTest::optionsOkAndCancel() {
     QVERIFY2(contains(ini, line), line);
   }
   o->AboutMcrButton->click();
-  QCOMPARE(run.Messages.last(), "MCR|" + run.Hint->AboutMcrText());
+  QCOMPARE(run.Messages.last(), "MCR|" + TOptionsForm::AboutMcrText());
 }
 
 void HintFormTest::renamedSetFile() {

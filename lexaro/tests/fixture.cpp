@@ -16,13 +16,13 @@ TProgramDir::TProgramDir(bool withReader) : oldCurrent_(QDir::currentPath()) {
   // The libraries are looked for in the current directory once the program's own
   // folder (the test's) has none.
   QDir::setCurrent(dir_.path());
-  lexaro::TMessages::setCurrent(&messages);
+  TMessages::setCurrent(&messages);
   TFileDialogs::setCurrent(&dialogs);
   lexaro::TKeyboardLayout::setCurrent(&layout);
 }
 
 TProgramDir::~TProgramDir() {
-  lexaro::TMessages::setCurrent(nullptr);
+  TMessages::setCurrent(nullptr);
   TFileDialogs::setCurrent(nullptr);
   lexaro::TKeyboardLayout::setCurrent(nullptr);
   QDir::setCurrent(oldCurrent_);

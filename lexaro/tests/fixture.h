@@ -8,16 +8,17 @@
 #include <memory>
 
 #include "client/ui/filedialogs.h"
+#include "client/ui/messages.h"
 #include "lexaro/seams.h"
 
 class TQueryForm;
 
-struct TFakeMessages : lexaro::TMessages {
+struct TFakeMessages : TMessages {
   QStringList shown;
   void error(QWidget*, const QString& caption, const QString& text) override {
     shown << caption + ": " + text;
   }
-  void plain(QWidget*, const QString& text) override { shown << text; }
+  void information(QWidget*, const QString&, const QString& text) override { shown << text; }
   // Answers the boxes that offer a choice in turn; the default button once they run out.
   QList<int> answers;
   QStringList offered;  // the buttons of each such box, joined by '|'

@@ -37,6 +37,35 @@ void TKeyListTest::navigate() {
   QCOMPARE(keylist::navigate(TMove(move), current, count, 10), expected);
 }
 
+void TKeyListTest::keyAction_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("count");
+  QTest::addColumn<int>("effect");
+  QTest::addColumn<int>("row");
+  using keylist::TKeyEffect;
+  // The selection on entry 3 of a list, pages of 10.
+  QTest::newRow("Return opens") << int(Qt::Key_Return) << 5 << int(TKeyEffect::Open) << -1;
+  QTest::newRow("keypad Enter opens") << int(Qt::Key_Enter) << 5 << int(TKeyEffect::Open) << -1;
+  QTest::newRow("Esc puts everything away")
+      << int(Qt::Key_Escape) << 5 << int(TKeyEffect::MinimizeAll) << -1;
+  QTest::newRow("down selects") << int(Qt::Key_Down) << 5 << int(TKeyEffect::Select) << 4;
+  QTest::newRow("page up selects") << int(Qt::Key_PageUp) << 5 << int(TKeyEffect::Select) << 0;
+  QTest::newRow("down in an empty list: used up")
+      << int(Qt::Key_Down) << 0 << int(TKeyEffect::Select) << -1;
+  QTest::newRow("a letter is the line's") << int(Qt::Key_A) << 5 << int(TKeyEffect::None) << -1;
+  QTest::newRow("Home is the line's") << int(Qt::Key_Home) << 5 << int(TKeyEffect::None) << -1;
+}
+
+void TKeyListTest::keyAction() {
+  QFETCH(int, key);
+  QFETCH(int, count);
+  QFETCH(int, effect);
+  QFETCH(int, row);
+  const keylist::TKeyAction a = keylist::keyAction(key, 3, count, 10);
+  QCOMPARE(int(a.Effect), effect);
+  QCOMPARE(a.Row, row);
+}
+
 void TKeyListTest::history_data() {
   QTest::addColumn<QStringList>("before");
   QTest::addColumn<QString>("key");

@@ -7,6 +7,8 @@ class TKeyListTest : public QObject {
  private slots:
   void navigate_data();
   void navigate();
+  void keyAction_data();
+  void keyAction();
   void history_data();
   void history();
   void entriesSortedWithoutCaseTwins();

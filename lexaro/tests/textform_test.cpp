@@ -21,7 +21,6 @@
 #include "client/ui/filedialogs.h"
 #include "client/ui/tests/localhttp.h"
 #include "lexaro/cardregistry.h"
-#include "lexaro/recordfile.h"
 
 namespace {
 
