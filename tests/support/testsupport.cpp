@@ -77,10 +77,18 @@ KeyTarget::KeyTarget() {
     execlp("xev", "xev", "-name", "lexaro-key-target", static_cast<char*>(nullptr));
     _exit(127);
   }
-  // No window manager under Xvfb: the window takes the focus directly.
-  if (std::system("timeout 10 xdotool search --sync --name lexaro-key-target windowfocus --sync "
-                  ">/dev/null 2>&1") != 0) {
-    ADD_FAILURE() << "no xev window to take the keys";
+  // No window manager under Xvfb: the window takes the focus directly. Asked again
+  // until it answers: on a loaded machine the server may not take clients yet.
+  for (int attempt = 0;; ++attempt) {
+    if (std::system("timeout 10 xdotool search --sync --name lexaro-key-target windowfocus "
+                    "--sync >/dev/null 2>&1") == 0) {
+      break;
+    }
+    if (attempt == 10) {
+      ADD_FAILURE() << "no xev window to take the keys";
+      break;
+    }
+    usleep(200 * 1000);
   }
 }
 
