@@ -10,6 +10,9 @@ jobs=$(nproc)
 echo "== installing what is missing"
 scripts/deps.sh test
 
+echo "== checking the format"
+scripts/checkformat.sh
+
 echo "== building (build/)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "bindings/treeconfdll.h"
 #include "client/openeddicts.h"
 #include "client/tests/testdicts.h"
-#include "bindings/treeconfdll.h"
 #include "testsupport.h"
 
 namespace {
