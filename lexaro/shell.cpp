@@ -51,6 +51,10 @@ QString TLexaroShell::StartUp(const std::string& programDir, const TWindowSnapsh
 // The run-time defaults on the struct; the program shell writes them.
 void TLexaroShell::SetDefaults(const TWindowSnapshot& w) {
   Settings = TLexaroSettings();
+  takeWindow(w);
+}
+
+void TLexaroShell::takeWindow(const TWindowSnapshot& w) {
   Settings.Top = w.Bounds.top();
   Settings.Left = w.Bounds.left();
   Settings.Height = w.Bounds.height();
@@ -136,12 +140,7 @@ TViewSettings TLexaroShell::ApplySettings() {
 }
 
 void TLexaroShell::StoreSettings(const TWindowSnapshot& w) {
-  Settings.Top = w.Bounds.top();
-  Settings.Left = w.Bounds.left();
-  Settings.Height = w.Bounds.height();
-  Settings.Width = w.Bounds.width();
-  Settings.KeyboardLayout = toCodePageString(w.KeyboardLayout);
-  Settings.LastKey = toCodePageString(w.QueryText);
+  takeWindow(w);
   Settings.QuerySize = State.QuerySize;
   Settings.QueryDelay = State.QueryDelay;
   Settings.UseKeyHistory = State.UseKeyHistory;

@@ -227,6 +227,8 @@ class TLexaroShell {
 
  private:
   void select(int handle) { State.Conf.Handle = handle; }
+  // The window's bounds, keyboard layout and query text into Settings.
+  void takeWindow(const TWindowSnapshot& w);
   bool started_ = false;
   bool saveWarned_ = false;
   bool cardsRestored_ = false;  // the WINDOW sections read; recording them anew is right
