@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include "lexaro/shell.h"
+
 namespace {
 constexpr const char* kId = "dictId";
 constexpr const char* kCaption = "dictCaption";
@@ -28,13 +30,17 @@ QToolButton* TDictBar::button(int id) const {
   return nullptr;
 }
 
-void TDictBar::rebuild(const std::vector<TButtonInfo>& infos) {
+void TDictBar::setPressed(int id, bool pressed) {
+  if (QToolButton* b = button(id)) b->setChecked(pressed);
+}
+
+void TDictBar::rebuild(const std::vector<TDictButton>& infos) {
   for (QToolButton* b : buttons()) delete b;
   int at = 0;
-  for (const TButtonInfo& info : infos) {
+  for (const TDictButton& info : infos) {
     auto* b = new QToolButton(this);
     b->setCheckable(true);
-    b->setChecked(info.Pressed);
+    b->setChecked(info.Active);
     b->setAutoRaise(false);
     b->setMinimumSize(20, 20);
     b->setMaximumHeight(20);

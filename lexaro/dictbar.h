@@ -5,22 +5,19 @@
 
 #include <QToolButton>
 #include <QWidget>
+#include <vector>
 
 class QHBoxLayout;
+struct TDictButton;
 
 class TDictBar : public QWidget {
   Q_OBJECT
  public:
   explicit TDictBar(QWidget* parent = nullptr);
 
-  struct TButtonInfo {
-    int Id;
-    QString Caption;
-    QString Hint;
-    bool Pressed;
-  };
-  // Destroys every button and makes one per entry, left to right.
-  void rebuild(const std::vector<TButtonInfo>& buttons);
+  // Destroys every button and makes one per entry, left to right, pressed while active.
+  void rebuild(const std::vector<TDictButton>& buttons);
+  void setPressed(int id, bool pressed);
   void setCaptionsShown(bool captions);
   QToolButton* button(int id) const;
   QList<QToolButton*> buttons() const;

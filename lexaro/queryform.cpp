@@ -1,18 +1,17 @@
 #include "lexaro/queryform.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
-#include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
+#include <functional>
 
 #include "client/ui/aboutform.h"
 #include "client/ui/application.h"
@@ -31,14 +30,14 @@ namespace {
 
 constexpr const char* kSetFilter = "INI|*.ini|TXT|*.txt|All files|*.*";
 
-void error(QWidget* parent, const QString& text) {
-  if (!text.isEmpty()) TMessages::current().error(parent, localized("ErrorCaption", "Error"), text);
+void tell(QWidget* parent, const QString& caption, const QString& text) {
+  if (!text.isEmpty()) TMessages::current().error(parent, caption, text);
 }
-
+void error(QWidget* parent, const QString& text) {
+  tell(parent, localized("ErrorCaption", "Error"), text);
+}
 void warning(QWidget* parent, const QString& text) {
-  if (!text.isEmpty()) {
-    TMessages::current().error(parent, localized("WarningCaption", "Warning"), text);
-  }
+  tell(parent, localized("WarningCaption", "Warning"), text);
 }
 
 }  // namespace
@@ -49,7 +48,7 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
     localizer_ = new TLocalizer(this);
     localizer_->setProgramFile(QDir(programDir).filePath("Lexaro"));
   }
-  setupControls(this);
+  setupControls(this, shell_.SetHistory(), [this] { return shell_.StoredDictSetFile(); });
   connectControls();
   setWindowTitle("Mossfox Shell");
   setMinimumSize(150, 150);
@@ -66,8 +65,8 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   }
   warning(this, shell_.SetAsideMessage());
   ApplySettings();
-  for (const QString& name : shell_.StoredSetHistory()) shell_.AddSetToHistory(name, false);
-  syncSetMenu();
+  shell_.ReadSetHistory();
+  DictSetPopup->sync();
   QueryEdit->addItems(shell_.StoredKeyHistory());
   QueryEdit->setEditText(QString());
   LoadDictSet(shell_.StoredDictSetFile());
@@ -93,31 +92,37 @@ void TQueryForm::setDialogs(TInfoForm* info, TOptionsForm* options, TAboutForm* 
 }
 
 void TQueryForm::connectControls() {
-  // The menus' and tool bar's commands.
-  const std::pair<QAction*, void (TQueryForm::*)()> commands[] = {
-      {AddDictAction, &TQueryForm::AddDictionaries},
-      {LoadDictSetAction, &TQueryForm::LoadDictSetCommand},
-      {SaveDictSetAction, &TQueryForm::SaveDictSetCommand},
-      {ExitAction, &TQueryForm::Exit},
-      {ToolPanelAction, &TQueryForm::ToggleToolPanel},
-      {DictPanelAction, &TQueryForm::ToggleDictPanel},
-      {FulltextAction, &TQueryForm::ToggleFulltext},
-      {OptionsAction, &TQueryForm::ShowOptions},
-      {DownloadAction, &TQueryForm::DownloadDictionaries},
-      {AboutAction, &TQueryForm::ShowAbout},
-      {ActivateItem, &TQueryForm::ActivateCommand},
-      {InfoItem, &TQueryForm::ShowInformation},
-      {CloseItem, &TQueryForm::CloseDictionary},
-      {CloseAllItem, &TQueryForm::CloseAll},
+  // The menus' and tool bar's commands; after a command on the dictionaries, what the
+  // shell says follows it.
+  const std::pair<QAction*, std::function<void()>> commands[] = {
+      {AddDictAction, [this] { AddDictionaries(); }},
+      {LoadDictSetAction, [this] { LoadDictSetCommand(); }},
+      {SaveDictSetAction, [this] { SaveDictSetCommand(); }},
+      {ExitAction, [this] { Exit(); }},
+      {ToolPanelAction,
+       [this] { togglePanel(ToolBar, ToolPanelAction, shell_.Settings.ToolBar, kLexaroToolBar); }},
+      {DictPanelAction,
+       [this] { togglePanel(DictBar, DictPanelAction, shell_.Settings.DictBar, kLexaroDictBar); }},
+      {FulltextAction, [this] { ToggleFulltext(); }},
+      {OptionsAction, [this] { ShowOptions(); }},
+      {DownloadAction,
+       [this] { QDesktopServices::openUrl(QUrl(fromCodePage(State().DownloadURL))); }},
+      {AboutAction, [this] { ShowAbout(); }},
+      {ActivateItem, [this] { follow(shell_.TogglePopup()); }},
+      {ActivateAllItem, [this] { follow(shell_.SwitchAll(true)); }},
+      {DeactivateAllItem, [this] { follow(shell_.SwitchAll(false)); }},
+      {MoveLeftItem, [this] { follow(shell_.MovePopup(TDictList::TMove::up)); }},
+      {MoveRightItem, [this] { follow(shell_.MovePopup(TDictList::TMove::down)); }},
+      {InfoItem, [this] { ShowInformation(); }},
+      {CloseItem, [this] { follow(shell_.ClosePopup()); }},
+      {CloseAllItem, [this] { CloseAll(); }},
   };
-  for (const auto& [action, command] : commands) {
+  for (const auto& [action, command] : commands)
     connect(action, &QAction::triggered, this, command);
-  }
-  connect(ActivateAllItem, &QAction::triggered, this, [this] { switchAll(true); });
-  connect(DeactivateAllItem, &QAction::triggered, this, [this] { switchAll(false); });
-  connect(MoveLeftItem, &QAction::triggered, this, [this] { movePopup(TDictList::TMove::up); });
-  connect(MoveRightItem, &QAction::triggered, this, [this] { movePopup(TDictList::TMove::down); });
-  connect(DictSetGroup, &QActionGroup::triggered, this, &TQueryForm::SetMenuItemClicked);
+  connect(DictSetPopup, &TSetMenu::chosen, this, [this](const QString& name) {
+    LoadDictSet(name);
+    RestartQueryTimer();
+  });
   connect(DictBar, &TDictBar::clicked, this, &TQueryForm::DictButtonClicked);
   connect(DictBar, &TDictBar::released, this, [this](int id) { State().PopupButton = id; });
   connect(DictBar, &TDictBar::contextMenu, this, &TQueryForm::ShowDictMenu);
@@ -174,16 +179,14 @@ void TQueryForm::StoreSettings() {
   QueryEdit->setPlain(!State().UseKeyHistory);
 }
 
-void TQueryForm::SaveSettings() { saveOrWarn(); }
+void TQueryForm::SaveSettings() {
+  if (!saveAll()) warning(this, shell_.SavingWarning(false));
+}
 
 bool TQueryForm::saveAll() {
   bool saved = shell_.SaveSettings(snapshot(), History());
   if (shell_.Started()) localizer_->storeLocaleId();
   return saved;
-}
-
-void TQueryForm::saveOrWarn() {
-  if (!saveAll()) warning(this, shell_.SavingWarning(false));
 }
 
 void TQueryForm::FailStart(const QString& message) {
@@ -299,9 +302,7 @@ void TQueryForm::OpenCard(const QString& key) {
       QueryEdit->setEditText(key);
     }
   }
-  TResult* result = shell_.Read(key);
-  if (!result) return;
-  State().OpenedWindows->OpenCardWindow(key, result, std::nullopt, false);
+  shell_.OpenCard(key);
 }
 
 // The application's quit closes every window, this one too: after Exit that close
@@ -332,14 +333,6 @@ void TQueryForm::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
 }
 
-void TQueryForm::ToggleToolPanel() {
-  togglePanel(ToolBar, ToolPanelAction, shell_.Settings.ToolBar, kLexaroToolBar);
-}
-
-void TQueryForm::ToggleDictPanel() {
-  togglePanel(DictBar, DictPanelAction, shell_.Settings.DictBar, kLexaroDictBar);
-}
-
 void TQueryForm::togglePanel(QWidget* panel, QAction* action, bool& setting, TSettingKey key) {
   setting = panel->isHidden();
   panel->setVisible(setting);
@@ -348,32 +341,32 @@ void TQueryForm::togglePanel(QWidget* panel, QAction* action, bool& setting, TSe
   ArrangeControls();
 }
 
-void TQueryForm::RebuildDictBar() {
-  std::vector<TDictBar::TButtonInfo> infos;
-  for (const TDictButton& b : shell_.DictButtons())
-    infos.push_back({b.Id, b.Caption, b.Hint, b.Active});
-  DictBar->rebuild(infos);
+void TQueryForm::RebuildDictBar() { DictBar->rebuild(shell_.DictButtons()); }
+
+void TQueryForm::follow(const TAfter& after) {
+  for (int id : after.Toggled) {
+    DictBar->setPressed(id, shell_.IsActive(id));
+    StartQueryTimer();
+  }
+  if (after.Save) SaveSettings();
+  if (after.Arrange) ArrangeControls();
+  if (after.Redraw) RebuildDictBar();
+  if (after.Requery) RestartQueryTimer();
+  error(this, after.Error);
 }
 
 void TQueryForm::AddDictionaries() {
   QStringList files = TFileDialogs::current().openFileNames(
       this, localized("AddDictTitle", "Add dictionary file..."), "IDX files|*.idx|All files|*.*",
       true);
-  if (files.isEmpty()) return;
-  const QString failed = shell_.AddDictionaries(files);
-  SaveSettings();
-  ArrangeControls();
-  RebuildDictBar();
-  RestartQueryTimer();
-  error(this, failed);
+  if (!files.isEmpty()) follow(shell_.AddDictionaries(files));
 }
 
 void TQueryForm::LoadDictSet(const QString& name) {
   TSetLoad load = shell_.LoadDictSet(name);
   error(this, load.Error);
   if (load.NotASet) return;
-  syncSetMenu();
-  checkSetItems(name);
+  DictSetPopup->sync(name);
   RebuildDictBar();
   if (!askRemoveNotOpened(this, localized("ErrorCaption", "Error"), load.NotOpened)) return;
   shell_.RemoveNotOpened();
@@ -382,27 +375,9 @@ void TQueryForm::LoadDictSet(const QString& name) {
 
 void TQueryForm::SaveDictSet(const QString& name, bool automatic) {
   bool saved = shell_.SaveDictSet(name, automatic);
-  syncSetMenu();
-  checkSetItems(name);
+  DictSetPopup->sync(name);
   if (!saved && !automatic) {
     error(this, localized("DictSetNotSaved", "Unable to save the dictionary set to %1").arg(name));
-  }
-}
-
-void TQueryForm::syncSetMenu() {
-  const QStringList& names = shell_.SetHistory();
-  for (int i = DictSetPopup->actions().size(); i < names.size(); ++i) {
-    QString caption = names[i];
-    QAction* a = DictSetPopup->addAction(caption.replace('&', "&&"));
-    a->setData(names[i]);
-    a->setCheckable(true);
-    DictSetGroup->addAction(a);
-  }
-}
-
-void TQueryForm::checkSetItems(const QString& name) {
-  for (QAction* a : DictSetPopup->actions()) {
-    if (a->data().toString() == name) a->setChecked(true);
   }
 }
 
@@ -421,51 +396,12 @@ void TQueryForm::SaveDictSetCommand() {
   SaveDictSet(file, false);
 }
 
-// The set in use is not loaded again; after a load the menu checks the set then in use
-// (the old one when the file was no set).
-void TQueryForm::SetMenuItemClicked(QAction* item) {
-  const QString name = item->data().toString();
-  const bool load = name != shell_.StoredDictSetFile();
-  if (load) LoadDictSet(name);
-  checkSetItems(shell_.StoredDictSetFile());
-  if (load) RestartQueryTimer();
-}
-
-void TQueryForm::DictButtonClicked(int id) {
-  bool active = shell_.ToggleDict(id);
-  if (QToolButton* b = DictBar->button(id)) b->setChecked(active);
-  StartQueryTimer();
-}
+void TQueryForm::DictButtonClicked(int id) { follow(shell_.ToggleDict(id)); }
 
 void TQueryForm::ShowDictMenu(int id, const QPoint& globalPos) {
   State().PopupButton = id;
   ActivateItem->setText(shell_.IsActive(id) ? Message("Deactivate") : Message("Activate"));
   DictMenu->popup(globalPos);
-}
-
-void TQueryForm::ActivateCommand() {
-  if (State().PopupButton < 0) return;
-  DictButtonClicked(State().PopupButton);
-  SaveSettings();
-  shell_.ApplySearchIndexes();
-}
-
-void TQueryForm::switchAll(bool active) {
-  for (int id : shell_.DictsToSwitch(active)) DictButtonClicked(id);
-  SaveSettings();
-}
-
-void TQueryForm::movePopup(TDictList::TMove move) {
-  if (!shell_.MovePopup(move)) return;
-  RebuildDictBar();
-  SaveSettings();
-}
-
-void TQueryForm::CloseDictionary() {
-  if (!shell_.ClosePopup()) return;
-  SaveSettings();
-  RebuildDictBar();
-  shell_.ApplySearchIndexes();
 }
 
 void TQueryForm::CloseAll() {
@@ -496,10 +432,6 @@ void TQueryForm::ShowOptions() {
   StoreSettings();
   ArrangeControls();
   RestartQueryTimer();
-}
-
-void TQueryForm::DownloadDictionaries() {
-  QDesktopServices::openUrl(QUrl(fromCodePage(State().DownloadURL)));
 }
 
 void TQueryForm::ShowAbout() {

@@ -9,12 +9,12 @@
 
 #include "lexaro/queryformcontrols.h"
 #include "lexaro/queryline.h"
+#include "lexaro/setmenu.h"
 #include "lexaro/shell.h"
 
 class TSortedListBox;
 class QToolBar;
 class QToolButton;
-class QActionGroup;
 class TDictBar;
 class TInfoForm;
 class TOptionsForm;
@@ -52,7 +52,6 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   void RebuildDictBar();
   void LoadDictSet(const QString& name);
   void SaveDictSet(const QString& name, bool automatic);
-  void syncSetMenu();
 
   // Commands (menus, tool bar, dictionary bar, context menu).
   void AddDictionaries();
@@ -65,18 +64,12 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   void EndBySignal();
   // The desktop's session manager asks: everything the close box keeps, on disk now.
   void SaveSession();
-  void ToggleToolPanel();
-  void ToggleDictPanel();
   void ToggleFulltext();
   void ShowOptions();
-  void DownloadDictionaries();
   void ShowAbout();
   void DictButtonClicked(int id);
-  void ActivateCommand();
   void ShowInformation();
-  void CloseDictionary();
   void CloseAll();
-  void SetMenuItemClicked(QAction* item);
   void ShowDictMenu(int id, const QPoint& globalPos);
 
   QString Message(const QString& key) const { return shell_.Message(key); }
@@ -100,15 +93,12 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   void queryTextChanged();
   void keyClicked();
   void putKey(const QString& key);
-  void saveOrWarn();
   bool saveAll();
   TWindowSnapshot snapshot() const;
-  void checkSetItems(const QString& name);
   // The tool bar or the dictionary bar shown or hidden, with its menu item and setting.
   void togglePanel(QWidget* panel, QAction* action, bool& setting, TSettingKey key);
-  // Activate all, Deactivate all; Move left, Move right of the popup button.
-  void switchAll(bool active);
-  void movePopup(TDictList::TMove move);
+  // What the shell says follows a command on the dictionaries.
+  void follow(const TAfter& after);
 
   TLexaroShell shell_;
   bool failed_ = false;

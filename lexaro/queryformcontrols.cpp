@@ -1,7 +1,6 @@
 #include "lexaro/queryformcontrols.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,8 +13,10 @@
 #include "client/ui/sortedlist.h"
 #include "lexaro/dictbar.h"
 #include "lexaro/queryline.h"
+#include "lexaro/setmenu.h"
 
-void TQueryFormControls::createControls(QMainWindow* w) {
+void TQueryFormControls::createControls(QMainWindow* w, const QStringList& setHistory,
+                                        std::function<QString()> setInUse) {
   ToolBar = new QToolBar(w);
   ToolBar->setMovable(false);
   ToolBar->setFloatable(false);
@@ -40,9 +41,7 @@ void TQueryFormControls::createControls(QMainWindow* w) {
 
   Timer = new QTimer(w);
   Timer->setSingleShot(true);
-  DictSetPopup = new QMenu(w);
-  DictSetGroup = new QActionGroup(w);
-  DictSetGroup->setExclusive(true);
+  DictSetPopup = new TSetMenu(setHistory, std::move(setInUse), w);
   DictMenu = new QMenu(w);
 }
 

@@ -4,8 +4,10 @@
 // gives them their behaviour.
 #pragma once
 
+#include <QStringList>
+#include <functional>
+
 class QAction;
-class QActionGroup;
 class QMainWindow;
 class QMenu;
 class QTimer;
@@ -13,12 +15,15 @@ class QToolBar;
 class QToolButton;
 class TDictBar;
 class TQueryLine;
+class TSetMenu;
 class TSortedListBox;
 
 struct TQueryFormControls {
-  // Makes every control on window, with its shortcut, hint and object name.
-  void setupControls(QMainWindow* window) {
-    createControls(window);
+  // Makes every control on window, with its shortcut, hint and object name; the set
+  // menu lists setHistory and checks setInUse.
+  void setupControls(QMainWindow* window, const QStringList& setHistory,
+                     std::function<QString()> setInUse) {
+    createControls(window, setHistory, std::move(setInUse));
     createActions(window);
     createMenus(window);
     nameControls(window);
@@ -29,9 +34,8 @@ struct TQueryFormControls {
   TSortedListBox* KeyList = nullptr;
   TQueryLine* QueryEdit = nullptr;
   QTimer* Timer = nullptr;
-  QMenu* DictSetPopup = nullptr;
+  TSetMenu* DictSetPopup = nullptr;
   QMenu* DictMenu = nullptr;
-  QActionGroup* DictSetGroup = nullptr;
   QToolButton* LoadDictSetButton = nullptr;
   QToolButton* OptionsButton = nullptr;
   QMenu *FileMenu = nullptr, *ViewMenu = nullptr, *ToolsMenu = nullptr, *IndexesMenu = nullptr,
@@ -45,7 +49,8 @@ struct TQueryFormControls {
           *CloseItem = nullptr, *CloseAllItem = nullptr;
 
  private:
-  void createControls(QMainWindow* w);
+  void createControls(QMainWindow* w, const QStringList& setHistory,
+                      std::function<QString()> setInUse);
   void createActions(QMainWindow* w);
   void createMenus(QMainWindow* w);
   void nameControls(QMainWindow* w);

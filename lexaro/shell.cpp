@@ -18,6 +18,13 @@ constexpr const char* kSetHistory = "DICT SET HISTORY";
 constexpr const char* kKeyList = "KEYLIST";
 constexpr const char* kKeyHistory = "KEY HISTORY";
 
+// After a change to the list: the settings and the set saved, the bar drawn again.
+TAfter savedAndRedrawn() {
+  TAfter after;
+  after.Save = after.Redraw = true;
+  return after;
+}
+
 }  // namespace
 
 TLexaroShell::TLexaroShell() = default;
@@ -213,14 +220,13 @@ QString TLexaroShell::SavingWarning(bool atStart) {
   return text.arg(fromCodePage(State.WorkDir));
 }
 
-QStringList TLexaroShell::StoredSetHistory() {
+void TLexaroShell::ReadSetHistory() {
   select(State.SettingsHandle);
-  QStringList out;
   int n = State.Conf.SectionCountSub(kSetHistory);
   for (int i = 0; i < n; ++i) {
-    out << fromCodePage(State.Conf.GetStrSubSection(kSetHistory, "DictSetFile", i));
+    AddSetToHistory(fromCodePage(State.Conf.GetStrSubSection(kSetHistory, "DictSetFile", i)),
+                    false);
   }
-  return out;
 }
 
 QStringList TLexaroShell::StoredKeyHistory() {
@@ -291,38 +297,61 @@ std::vector<TDictButton> TLexaroShell::DictButtons() {
   return out;
 }
 
-QString TLexaroShell::AddDictionaries(const QStringList& files) {
+TAfter TLexaroShell::AddDictionaries(const QStringList& files) {
   QStringList failed;
   for (const QString& file : files) {
     OpenDictionary(toCodePageString(file), 1);
     if (!Usable(State.Dicts.WrapperAt(State.Dicts.Count() - 1))) failed << file;
   }
-  if (failed.isEmpty()) return QString();
-  return localized("DictNotOpened",
-                   "Unable to open as a dictionary (not an index file, or a damaged one):\n%1\n"
-                   "It stays in the dictionary set; close it from its button's menu.")
-      .arg(screenful(failed));
+  TAfter after = savedAndRedrawn();
+  after.Arrange = after.Requery = true;
+  if (failed.isEmpty()) return after;
+  after.Error =
+      localized("DictNotOpened",
+                "Unable to open as a dictionary (not an index file, or a damaged one):\n%1\n"
+                "It stays in the dictionary set; close it from its button's menu.")
+          .arg(screenful(failed));
+  return after;
 }
 
-std::vector<int> TLexaroShell::DictsToSwitch(bool active) {
-  std::vector<int> out;
+TAfter TLexaroShell::ToggleDict(int id) {
+  List.Toggle(id);
+  ApplySearchIndexes();
+  TAfter after;
+  after.Toggled = {id};
+  return after;
+}
+
+TAfter TLexaroShell::TogglePopup() {
+  if (State.PopupButton < 0) return TAfter();
+  TAfter after = ToggleDict(State.PopupButton);
+  ApplySearchIndexes();
+  after.Save = true;
+  return after;
+}
+
+TAfter TLexaroShell::SwitchAll(bool active) {
+  TAfter after;
+  after.Save = true;
   for (const TDictListItem& item : List.Items()) {
-    if (item.Active != active) out.push_back(item.Id);
+    if (item.Active != active) after.Toggled.push_back(item.Id);
   }
-  return out;
+  for (int id : after.Toggled) ToggleDict(id);
+  return after;
 }
 
-bool TLexaroShell::MovePopup(TDictList::TMove move) {
-  if (State.PopupButton < 0) return false;
+TAfter TLexaroShell::MovePopup(TDictList::TMove move) {
+  if (State.PopupButton < 0) return TAfter();
   List.Move(State.PopupButton, move);
-  return true;
+  return savedAndRedrawn();
 }
 
-bool TLexaroShell::ClosePopup() {
-  if (State.PopupButton < 0) return false;
+TAfter TLexaroShell::ClosePopup() {
+  if (State.PopupButton < 0) return TAfter();
   List.Close(State.PopupButton);
   State.PopupButton = -1;
-  return true;
+  ApplySearchIndexes();
+  return savedAndRedrawn();
 }
 
 int TLexaroShell::OpenDictionary(const std::string& file, int active) {
@@ -390,12 +419,6 @@ bool TLexaroShell::ToggleFulltext() {
   return State.FulltextSearch;
 }
 
-bool TLexaroShell::ToggleDict(int id) {
-  const bool active = List.Toggle(id);
-  ApplySearchIndexes();
-  return active;
-}
-
 std::vector<TSortedKeys::TEntry> TLexaroShell::Query(const QString& key) {
   if (State.KeyRecords) State.Dicts.FreeRecordSet(State.KeyRecords);
   State.KeyRecords = State.Dicts.QueryLimited(toCodePageString(key).c_str(), State.QuerySize);
@@ -404,4 +427,9 @@ std::vector<TSortedKeys::TEntry> TLexaroShell::Query(const QString& key) {
 
 TResult* TLexaroShell::Read(const QString& key) {
   return State.Dicts.Read(toCodePageString(key).c_str());
+}
+
+void TLexaroShell::OpenCard(const QString& key) {
+  if (TResult* result = Read(key))
+    State.OpenedWindows->OpenCardWindow(key, result, std::nullopt, false);
 }

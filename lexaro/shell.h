@@ -89,6 +89,16 @@ struct TDictButton {
   bool Active;
 };
 
+// What the main window does after a command on the dictionaries, in this order.
+struct TAfter {
+  std::vector<int> Toggled;  // buttons to press or release, each followed by the key list
+  bool Save = false;         // the settings and the set saved
+  bool Arrange = false;      // the controls laid out again
+  bool Redraw = false;       // the dictionary bar made again from the list
+  bool Requery = false;      // the typing timer started afresh
+  QString Error;             // what to tell the user in the box captioned "Error"
+};
+
 class TLexaroShell {
  public:
   static constexpr const char* kDefaultWikipediaURL = "https://ru.wikipedia.org/wiki/";
@@ -150,8 +160,9 @@ class TLexaroShell {
   QString SavingWarning(bool atStart);
   std::string SettingsPath() const { return State.WorkDir + "Lexaro.ini"; }
 
-  // Settings read at start after ApplySettings.
-  QStringList StoredSetHistory();
+  // Settings read at start after ApplySettings; the set menu starts with the stored
+  // history.
+  void ReadSetHistory();
   QStringList StoredKeyHistory();
   QString StoredDictSetFile();
   std::optional<QString> LastKeyToRestore();
@@ -199,18 +210,20 @@ class TLexaroShell {
   // The dictionary bar's buttons, left to right; PopupButton forgotten when its
   // dictionary is gone.
   std::vector<TDictButton> DictButtons();
-  // Add dictionary: every file opened, active. What to tell the user of the files that
-  // did not open (they stay in the set); empty when all did.
-  QString AddDictionaries(const QStringList& files);
-  // Activate all and Deactivate all: the dictionaries whose buttons switch.
-  std::vector<int> DictsToSwitch(bool active);
-  // The popup button's dictionary moved or closed; false without a popup button.
-  bool MovePopup(TDictList::TMove move);
-  bool ClosePopup();
+  // The commands on the dictionaries, each with what the window does after it.
+  // Add dictionary: every file opened, active; the Error names the files that did not
+  // open (they stay in the set).
+  TAfter AddDictionaries(const QStringList& files);
+  // The button click: switches the dictionary's activity.
+  TAfter ToggleDict(int id);
+  // The popup button's commands; nothing follows without a popup button.
+  TAfter TogglePopup();
+  TAfter MovePopup(TDictList::TMove move);
+  TAfter ClosePopup();
+  // Activate all and Deactivate all: every dictionary not so switched.
+  TAfter SwitchAll(bool active);
   // Full-text search switched and the search indexes applied; the new state.
   bool ToggleFulltext();
-  // The button click: switches the dictionary's activity; the new state.
-  bool ToggleDict(int id);
   bool IsActive(int id) { return State.Dicts.IsActiveDict(id) > 0; }
   // False for a dictionary whose file is missing or is no index file: Reader may
   // still have given it an identifier, but it holds nothing.
@@ -224,6 +237,8 @@ class TLexaroShell {
   // The key list for key: the old record set given back, the new one kept.
   std::vector<TSortedKeys::TEntry> Query(const QString& key);
   TResult* Read(const QString& key);
+  // The card of key opened; a key no dictionary has opens none.
+  void OpenCard(const QString& key);
 
  private:
   void select(int handle) { State.Conf.Handle = handle; }
