@@ -14,7 +14,6 @@
 #include <functional>
 
 #include "client/ui/aboutform.h"
-#include "client/ui/application.h"
 #include "client/ui/codepage.h"
 #include "client/ui/filedialogs.h"
 #include "client/ui/localizer.h"
@@ -73,10 +72,7 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   State().FulltextSearch = shell_.StoredFulltext();
   FulltextAction->setChecked(State().FulltextSearch);
   if (auto last = shell_.LastKeyToRestore()) RefreshKeyList(*last);
-  // On the way out already (a signal during a box of the start-up): the cards of the
-  // last run stay recorded as they are, no window is opened for them.
-  auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
-  if (!app || !app->ending()) shell_.RestoreCards();
+  shell_.RestoreCards();
   ArrangeControls();
   if (!shell_.WorkDirWritable()) warning(this, shell_.SavingWarning(true));
 }
@@ -374,11 +370,9 @@ void TQueryForm::LoadDictSet(const QString& name) {
 }
 
 void TQueryForm::SaveDictSet(const QString& name, bool automatic) {
-  bool saved = shell_.SaveDictSet(name, automatic);
+  const QString failed = shell_.SaveDictSet(name, automatic);
   DictSetPopup->sync(name);
-  if (!saved && !automatic) {
-    error(this, localized("DictSetNotSaved", "Unable to save the dictionary set to %1").arg(name));
-  }
+  error(this, failed);
 }
 
 void TQueryForm::LoadDictSetCommand() {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <utility>
 
 TSetMenu::TSetMenu(const QStringList& history, std::function<QString()> inUse, QWidget* parent)
     : QMenu(parent), history_(history), inUse_(std::move(inUse)), group_(new QActionGroup(this)) {

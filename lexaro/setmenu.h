@@ -17,10 +17,10 @@ class TSetMenu : public QMenu {
 
   // An item for each set the history gained.
   void sync();
-  // sync, and the item of checked checked.
-  void sync(const QString& checked) {
+  // sync, with the item of the set name checked.
+  void sync(const QString& name) {
     sync();
-    check(checked);
+    check(name);
   }
 
  signals:

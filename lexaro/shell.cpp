@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <filesystem>
 
+#include "client/ui/application.h"
 #include "client/ui/codepage.h"
 #include "client/ui/messages.h"
 #include "lexaro/cardregistry.h"
@@ -76,6 +78,10 @@ int TLexaroShell::GetInt(const char* section, const char* item) {
 }
 
 void TLexaroShell::RestoreCards() {
+  // On the way out already (a signal during a box of the start-up): the cards of the
+  // last run stay recorded as they are, no window is opened for them.
+  auto* app = qobject_cast<TApplication*>(QCoreApplication::instance());
+  if (app && app->ending()) return;
   select(State.SettingsHandle);
   State.OpenedWindows->RestoreWindows(State.Conf);
   cardsRestored_ = true;
@@ -394,10 +400,11 @@ TSetLoad TLexaroShell::LoadDictSet(const QString& name) {
   return out;
 }
 
-bool TLexaroShell::SaveDictSet(const QString& name, bool automatic) {
+QString TLexaroShell::SaveDictSet(const QString& name, bool automatic) {
   const bool ok = Program.SaveDictSet(toCodePageString(name), automatic);
   AddSetToHistory(name, true);
-  return ok;
+  if (ok || automatic) return QString();
+  return localized("DictSetNotSaved", "Unable to save the dictionary set to %1").arg(name);
 }
 
 bool TLexaroShell::AddSetToHistory(const QString& name, bool write) {

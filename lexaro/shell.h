@@ -175,8 +175,8 @@ class TLexaroShell {
   // The typing timer's interval: the query delay, never negative.
   int QueryInterval() const { return std::max(0, State.QueryDelay); }
 
-  // The card windows of the last run reopened, and the open ones recorded (in the
-  // settings tree).
+  // The card windows of the last run reopened (none once the program is ending), and
+  // the open ones recorded (in the settings tree).
   void RestoreCards();
   void SaveCards();
   // The card windows, sharing the dictionaries, the main window's texts (a key it
@@ -203,7 +203,9 @@ class TLexaroShell {
   void ApplySearchIndexes();
   void CloseAllDictionaries();
   TSetLoad LoadDictSet(const QString& name);
-  bool SaveDictSet(const QString& name, bool automatic);
+  // What to tell the user when a set saved on the user's command was not saved; else
+  // empty (an automatic save fails quietly).
+  QString SaveDictSet(const QString& name, bool automatic);
   // False when the set menu already has name.
   bool AddSetToHistory(const QString& name, bool write);
   const QStringList& SetHistory() const { return setHistory_; }
