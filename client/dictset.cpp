@@ -50,6 +50,17 @@ class SetTreeSelected {
   const TDictSetTrees& t_;
 };
 
+// A set names its dictionaries by full paths. When the folder holding the set and its
+// dictionaries was moved, such a path names nothing, but the file is found beside the
+// set; it is opened from there, and so written back.
+std::string besideSetWhenMoved(const std::string& file, const std::string& setPath) {
+  fs::path named(file);
+  if (!named.is_absolute() || !named.has_filename() || fileExists(file)) return file;
+  std::error_code ec;
+  fs::path beside = fs::absolute(setPath, ec).parent_path() / named.filename();
+  return !ec && fileExists(beside.string()) ? beside.lexically_normal().string() : file;
+}
+
 void recordName(const TDictSetTrees& t, const TDictSetRules& rules, const std::string& name) {
   if (!t.SettingsHandle) return;
   t.Conf.Handle = t.SettingsHandle;
@@ -101,7 +112,7 @@ TDictSetLoad LoadDictSet(const TDictSetTrees& trees, TOpenedDicts& dicts, const 
       trees.Conf.Handle = trees.DictSetHandle;
       const char* file = trees.Conf.GetStrSubSection(kSection, "DictFile", i);
       int active = trees.Conf.GetIntSubSection(kSection, "Active", i);
-      int id = OpenDictionaryFile(dicts, file ? file : "", active);
+      int id = OpenDictionaryFile(dicts, besideSetWhenMoved(file ? file : "", out.Path), active);
       ++out.Opened;
       if (onOpened) onOpened(id, active);
     }
@@ -120,6 +131,10 @@ int SaveDictSet(const TDictSetTrees& trees, TOpenedDicts& dicts, const std::stri
       TDictWrapper* w = dicts.WrapperAt(i);
       int n = trees.Conf.AddSection(kSection);
       int flag = rules.SaveWrapperActive ? w->Active : dicts.IsActiveDict(w->Id);
+      // Reader has no say on a dictionary it could not open (it answers -1, or 0 for a
+      // damaged file): the entry keeps the value the user gave it, for when the file
+      // is back.
+      if (!rules.SaveWrapperActive && (w->Id == 0 || flag < 0)) flag = w->Active != 0;
       trees.Conf.SetStrSubSection(kSection, "DictFile", w->FileName.c_str(), n);
       trees.Conf.SetIntSubSection(kSection, "Active", flag, n);
     }

@@ -33,7 +33,8 @@ struct TDictSetRules {
   bool MissingKeepsDicts;
   // Lexaro records the name as passed; Glancer the name it resolved.
   bool RecordResolvedName;
-  // Saving: Lexaro writes Reader's IsActiveDict, Glancer the wrapper's Active value
+  // Saving: Lexaro writes Reader's IsActiveDict, or 0 or 1 after the wrapper's Active
+  // value for a dictionary Reader could not open; Glancer the wrapper's Active value
   // (so an entry opened without an "Active" item is written back as 16777215).
   bool SaveWrapperActive;
 };
@@ -68,7 +69,9 @@ int OpenDictionaryFile(TOpenedDicts& dicts, const std::string& fileName, int act
 std::string DictSetPath(const std::string& name, const std::string& workDir,
                         const TDictSetRules& rules);
 
-// Closes every dictionary and opens those of the set file `name` in file order.
+// Closes every dictionary and opens those of the set file `name` in file order. A full
+// dictionary name that names no file, while a file of its name lies beside the set
+// file, is opened from beside the set (a moved folder of set and dictionaries).
 // onOpened, when given, runs after each dictionary with its id and Active value.
 TDictSetLoad LoadDictSet(const TDictSetTrees& trees, TOpenedDicts& dicts, const std::string& name,
                          const std::string& workDir, const TDictSetRules& rules,

@@ -198,24 +198,76 @@ TEST_F(DictSet, AMissingSetFileEmptiesLexarosSetAndLeavesGlancersAlone) {
   EXPECT_EQ(conf.Handle, set);
 }
 
-TEST_F(DictSet, AFailedDictionaryStaysInTheSet) {
+TEST_F(DictSet, AFailedDictionaryKeepsItsActiveValue) {
   const fs::path work = dir / "work";
   const std::string missing = (dir / "dicts" / "gone.idx").string();
-  testsupport::writeFile(work / "s.ini", "[DICTIONARY]\r\nDictFile=" + missing +
-                                             "\r\nActive=1\r\n\r\n[DICTIONARY]\r\nDictFile=" +
-                                             dictPath("a") + "\r\nActive=0\r\n\r\n");
-  TDictSetLoad loaded = LoadDictSet(trees(), dicts, (work / "s.ini").string(), "", LexaroDictSet);
-  EXPECT_EQ(loaded.Opened, 2);
-  ASSERT_EQ(dicts.Count(), 2);
-  EXPECT_EQ(dicts.WrapperAt(0)->Id, 0);
-  EXPECT_EQ(dicts.WrapperAt(0)->FileName, missing);
-  EXPECT_GT(dicts.WrapperAt(1)->Id, 0);
-  EXPECT_EQ(SaveDictSet(trees(), dicts, (work / "t.ini").string(), "", false, LexaroDictSet), 1);
-  // Lexaro writes Reader's answer for the failed one: -1, which reads as active.
-  EXPECT_EQ(testsupport::readFile(work / "t.ini"),
-            "[DICTIONARY]\r\nDictFile=" + missing +
-                "\r\nActive=-1\r\n\r\n[DICTIONARY]\r\nDictFile=" + dictPath("a") +
-                "\r\nActive=0\r\n\r\n");
+  auto section = [](const std::string& file, int active) {
+    return "[DICTIONARY]\r\nDictFile=" + file + "\r\nActive=" + std::to_string(active) + "\r\n\r\n";
+  };
+  // The user had switched the first one off and the last one on.
+  const std::string written = section(missing, 0) + section(dictPath("a"), 0) +
+                              section((dir / "dicts" / "gone2.idx").string(), 1);
+  testsupport::writeFile(work / "s.ini", written);
+  for (const TDictSetRules* rules : {&LexaroDictSet, &GlancerDictSet}) {
+    SCOPED_TRACE(rules->DefaultFile);
+    TDictSetLoad loaded = LoadDictSet(trees(), dicts, (work / "s.ini").string(), "", *rules);
+    EXPECT_EQ(loaded.Opened, 3);
+    ASSERT_EQ(dicts.Count(), 3);
+    EXPECT_EQ(dicts.WrapperAt(0)->Id, 0);
+    EXPECT_EQ(dicts.WrapperAt(0)->FileName, missing);
+    EXPECT_EQ(dicts.IsActiveDict(dicts.WrapperAt(0)->Id), -1);
+    EXPECT_GT(dicts.WrapperAt(1)->Id, 0);
+    // Written back as the user left them, not as Reader's -1 for what it could not
+    // open (which would read as active).
+    EXPECT_EQ(SaveDictSet(trees(), dicts, (work / "t.ini").string(), "", false, *rules), 1);
+    EXPECT_EQ(testsupport::readFile(work / "t.ini"), written);
+  }
+
+  // Once the file is back, the dictionary opens switched off.
+  fs::copy_file(dictPath("b"), missing);
+  LoadDictSet(trees(), dicts, (work / "t.ini").string(), "", LexaroDictSet);
+  ASSERT_EQ(dicts.Count(), 3);
+  EXPECT_GT(dicts.WrapperAt(0)->Id, 0);
+  EXPECT_EQ(dicts.IsActiveDict(dicts.WrapperAt(0)->Id), 0);
+}
+
+TEST_F(DictSet, AMovedFolderOfSetAndDictionariesStillOpens) {
+  // The set and its dictionaries were written in "old", then the folder was renamed.
+  const fs::path old = dir / "old", moved = dir / "moved";
+  fs::create_directories(moved);
+  fs::copy_file(dictPath("a"), moved / "a.idx");
+  fs::copy_file(dictPath("b"), moved / "b.idx");
+  // "c" is found where the set names it, although a file of its name lies beside the set.
+  fs::copy_file(dictPath("c"), moved / "c.idx");
+  const std::string gone = (old / "gone.idx").string();
+  testsupport::writeFile(
+      moved / "set.ini",
+      "[DICTIONARY]\r\nDictFile=" + (old / "a.idx").string() +
+          "\r\nActive=1\r\n\r\n[DICTIONARY]\r\nDictFile=" + (old / "b.idx").string() +
+          "\r\nActive=0\r\n\r\n[DICTIONARY]\r\nDictFile=" + dictPath("c") +
+          "\r\nActive=1\r\n\r\n[DICTIONARY]\r\nDictFile=" + gone + "\r\nActive=1\r\n\r\n");
+  for (const TDictSetRules* rules : {&LexaroDictSet, &GlancerDictSet}) {
+    SCOPED_TRACE(rules->DefaultFile);
+    ASSERT_EQ(dicts.Open("Reader.dll", "Keyscan.dll"), 1);
+    TDictSetLoad loaded =
+        LoadDictSet(trees(), dicts, (moved / "set.ini").string(), (dir / "work").string(), *rules);
+    EXPECT_TRUE(loaded.Found);
+    EXPECT_EQ(openedFiles(),
+              (std::vector<std::string>{(moved / "a.idx").string(), (moved / "b.idx").string(),
+                                        dictPath("c"), gone}));
+    ASSERT_EQ(dicts.Count(), 4);
+    EXPECT_EQ(dicts.IsActiveDict(dicts.WrapperAt(0)->Id), 1);
+    EXPECT_EQ(dicts.IsActiveDict(dicts.WrapperAt(1)->Id), 0);
+    EXPECT_EQ(readerOrder(), (std::vector<std::string>{"a", "c"}));
+
+    const std::string out = (moved / "saved.ini").string();
+    EXPECT_EQ(SaveDictSet(trees(), dicts, out, "", false, *rules), 1);
+    EXPECT_EQ(testsupport::readFile(out),
+              "[DICTIONARY]\r\nDictFile=" + (moved / "a.idx").string() +
+                  "\r\nActive=1\r\n\r\n[DICTIONARY]\r\nDictFile=" + (moved / "b.idx").string() +
+                  "\r\nActive=0\r\n\r\n[DICTIONARY]\r\nDictFile=" + dictPath("c") +
+                  "\r\nActive=1\r\n\r\n[DICTIONARY]\r\nDictFile=" + gone + "\r\nActive=1\r\n\r\n");
+  }
 }
 
 }  // namespace

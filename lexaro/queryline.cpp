@@ -2,6 +2,9 @@
 
 TQueryLine::TQueryLine(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
+  // The line holds what was typed: no completion from the history, which stays the
+  // drop-down list.
+  setCompleter(nullptr);
   setInsertPolicy(QComboBox::NoInsert);
   setMaxVisibleItems(12);
 }

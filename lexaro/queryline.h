@@ -1,5 +1,6 @@
 // TQueryLine: the main window's query line, a combo box whose drop-down list is the
-// key history, or a plain edit line when the history is off.
+// key history, or a plain edit line when the history is off. It never completes the
+// typed text by itself.
 #pragma once
 
 #include <QComboBox>

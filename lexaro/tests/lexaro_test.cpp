@@ -333,6 +333,36 @@ void TQueryFormTest::historyThroughOpenCard() {
   QCOMPARE(p.value("Lexaro.ini", "KEY HISTORY", "Key", 0), QString("durian"));
 }
 
+void TQueryFormTest::typedTextStaysAsTyped() {
+  TProgramDir p;
+  twoDicts(p);
+  auto f = p.start();
+  f->State().QueryDelay = 0;
+  f->OpenCard("apricot");
+  f->OpenCard("banana");
+  QCOMPARE(f->History(), (QStringList{"banana", "apricot"}));
+  f->show();
+  f->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(f.get()));
+  QLineEdit* line = f->QueryEdit->lineEdit();
+  line->setFocus();
+  // The beginning of a key in the history is neither completed to it nor looked up as it.
+  for (const char* typed : {"b", "ap"}) {
+    line->clear();
+    QTest::keyClicks(line, typed);
+    QCOMPARE(line->text(), QString(typed));
+    QCOMPARE(line->selectedText(), QString());
+    QCOMPARE(f->QueryEdit->currentText(), QString(typed));
+  }
+  QCOMPARE(keys(*f), (QStringList{"apple", "apricot"}));
+  // Enter opens the list's first key, not the history's.
+  QTest::keyClick(line, Qt::Key_Return);
+  QCOMPARE(f->History(), (QStringList{"apple", "banana", "apricot"}));
+  // The history is still the line's drop-down.
+  QCOMPARE(f->QueryEdit->count(), 3);
+  QVERIFY(!f->QueryEdit->isPlain());
+}
+
 void TQueryFormTest::barClicksAndContextMenu() {
   TProgramDir p;
   twoDicts(p);

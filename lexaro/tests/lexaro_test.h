@@ -17,6 +17,7 @@ class TQueryFormTest : public QObject {
   void sortedListWithoutCaseDuplicates();
   void navigationKeys();
   void historyThroughOpenCard();
+  void typedTextStaysAsTyped();
   void barClicksAndContextMenu();
   void moveAndClose();
   void closeAllEmptiesTheSet();
