@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "client/keyorder.h"
 #include "client/openeddicts.h"
 #include "tools/lookup/cli.h"
 #include "tools/lookup/engine.h"
@@ -46,7 +47,8 @@ class Lookup {
   bool answer(std::string_view query) {
     // Reader wants a terminated string; the line buffer has none.
     key_.assign(query);
-    return o_.read ? report_.readKey(key_.c_str()) : report_.listKeys(key_.c_str(), o_.limit);
+    return o_.read ? report_.readKey(key_.c_str())
+                   : report_.listKeys(key_.c_str(), o_.limit, o_.byDictionary ? nullptr : &order_);
   }
 
   int answerStdin() {
@@ -70,6 +72,7 @@ class Lookup {
   TOpenedDicts dicts_;
   Report report_;
   std::string key_;
+  TKeyOrder order_{TKeyOrder::environmentLanguage()};
 };
 
 }  // namespace
