@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/lookup/plaintext.h"
+#include "text/plaintext.h"
 #include "vellum/metadata.h"
 
 namespace lookup {
@@ -71,7 +71,7 @@ bool Report::readKey(const char* key) {
         // An empty line between records; a record without text prints nothing.
         size_t before = b.size();
         if (printed) b += '\n';
-        if (appendPlainText(b, text, "  ") > 0) {
+        if (text::appendPlainText(b, text, "  ") > 0) {
           printed = true;
         } else {
           b.resize(before);
