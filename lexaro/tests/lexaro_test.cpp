@@ -765,6 +765,39 @@ void TQueryFormTest::unwritableSettings() {
   QFile::setPermissions(q.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// Without an address in the file the card's Wikipedia is the interface language's;
+// a stored address stays whatever the language.
+void TQueryFormTest::wikipediaFollowsTheLanguage_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("used");
+  const QString en = "https://en.wikipedia.org/wiki/", ru = "https://ru.wikipedia.org/wiki/";
+  const QString system = QLocale::system().language() == QLocale::Russian ? ru : en;
+  QTest::newRow("first start") << QString() << system;
+  QTest::newRow("Russian") << "[Locale]\r\nLocaleID=1049\r\n" << ru;
+  QTest::newRow("English") << "[Locale]\r\nLocaleID=1033\r\n" << en;
+  QTest::newRow("German has none of its own") << "[Locale]\r\nLocaleID=1031\r\n" << en;
+  QTest::newRow("no locale chosen") << "[VIEW]\r\nToolBar=1\r\n" << system;
+  QTest::newRow("stored stays") << "[SYSTEM]\r\nWikipediaURL=https://ru.wikipedia.org/wiki/"
+                                   "\r\n\r\n[Locale]\r\nLocaleID=1033\r\n"
+                                << ru;
+  QTest::newRow("stored stays in Russian") << "[SYSTEM]\r\nWikipediaURL=https://de.wikipedia.org/"
+                                              "wiki/\r\n\r\n[Locale]\r\nLocaleID=1049\r\n"
+                                           << "https://de.wikipedia.org/wiki/";
+}
+
+void TQueryFormTest::wikipediaFollowsTheLanguage() {
+  QFETCH(QString, file);
+  QFETCH(QString, used);
+  TProgramDir p;
+  if (!file.isEmpty()) p.write("Lexaro.ini", file.toUtf8());
+  {
+    auto f = p.start();
+    QCOMPARE(QString::fromStdString(f->State().WikipediaURL), used);
+  }
+  // The first start keeps the language's address as the default it was given.
+  if (file.isEmpty()) QCOMPARE(p.value("Lexaro.ini", "SYSTEM", "WikipediaURL"), used);
+}
+
 void TQueryFormTest::russianLanguageFile() {
   TProgramDir p;
   p.write("Lexaro.ini",

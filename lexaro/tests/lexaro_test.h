@@ -33,4 +33,6 @@ class TQueryFormTest : public QObject {
   void storedBoundsFitTheScreen();
   void unwritableSettings();
   void russianLanguageFile();
+  void wikipediaFollowsTheLanguage_data();
+  void wikipediaFollowsTheLanguage();
 };
