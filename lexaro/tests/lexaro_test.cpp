@@ -18,7 +18,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "client/ui/application.h"
 #include "client/ui/sortedlist.h"
@@ -739,6 +741,28 @@ void TQueryFormTest::storedBoundsFitTheScreen() {
   QVERIFY(p.value("Lexaro.ini", "WINDOW", "Bottom").toInt() <= area.y() + area.height());
 }
 
+// The first start's window, frame and query line included, lies on the primary screen;
+// ctest runs this once more on a small screen at twice the scale (1280x800 pixels).
+void TQueryFormTest::defaultWindowFitsTheScreen() {
+  TProgramDir p;
+  twoDicts(p);
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  {
+    auto f = p.start();
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    QTRY_VERIFY(area.contains(f->frameGeometry()));
+    const QRect line(f->QueryEdit->mapToGlobal(QPoint(0, 0)), f->QueryEdit->size());
+    QVERIFY(area.contains(line));
+    f->close();
+  }
+  const QRect saved(p.value("Lexaro.ini", "VIEW", "Left").toInt(),
+                    p.value("Lexaro.ini", "VIEW", "Top").toInt(),
+                    p.value("Lexaro.ini", "VIEW", "Width").toInt(),
+                    p.value("Lexaro.ini", "VIEW", "Height").toInt());
+  QVERIFY(area.contains(saved));
+}
+
 void TQueryFormTest::unwritableSettings() {
   TProgramDir p;
   twoDicts(p);
@@ -832,13 +856,41 @@ void TQueryFormTest::russianLanguageFile() {
   }
 }
 
+namespace {
+
+bool hasTestFunction(const QObject& test, const char* arg) {
+  const QByteArray name = QByteArray(arg).split(':').first();
+  return test.metaObject()->indexOfMethod(name + "()") >= 0;
+}
+
+// Runs test with the arguments, less the test functions of the other objects; not at
+// all when only those were named.
+int run(QObject& test, const QList<QObject*>& all, int argc, char** argv) {
+  std::vector<char*> args{argv[0]};
+  bool others = false, own = false;
+  for (int i = 1; i < argc; ++i) {
+    if (hasTestFunction(test, argv[i])) {
+      own = true;
+    } else if (std::any_of(all.begin(), all.end(),
+                           [&](QObject* o) { return hasTestFunction(*o, argv[i]); })) {
+      others = true;
+      continue;
+    }
+    args.push_back(argv[i]);
+  }
+  if (others && !own) return 0;
+  return QTest::qExec(&test, int(args.size()), args.data());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
-  int status = 0;
   TKeyListTest keylist;
-  status |= QTest::qExec(&keylist, argc, argv);
   TQueryFormTest form;
-  status |= QTest::qExec(&form, argc, argv);
+  const QList<QObject*> all{&keylist, &form};
+  int status = 0;
+  for (QObject* test : all) status |= run(*test, all, argc, argv);
   return status;
 }
