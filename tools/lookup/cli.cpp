@@ -40,7 +40,10 @@ What to do:
                    line "== " and its name, then for each of its sources a line
                    "-- " and the source's name, then its records, each as plain text
                    made from its HTML, every line indented by two spaces, records
-                   separated by an empty line
+                   separated by an empty line. When no dictionary has KEY, its
+                   dictionary form (mice: mouse), if it differs, is read instead,
+                   with a line on standard error saying so; the form comes from the
+                   morphology library mcr.so with zal.mcr in the program's directory
   --html           with --read: print each record's text as stored, unindented
   --fulltext       search the full-text entries (search index 2) instead of the
                    ordinary ones (search index 1)

@@ -157,6 +157,33 @@ TEST_F(Lookup, ReadGroupsByDictionaryAndSource) {
   EXPECT_EQ(r.out, "== First\n-- Main\n  full text\n");
 }
 
+// A word that is no key is read in its dictionary form, through mcr.so and zal.mcr
+// beside the program; a word that is a key is read as it is.
+TEST_F(Lookup, ReadTakesTheDictionaryFormOfAWordThatIsNoKey) {
+  testdicts::write(dir / "forms.idx",
+                   testdicts::simple("F", {"mouse", "go", "running", "run", "книга"}));
+  struct Case {
+    const char* word;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"mice", 0, "== F\n-- source 0\n  mouse in F\n",
+       "lookup: mice: no such key; reading its dictionary form mouse\n"},
+      {"went", 0, "== F\n-- source 0\n  go in F\n",
+       "lookup: went: no such key; reading its dictionary form go\n"},
+      {"книгами", 0, "== F\n-- source 0\n  книга in F\n",
+       "lookup: книгами: no such key; reading its dictionary form книга\n"},
+      {"running", 0, "== F\n-- source 0\n  running in F\n", ""},
+      {"xyzzyq", 1, "", ""},
+  };
+  for (const Case& c : cases) {
+    Outcome r = run({"-d", d("forms.idx"), "--read", c.word});
+    EXPECT_EQ(r.status, c.status) << c.word;
+    EXPECT_EQ(r.out, c.out) << c.word;
+    EXPECT_EQ(r.err, c.err) << c.word;
+  }
+}
+
 TEST_F(Lookup, StdinAnswersEveryLineInOneProcess) {
   Spawn how;
   how.input = "do\r\nxyz\n\nDom\ndot";  // CRLF, an empty line, no final LF
