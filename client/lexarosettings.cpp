@@ -1,5 +1,10 @@
 #include "client/lexarosettings.h"
 
+const char* TLexaroSettings::WikipediaURLFor(int localeId) {
+  // The low ten bits of a locale id are its language; 0x19 is Russian.
+  return (localeId & 0x3FF) == 0x19 ? kRussianWikipediaURL : kEnglishWikipediaURL;
+}
+
 namespace {
 
 using S = TLexaroSettings;

@@ -37,13 +37,17 @@
 #include "client/settingstable.h"
 
 struct TLexaroSettings : TProgramSettings {
-  static constexpr const char* kDefaultWikipediaURL = "https://ru.wikipedia.org/wiki/";
+  static constexpr const char* kEnglishWikipediaURL = "https://en.wikipedia.org/wiki/";
+  static constexpr const char* kRussianWikipediaURL = "https://ru.wikipedia.org/wiki/";
+  // The default Wikipedia for an interface language (a locale id: 1033 English, 1049
+  // Russian, ...): Russian's own for Russian, English's for every other language.
+  static const char* WikipediaURLFor(int localeId);
   static constexpr const char* kDefaultDownloadURL =
       "https://packages.debian.org/search?keywords=dict-&searchon=names&suite=stable";
 
   TLexaroSettings() { DictSetFile = "LexaroDicts.ini"; }
 
-  std::string WikipediaURL = kDefaultWikipediaURL;
+  std::string WikipediaURL = kEnglishWikipediaURL;  // the program sets the language's
   std::string DownloadURL = kDefaultDownloadURL;
   bool DictBar = true;
   bool ToolBar = true;

@@ -62,7 +62,7 @@ TEST_F(SettingsTable, LexaroDefaultsAreTheFileOfAFirstStart) {
   setDefaults(tree, lexaroSettingsTable(), s);
   EXPECT_EQ(file(tree),
             "[SYSTEM]\r\nWorkDir=/opt/lexaro/\r\nReaderDll=Reader.dll\r\nKeyscanDll=Keyscan.dll\r\n"
-            "WikipediaURL=https://ru.wikipedia.org/wiki/\r\n"
+            "WikipediaURL=https://en.wikipedia.org/wiki/\r\n"
             "DownloadURL=https://packages.debian.org/search?keywords=dict-&searchon=names&suite="
             "stable\r\n\r\n"
             "[VIEW]\r\nDictBar=1\r\nToolBar=1\r\nMenuBar=1\r\nTop=192\r\nLeft=530\r\nHeight=319\r\n"

@@ -9,6 +9,7 @@
 #include "client/recordpage.h"
 #include "client/ui/codepage.h"
 #include "platform/replacefile.h"
+#include "text/plaintext.h"
 #include "text/url.h"
 
 namespace cardrules {
@@ -191,7 +192,17 @@ bool TCardState::SavePage(const QString& source, const QString& target, QString*
   if (source.isEmpty() || !QFileInfo(source).isFile()) return true;
   if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) return true;
   QByteArray page;
-  return readFile(source, &page, error) && replaceWith(target, page, error);
+  if (!readFile(source, &page, error)) return false;
+  if (target.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)) {
+    // The article's text: the page's body, its lines as the page breaks them.
+    std::string_view html(page.constData(), size_t(page.size()));
+    if (const qsizetype head = page.toLower().indexOf("</head>"); head >= 0)
+      html.remove_prefix(size_t(head) + 7);
+    std::string plain;
+    text::appendPlainText(plain, html, "");
+    page = QByteArray::fromStdString(plain);
+  }
+  return replaceWith(target, page, error);
 }
 
 bool TCardState::SaveAllPages(const QString& target, const QByteArray& title,

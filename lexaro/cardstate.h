@@ -92,8 +92,9 @@ class TCardState {
   QString WikipediaHint() const;
   std::string WikipediaAddress() const;
 
-  // Save card: the page shown (source) copied to target; nothing when source is no
-  // file (a web page) or is target itself. target is replaced whole or not at all:
+  // Save card: the page shown (source) copied to target, or its text when target's
+  // name ends in ".txt" (any case); nothing when source is no file (a web page) or is
+  // target itself. target is replaced whole or not at all:
   // false, with the cause in *error, when it could not be, and then it is as it was.
   static bool SavePage(const QString& source, const QString& target, QString* error);
   // Save all cards: every record of the result under title into target, with the

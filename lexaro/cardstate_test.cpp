@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "client/openeddicts.h"
+#include "client/recordpage.h"
 #include "client/tests/testdicts.h"
 #include "testsupport.h"
 
@@ -87,6 +88,31 @@ TEST_F(CardState, SavingAPageOntoItselfKeepsIt) {
   EXPECT_TRUE(TCardState::SavePage(QString(), q(dir / "none.html"), &error));
   EXPECT_FALSE(std::filesystem::exists(dir / "none.html"));
   EXPECT_TRUE(error.isEmpty());
+}
+
+// A name ending in .txt, in any case, gets the article's text; any other the page.
+TEST_F(CardState, SavingAsTxtWritesTheArticlesText) {
+  const std::filesystem::path page = dir / "page.html";
+  const std::string html =
+      recordpage::page("house", "<b>house</b>  a building<br>&lt;home&gt; &amp; more",
+                       context.ProgramDir, recordpage::TLineEnds::crlf);
+  std::ofstream(page, std::ios::binary) << html;
+  struct Case {
+    const char* name;
+    std::string saved;
+  } cases[] = {
+      {"card.txt", "house a building\n<home> & more\n"},
+      {"CARD.TXT", "house a building\n<home> & more\n"},
+      {"card.Txt", "house a building\n<home> & more\n"},
+      {"card.html", html},
+      {"card.txt.html", html},
+      {"cardtxt", html},
+  };
+  for (const Case& c : cases) {
+    QString error;
+    EXPECT_TRUE(TCardState::SavePage(q(page), q(dir / c.name), &error)) << error.toStdString();
+    EXPECT_EQ(slurp(dir / c.name), c.saved) << c.name;
+  }
 }
 
 // A save that cannot be done says so and leaves the chosen file as it was.

@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <functional>
@@ -303,6 +304,23 @@ void TQueryForm::OpenCard(const QString& key) {
 
 // The application's quit closes every window, this one too: after Exit that close
 // records nothing.
+void TQueryForm::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  if (frameFitted_) return;
+  frameFitted_ = true;
+  // The start fitted the inside; the frame is known once the window is on the screen.
+  QTimer::singleShot(0, this, &TQueryForm::fitFrameToScreen);
+}
+
+void TQueryForm::fitFrameToScreen() {
+  const QRect frame = frameGeometry();
+  const QSize extra = frame.size() - size();
+  const QRect fitted = screenfit::fitToScreens(frame, minimumSize() + extra);
+  if (fitted == frame) return;
+  move(fitted.topLeft());
+  resize(fitted.size() - extra);
+}
+
 void TQueryForm::closeEvent(QCloseEvent* e) {
   shell_.EndByClose();
   e->accept();

@@ -86,6 +86,7 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void changeEvent(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void connectControls();
@@ -99,6 +100,9 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   void togglePanel(QWidget* panel, QAction* action, bool& setting, TSettingKey key);
   // What the shell says follows a command on the dictionaries.
   void follow(const TAfter& after);
+  // The frame, not only the inside, moved onto the screen (and cut to it), once the
+  // window has one.
+  void fitFrameToScreen();
 
   TLexaroShell shell_;
   bool failed_ = false;
@@ -106,4 +110,5 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   TOptionsForm* optionsForm_ = nullptr;
   TAboutForm* aboutForm_ = nullptr;
   TLocalizer* localizer_ = nullptr;
+  bool frameFitted_ = false;
 };

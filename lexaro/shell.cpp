@@ -8,6 +8,7 @@
 
 #include "client/ui/application.h"
 #include "client/ui/codepage.h"
+#include "client/ui/localizer.h"
 #include "client/ui/messages.h"
 #include "lexaro/cardregistry.h"
 
@@ -51,7 +52,11 @@ QString TLexaroShell::StartUp(const std::string& programDir, const TWindowSnapsh
   if (!start.Ok) return QString::fromStdString(start.Failure);
   State.ReaderDll = Settings.ReaderDll;
   State.KeyscanDll = Settings.KeyscanDll;
-  State.WikipediaURL = Settings.WikipediaURL.empty() ? kDefaultWikipediaURL : Settings.WikipediaURL;
+  // Missing from the file: the Wikipedia of the interface language.
+  State.WikipediaURL = Settings.WikipediaURL.empty()
+                           ? TLexaroSettings::WikipediaURLFor(TLocalizer::chosenLocaleId(
+                                 Settings.LocaleID == kMissing ? -1 : Settings.LocaleID))
+                           : Settings.WikipediaURL;
   State.DownloadURL = Settings.DownloadURL.empty() ? kDefaultDownloadURL : Settings.DownloadURL;
   started_ = true;
   return QString();
@@ -60,6 +65,8 @@ QString TLexaroShell::StartUp(const std::string& programDir, const TWindowSnapsh
 // The run-time defaults on the struct; the program shell writes them.
 void TLexaroShell::SetDefaults(const TWindowSnapshot& w) {
   Settings = TLexaroSettings();
+  // No locale is stored yet: the language the localizer takes then.
+  Settings.WikipediaURL = TLexaroSettings::WikipediaURLFor(TLocalizer::chosenLocaleId(-1));
   takeWindow(w);
 }
 

@@ -101,7 +101,6 @@ struct TAfter {
 
 class TLexaroShell {
  public:
-  static constexpr const char* kDefaultWikipediaURL = "https://ru.wikipedia.org/wiki/";
   static constexpr const char* kDefaultDownloadURL =
       "https://packages.debian.org/search?keywords=dict-&searchon=names&suite=stable";
   static constexpr int kMissing = 16777215;

@@ -4,7 +4,8 @@
 set -eu
 
 build_pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
-            qt6-base-dev qt6-webengine-dev libx11-dev libxtst-dev libxdamage-dev libhunspell-dev)
+            qt6-base-dev qt6-webengine-dev libx11-dev libxtst-dev libxdamage-dev libhunspell-dev
+            libicu-dev)
 # What the programs need at run time besides the libraries above: fonts, the Hunspell
 # dictionaries and WordNet's lists of irregular forms for morphology.
 runtime_pkgs=(fonts-dejavu-core hunspell-en-us hunspell-ru wordnet-base)

@@ -137,8 +137,13 @@ QString TLocalizer::languageFileFor(int id) const {
   return {};
 }
 
+int TLocalizer::chosenLocaleId(int id) {
+  return id == -1 || id == treeconfMissing || !findLocaleId(id) ? localeIdOf(QLocale::system())
+                                                                : id;
+}
+
 void TLocalizer::setLocaleId(int id) {
-  if (id == -1 || id == treeconfMissing || !findLocaleId(id)) id = localeIdOf(QLocale::system());
+  id = chosenLocaleId(id);
   locale = id;
   language = languageFileFor(id);
   if (!treeconf()) {

@@ -74,6 +74,8 @@ class TLocalizer : public QObject {
   // Chooses the language of id (-1, or an id not known here: the user's default
   // locale) and reads its language file. Windows change at the next translation.
   void setLocaleId(int id);
+  // The locale setLocaleId(id) chooses.
+  static int chosenLocaleId(int id);
   // The locale chosen: never -1.
   int localeId() const { return locale; }
   // The language file in use; empty when the built-in English texts are.

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include "client/keyorder.h"
 #include "client/ui/tests/uitests.h"
 
 namespace {
@@ -33,6 +34,9 @@ void SortedListTest::order_data() {
                                       << QStringList{"ost", "zon", "Åra", "öl"};
   QTest::newRow("German: ö beside o") << "de_DE" << QStringList{"öl", "zon", "ost", "Ära"}
                                       << QStringList{"Ära", "öl", "ost", "zon"};
+  QTest::newRow("space and hyphen before letters")
+      << "en_US" << QStringList{"housefly", "house-fly", "houseboat", "house ant", "House"}
+      << QStringList{"House", "house ant", "house-fly", "houseboat", "housefly"};
 }
 
 void SortedListTest::order() {
@@ -48,6 +52,14 @@ void SortedListTest::order() {
   all.assign(entries);
   QCOMPARE(texts(one), sorted);
   QCOMPARE(texts(all), sorted);
+
+  // The order of programs without Qt (lookup) is the same.
+  std::vector<std::string> utf8;
+  for (const QString& s : input) utf8.push_back(s.toStdString());
+  QStringList plain;
+  for (const std::string& s : TKeyOrder(locale.toStdString()).sortedUnique(utf8))
+    plain << QString::fromStdString(s);
+  QCOMPARE(plain, sorted);
 }
 
 void SortedListTest::duplicatesIgnoringCase() {
@@ -71,6 +83,8 @@ void SortedListTest::duplicatesIgnoringCase() {
   QCOMPARE(keys.size(), 1);
   QCOMPARE(keys.text(0), QStringLiteral("HOUSE"));
   QCOMPARE(keys.data(0), &second);
+  QCOMPARE(TKeyOrder("en").sortedUnique({"HOUSE", "house", "Дом", "House", "ДОМ"}),
+           (std::vector<std::string>{"HOUSE", "Дом"}));
   keys.clear();
   QCOMPARE(keys.findExact(QStringLiteral("house")), -1);
 }

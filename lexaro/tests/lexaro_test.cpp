@@ -18,7 +18,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "client/ui/application.h"
 #include "client/ui/sortedlist.h"
@@ -769,6 +771,28 @@ void TQueryFormTest::storedBoundsFitTheScreen() {
   QVERIFY(p.value("Lexaro.ini", "WINDOW", "Bottom").toInt() <= area.y() + area.height());
 }
 
+// The first start's window, frame and query line included, lies on the primary screen;
+// ctest runs this once more on a small screen at twice the scale (1280x800 pixels).
+void TQueryFormTest::defaultWindowFitsTheScreen() {
+  TProgramDir p;
+  twoDicts(p);
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  {
+    auto f = p.start();
+    f->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    QTRY_VERIFY(area.contains(f->frameGeometry()));
+    const QRect line(f->QueryEdit->mapToGlobal(QPoint(0, 0)), f->QueryEdit->size());
+    QVERIFY(area.contains(line));
+    f->close();
+  }
+  const QRect saved(p.value("Lexaro.ini", "VIEW", "Left").toInt(),
+                    p.value("Lexaro.ini", "VIEW", "Top").toInt(),
+                    p.value("Lexaro.ini", "VIEW", "Width").toInt(),
+                    p.value("Lexaro.ini", "VIEW", "Height").toInt());
+  QVERIFY(area.contains(saved));
+}
+
 void TQueryFormTest::unwritableSettings() {
   TProgramDir p;
   twoDicts(p);
@@ -793,6 +817,39 @@ void TQueryFormTest::unwritableSettings() {
     QVERIFY(q.messages.shown.join('\n').contains("is not writable"));
   }
   QFile::setPermissions(q.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Without an address in the file the card's Wikipedia is the interface language's;
+// a stored address stays whatever the language.
+void TQueryFormTest::wikipediaFollowsTheLanguage_data() {
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("used");
+  const QString en = "https://en.wikipedia.org/wiki/", ru = "https://ru.wikipedia.org/wiki/";
+  const QString system = QLocale::system().language() == QLocale::Russian ? ru : en;
+  QTest::newRow("first start") << QString() << system;
+  QTest::newRow("Russian") << "[Locale]\r\nLocaleID=1049\r\n" << ru;
+  QTest::newRow("English") << "[Locale]\r\nLocaleID=1033\r\n" << en;
+  QTest::newRow("German has none of its own") << "[Locale]\r\nLocaleID=1031\r\n" << en;
+  QTest::newRow("no locale chosen") << "[VIEW]\r\nToolBar=1\r\n" << system;
+  QTest::newRow("stored stays") << "[SYSTEM]\r\nWikipediaURL=https://ru.wikipedia.org/wiki/"
+                                   "\r\n\r\n[Locale]\r\nLocaleID=1033\r\n"
+                                << ru;
+  QTest::newRow("stored stays in Russian") << "[SYSTEM]\r\nWikipediaURL=https://de.wikipedia.org/"
+                                              "wiki/\r\n\r\n[Locale]\r\nLocaleID=1049\r\n"
+                                           << "https://de.wikipedia.org/wiki/";
+}
+
+void TQueryFormTest::wikipediaFollowsTheLanguage() {
+  QFETCH(QString, file);
+  QFETCH(QString, used);
+  TProgramDir p;
+  if (!file.isEmpty()) p.write("Lexaro.ini", file.toUtf8());
+  {
+    auto f = p.start();
+    QCOMPARE(QString::fromStdString(f->State().WikipediaURL), used);
+  }
+  // The first start keeps the language's address as the default it was given.
+  if (file.isEmpty()) QCOMPARE(p.value("Lexaro.ini", "SYSTEM", "WikipediaURL"), used);
 }
 
 void TQueryFormTest::russianLanguageFile() {
@@ -829,13 +886,41 @@ void TQueryFormTest::russianLanguageFile() {
   }
 }
 
+namespace {
+
+bool hasTestFunction(const QObject& test, const char* arg) {
+  const QByteArray name = QByteArray(arg).split(':').first();
+  return test.metaObject()->indexOfMethod(name + "()") >= 0;
+}
+
+// Runs test with the arguments, less the test functions of the other objects; not at
+// all when only those were named.
+int run(QObject& test, const QList<QObject*>& all, int argc, char** argv) {
+  std::vector<char*> args{argv[0]};
+  bool others = false, own = false;
+  for (int i = 1; i < argc; ++i) {
+    if (hasTestFunction(test, argv[i])) {
+      own = true;
+    } else if (std::any_of(all.begin(), all.end(),
+                           [&](QObject* o) { return hasTestFunction(*o, argv[i]); })) {
+      others = true;
+      continue;
+    }
+    args.push_back(argv[i]);
+  }
+  if (others && !own) return 0;
+  return QTest::qExec(&test, int(args.size()), args.data());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
-  int status = 0;
   TKeyListTest keylist;
-  status |= QTest::qExec(&keylist, argc, argv);
   TQueryFormTest form;
-  status |= QTest::qExec(&form, argc, argv);
+  const QList<QObject*> all{&keylist, &form};
+  int status = 0;
+  for (QObject* test : all) status |= run(*test, all, argc, argv);
   return status;
 }

@@ -32,6 +32,9 @@ class TQueryFormTest : public QObject {
   void damagedDictionaryInSet();
   void notOpenedKeepOrRemove();
   void storedBoundsFitTheScreen();
+  void defaultWindowFitsTheScreen();
   void unwritableSettings();
   void russianLanguageFile();
+  void wikipediaFollowsTheLanguage_data();
+  void wikipediaFollowsTheLanguage();
 };

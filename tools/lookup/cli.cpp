@@ -25,18 +25,25 @@ Dictionaries (consulted in this order of priority):
                    directory.
 
 What to do:
-  PREFIX           print the keys that begin with PREFIX, one a line, merged across
-                   the dictionaries: every key once, in order of first appearance
-                   (the first dictionary's keys in its own order, then the new keys
-                   of the next one, and so on); keys differing in letter case are
-                   different keys
-  --limit N        take at most N keys from each dictionary (default 50; 0 for no
-                   limit), so up to N times the number of dictionaries in all
+  PREFIX           print the keys that begin with PREFIX, one a line, as one sorted
+                   list across the dictionaries, in the order of Lexaro's key list:
+                   the collation of the language (LC_ALL, LC_COLLATE or LANG;
+                   English without one) with letter case ignored, every key once
+                   (of keys differing only in letter case, the first dictionary's)
+  --limit N        print at most N keys (default 50; 0 for no limit); each
+                   dictionary gives at most N, the first N of them all are printed
+  --by-dictionary  print the keys dictionary by dictionary instead: the first
+                   dictionary's keys in its own order, then the new keys of the
+                   next one, and so on; keys differing in letter case are different
+                   keys, and --limit N takes at most N keys from each dictionary
   --read KEY       print every record of KEY: for each dictionary that has some, a
                    line "== " and its name, then for each of its sources a line
                    "-- " and the source's name, then its records, each as plain text
                    made from its HTML, every line indented by two spaces, records
-                   separated by an empty line
+                   separated by an empty line. When no dictionary has KEY, its
+                   dictionary form (mice: mouse), if it differs, is read instead,
+                   with a line on standard error saying so; the form comes from the
+                   morphology library mcr.so with zal.mcr in the program's directory
   --html           with --read: print each record's text as stored, unindented
   --fulltext       search the full-text entries (search index 2) instead of the
                    ordinary ones (search index 1)
@@ -110,6 +117,8 @@ int parseCommandLine(int argc, char** argv, Options& o) {
       o.limit = n;
     } else if (options && a == "--read") {
       o.read = true;
+    } else if (options && a == "--by-dictionary") {
+      o.byDictionary = true;
     } else if (options && a == "--html") {
       o.html = true;
     } else if (options && a == "--fulltext") {
@@ -136,6 +145,7 @@ int parseCommandLine(int argc, char** argv, Options& o) {
     return usage(o.read ? "--read needs a KEY" : "no PREFIX given");
   }
   if (o.html && !o.read) return usage("--html goes with --read");
+  if (o.byDictionary && (o.read || o.info)) return usage("--by-dictionary goes with a PREFIX");
   return 0;
 }
 

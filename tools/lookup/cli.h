@@ -15,6 +15,7 @@ struct Options {
   bool haveQuery = false;
   int limit = 50;
   bool read = false;
+  bool byDictionary = false;
   bool html = false;
   bool fulltext = false;
   bool stdinMode = false;

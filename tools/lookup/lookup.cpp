@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "bindings/mcrdll.h"
+#include "client/keyorder.h"
 #include "client/openeddicts.h"
+#include "platform/dynlib.h"
 #include "tools/lookup/cli.h"
 #include "tools/lookup/engine.h"
 #include "tools/lookup/output.h"
@@ -19,6 +22,11 @@ namespace {
 class Lookup {
  public:
   explicit Lookup(const Options& o) : o_(o), out_(1), report_(dicts_, out_, o.html) {}
+  ~Lookup() {
+    if (morphology_) mcr_.mcr_close(morphology_);
+  }
+  Lookup(const Lookup&) = delete;
+  Lookup& operator=(const Lookup&) = delete;
 
   int run() {
     if (int rc = openEngine(dicts_)) return rc;
@@ -46,7 +54,29 @@ class Lookup {
   bool answer(std::string_view query) {
     // Reader wants a terminated string; the line buffer has none.
     key_.assign(query);
-    return o_.read ? report_.readKey(key_.c_str()) : report_.listKeys(key_.c_str(), o_.limit);
+    if (!o_.read) {
+      return report_.listKeys(key_.c_str(), o_.limit, o_.byDictionary ? nullptr : &order_);
+    }
+    if (report_.readKey(key_.c_str())) return true;
+    // No such key: its dictionary form, when that differs.
+    const std::string form = dictionaryForm(key_);
+    if (form.empty() || form == key_) return false;
+    message(key_ + ": no such key; reading its dictionary form " + form);
+    return report_.readKey(form.c_str());
+  }
+
+  // The dictionary form of word by mcr.so and zal.mcr beside the program, or "" when
+  // there is none or the morphology cannot be used (then nothing is said).
+  std::string dictionaryForm(const std::string& word) {
+    if (!morphologyTried_) {
+      morphologyTried_ = true;
+      if (mcr_.Load("mcr.dll") && mcr_.mcr_open && mcr_.mcr_normalize && mcr_.mcr_close) {
+        morphology_ = mcr_.mcr_open((platform::programDir() / "zal.mcr").c_str());
+      }
+    }
+    if (!morphology_) return {};
+    const char* form = mcr_.mcr_normalize(morphology_, word.c_str());
+    return form ? form : "";
   }
 
   int answerStdin() {
@@ -70,6 +100,10 @@ class Lookup {
   TOpenedDicts dicts_;
   Report report_;
   std::string key_;
+  Vellum::TMcrDll mcr_;
+  bool morphologyTried_ = false;
+  void* morphology_ = nullptr;
+  TKeyOrder order_{TKeyOrder::environmentLanguage()};
 };
 
 }  // namespace

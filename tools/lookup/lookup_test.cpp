@@ -84,21 +84,37 @@ class Lookup : public ::testing::Test {
   testsupport::TempDir dir;
 };
 
-TEST_F(Lookup, PrefixesMergeAcrossDictionaries) {
+TEST_F(Lookup, PrefixesListOneSortedListAcrossDictionaries) {
   Outcome r = run({"-d", d("first.idx"), "-d", d("second.idx"), "do"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "dog\ndom\ndoor\ndot\n");
   EXPECT_EQ(r.err, "");
 
-  // Priority follows the order of -d.
-  r = run({"-d", d("second.idx"), "-d", d("first.idx"), "do"});
-  EXPECT_EQ(r.out, "dom\ndot\ndog\ndoor\n");
+  // Sorted as the key list sorts, whatever the dictionaries' own order: letter case
+  // ignored, space and hyphen before letters, ё beside е; a key differing only in
+  // letter case is printed once, as the first dictionary has it.
+  testdicts::write(dir / "a.idx",
+                   testdicts::simple("A", {"housefly", "house-fly", "houseboat", "мел", "мёд"}));
+  testdicts::write(dir / "b.idx",
+                   testdicts::simple("B", {"house ant", "houseBoat", "houseCat", "медь"}));
+  r = run({"-d", d("a.idx"), "-d", d("b.idx"), "house"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "house ant\nhouse-fly\nhouseboat\nhouseCat\nhousefly\n");
+  r = run({"-d", d("a.idx"), "-d", d("b.idx"), "м"});
+  EXPECT_EQ(r.out, "мёд\nмедь\nмел\n");
 
-  // The limit holds for each dictionary.
+  // The limit holds for the merged list.
+  r = run({"-d", d("a.idx"), "-d", d("b.idx"), "--limit", "2", "house"});
+  EXPECT_EQ(r.out, "house ant\nhouse-fly\n");
   r = run({"-d", d("first.idx"), "-d", d("second.idx"), "--limit", "1", "do"});
+  EXPECT_EQ(r.out, "dog\n");
+
+  // Dictionary by dictionary: priority follows the order of -d, the limit holds for
+  // each dictionary.
+  r = run({"-d", d("second.idx"), "-d", d("first.idx"), "--by-dictionary", "do"});
+  EXPECT_EQ(r.out, "dom\ndot\ndog\ndoor\n");
+  r = run({"-d", d("first.idx"), "-d", d("second.idx"), "--by-dictionary", "--limit", "1", "do"});
   EXPECT_EQ(r.out, "dog\ndom\n");
-  r = run({"-d", d("first.idx"), "--limit=0", "d"});
-  EXPECT_EQ(r.out, "dog\ndom\ndoor\n");
 
   r = run({"-d", d("first.idx"), "-d", d("second.idx"), "x"});
   EXPECT_EQ(r.status, 1);
@@ -139,6 +155,33 @@ TEST_F(Lookup, ReadGroupsByDictionaryAndSource) {
   EXPECT_EQ(r.out, "");
   r = run({"-d", d("first.idx"), "--fulltext", "--read", "house"});
   EXPECT_EQ(r.out, "== First\n-- Main\n  full text\n");
+}
+
+// A word that is no key is read in its dictionary form, through mcr.so and zal.mcr
+// beside the program; a word that is a key is read as it is.
+TEST_F(Lookup, ReadTakesTheDictionaryFormOfAWordThatIsNoKey) {
+  testdicts::write(dir / "forms.idx",
+                   testdicts::simple("F", {"mouse", "go", "running", "run", "книга"}));
+  struct Case {
+    const char* word;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"mice", 0, "== F\n-- source 0\n  mouse in F\n",
+       "lookup: mice: no such key; reading its dictionary form mouse\n"},
+      {"went", 0, "== F\n-- source 0\n  go in F\n",
+       "lookup: went: no such key; reading its dictionary form go\n"},
+      {"книгами", 0, "== F\n-- source 0\n  книга in F\n",
+       "lookup: книгами: no such key; reading its dictionary form книга\n"},
+      {"running", 0, "== F\n-- source 0\n  running in F\n", ""},
+      {"xyzzyq", 1, "", ""},
+  };
+  for (const Case& c : cases) {
+    Outcome r = run({"-d", d("forms.idx"), "--read", c.word});
+    EXPECT_EQ(r.status, c.status) << c.word;
+    EXPECT_EQ(r.out, c.out) << c.word;
+    EXPECT_EQ(r.err, c.err) << c.word;
+  }
 }
 
 TEST_F(Lookup, StdinAnswersEveryLineInOneProcess) {
@@ -239,7 +282,7 @@ TEST_F(Lookup, StdinGoesOnWhenTheDictionaryIsCutUnderIt) {
 }
 
 // Many dictionaries, keys and prefixes: the answers of one --stdin run against the
-// merge rule (each dictionary's keys in byte order, at most the limit from each,
+// --by-dictionary merge rule (each dictionary's keys in byte order, at most the limit from each,
 // every key once in order of first appearance) and the read rule (dictionaries in
 // priority order, records grouped by source in order of first appearance).
 TEST_F(Lookup, AnswersFollowTheMergeAndReadRules) {
@@ -323,7 +366,7 @@ TEST_F(Lookup, AnswersFollowTheMergeAndReadRules) {
   Spawn how;
   how.input = input;
   std::vector<std::string> keyArgs = args;
-  keyArgs.insert(keyArgs.end(), {"--limit", std::to_string(limit), "--stdin"});
+  keyArgs.insert(keyArgs.end(), {"--by-dictionary", "--limit", std::to_string(limit), "--stdin"});
   Outcome r = run(keyArgs, how);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, expectKeys);
@@ -425,6 +468,8 @@ TEST_F(Lookup, ErrorsNameTheFileAndTheCause) {
        "give -d or --set, not both (see lookup --help)"},
       {{"-d", d("first.idx"), "--info", "a"}, "--info takes no query (see lookup --help)"},
       {{"-d", d("first.idx"), "--html", "a"}, "--html goes with --read (see lookup --help)"},
+      {{"-d", d("first.idx"), "--by-dictionary", "--read", "a"},
+       "--by-dictionary goes with a PREFIX (see lookup --help)"},
       {{"-d", d("first.idx"), "--stdin", "a"},
        "--stdin takes no query on the command line (see lookup --help)"},
       {{"--frobnicate"}, "unknown option --frobnicate (see lookup --help)"},

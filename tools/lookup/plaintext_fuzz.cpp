@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/lookup/plaintext.h"
+#include "text/plaintext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string out = "x";
-  int lines = lookup::appendPlainText(out, {reinterpret_cast<const char*>(data), size}, "> ");
+  int lines = text::appendPlainText(out, {reinterpret_cast<const char*>(data), size}, "> ");
   int seen = 0;
   for (size_t at = 1; at < out.size();) {
     size_t lf = out.find('\n', at);

@@ -2,25 +2,31 @@
 
 #include <charconv>
 #include <string>
+#include <vector>
 
-#include "tools/lookup/plaintext.h"
+#include "text/plaintext.h"
 #include "vellum/metadata.h"
 
 namespace lookup {
 
-bool Report::listKeys(const char* prefix, int limit) {
+bool Report::listKeys(const char* prefix, int limit, const TKeyOrder* order) {
   TRecordSet* set = dicts_.QueryLimited(prefix, limit);
   if (!set) return false;
-  std::string& b = out_.buffer();
+  std::vector<std::string> keys;
   for (const IndexRecord* r : set->Items()) {
-    if (r && r->key) {
-      b += r->key;
-      b += '\n';
-    }
+    if (r && r->key) keys.emplace_back(r->key);
   }
-  bool found = set->Count() > 0;
   dicts_.FreeRecordSet(set);
-  return found;
+  if (order) {
+    keys = order->sortedUnique(std::move(keys));
+    if (limit > 0 && keys.size() > size_t(limit)) keys.resize(size_t(limit));
+  }
+  std::string& b = out_.buffer();
+  for (const std::string& k : keys) {
+    b += k;
+    b += '\n';
+  }
+  return !keys.empty();
 }
 
 const char* Report::dictionaryName(int id) {
@@ -65,7 +71,7 @@ bool Report::readKey(const char* key) {
         // An empty line between records; a record without text prints nothing.
         size_t before = b.size();
         if (printed) b += '\n';
-        if (appendPlainText(b, text, "  ") > 0) {
+        if (text::appendPlainText(b, text, "  ") > 0) {
           printed = true;
         } else {
           b.resize(before);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "client/keyorder.h"
 #include "client/openeddicts.h"
 #include "tools/lookup/output.h"
 
@@ -15,8 +16,10 @@ class Report {
   // html: records as their HTML, else as plain text.
   Report(TOpenedDicts& dicts, Output& out, bool html) : dicts_(dicts), out_(out), html_(html) {}
 
-  // One key a line, at most limit (0: all); false when nothing was found.
-  bool listKeys(const char* prefix, int limit);
+  // One key a line; false when nothing was found. With order, the keys of every
+  // dictionary sorted together, each once, at most limit (0: all); without, as the
+  // dictionaries give them, at most limit from each.
+  bool listKeys(const char* prefix, int limit, const TKeyOrder* order);
   // "== dictionary", "-- source" and the records under them; false when none.
   bool readKey(const char* key);
   // Every dictionary's file, state, metadata, indexes and sources; 0, or 1 without any.

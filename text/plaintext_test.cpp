@@ -1,4 +1,4 @@
-#include "tools/lookup/plaintext.h"
+#include "text/plaintext.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(PlainText, FromRecordHtml) {
   };
   for (const auto& c : cases) {
     std::string out;
-    int lines = lookup::appendPlainText(out, c.html, "> ");
+    int lines = text::appendPlainText(out, c.html, "> ");
     EXPECT_EQ(out, c.text) << c.html;
     EXPECT_EQ(lines, static_cast<int>(std::count(out.begin(), out.end(), '\n'))) << c.html;
   }
@@ -38,7 +38,7 @@ TEST(PlainText, FromRecordHtml) {
 
 TEST(PlainText, AppendsWithoutTouchingWhatIsThere) {
   std::string out = "kept\n";
-  lookup::appendPlainText(out, "<p>x</p>", "  ");
+  text::appendPlainText(out, "<p>x</p>", "  ");
   EXPECT_EQ(out, "kept\n  x\n");
 }
 

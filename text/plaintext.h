@@ -1,4 +1,4 @@
-// Plain text from a record's HTML, for a terminal: tags dropped, block-level tags and
+// Plain text from HTML, for a terminal or a text file: tags dropped, block-level tags and
 // <br> end a line, runs of white space collapse to one space, the usual named
 // entities and numeric character references decoded (numbers as UTF-8), script and
 // style content and comments skipped. Every output line is the indent, the text and a
@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace lookup {
+namespace text {
 
 // Appends the lines to out; returns how many.
 int appendPlainText(std::string& out, std::string_view html, std::string_view indent);
 
-}  // namespace lookup
+}  // namespace text

@@ -1,11 +1,11 @@
-#include "tools/lookup/plaintext.h"
+#include "text/plaintext.h"
 
 #include <cstdint>
 
 #include "text/html.h"
 #include "text/utf8.h"
 
-namespace lookup {
+namespace text {
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
@@ -166,4 +166,4 @@ int appendPlainText(std::string& out, std::string_view html, std::string_view in
   return w.finish();
 }
 
-}  // namespace lookup
+}  // namespace text
