@@ -302,8 +302,6 @@ void TQueryForm::OpenCard(const QString& key) {
   shell_.OpenCard(key);
 }
 
-// The application's quit closes every window, this one too: after Exit that close
-// records nothing.
 void TQueryForm::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (frameFitted_) return;
@@ -321,6 +319,8 @@ void TQueryForm::fitFrameToScreen() {
   resize(fitted.size() - extra);
 }
 
+// The application's quit closes every window, this one too: after Exit that close
+// records nothing.
 void TQueryForm::closeEvent(QCloseEvent* e) {
   shell_.EndByClose();
   e->accept();
