@@ -9,9 +9,10 @@ build_pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-de
 # What the programs need at run time besides the libraries above: fonts, the Hunspell
 # dictionaries and WordNet's lists of irregular forms for morphology.
 runtime_pkgs=(fonts-dejavu-core hunspell-en-us hunspell-ru wordnet-base)
-# Windows under a real X server, driven as a user would: keys, clipboard, a tray host.
+# Windows under a real X server, driven as a user would: keys, clipboard, a tray host;
+# the DICT client that lexarod's tests speak to it with.
 test_pkgs=(clang clang-format libclang-rt-14-dev python3 xvfb xauth xdotool xclip trayer x11-utils x11-xkb-utils
-           "${runtime_pkgs[@]}")
+           dict "${runtime_pkgs[@]}")
 run_pkgs=("${runtime_pkgs[@]}")
 # bench/: whole-process timing and the peers of the side-by-side figures
 bench_pkgs=(time hyperfine dict-gcide mueller7-dict sdcv dictd python3-pyglossary goldendict

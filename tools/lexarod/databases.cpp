@@ -322,7 +322,8 @@ void Databases::words(const Database& db, const std::string& word, std::vector<s
   std::set<std::string> found;
   std::string first;
   if (hasPrefix(db.id, word, &first) && first.size() == word.size()) found.insert(first);
-  if (db.fullText && !isMetadataKey(word)) {
+  // The entries are looked for even where the metadata do not count a full-text index.
+  if (!isMetadataKey(word)) {
     keyscan_->id_addSearchIndex(db.id, kFullText);
     keyscan_->id_removeSearchIndex(db.id, kHeadwords);
     IndexRecord* list = keyscan_->id_readByKey(db.id, word.c_str());
