@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "client/dictclient.h"
 #include "client/tests/testdicts.h"
 #include "testsupport.h"
 
@@ -496,6 +497,97 @@ TEST_F(Lexarod, StartsOnSetsAndRefusesBadArguments) {
   for (const auto& args : bad) {
     Server s(args);
     EXPECT_EQ(s.port(), 0) << args.back();
+  }
+}
+
+// lookup -d dict://...: a server's keys join the local ones, its articles follow them,
+// and a server that is not there is named with the cause.
+TEST_F(Lexarod, LookupReadsDictionariesOnAServer) {
+  auto server = start();
+  const std::string at = "dict://127.0.0.1:" + std::to_string(server->port());
+  testdicts::write(dir / "local.idx", testdicts::simple("Local", {"dome", "cab"}));
+  auto lookup = [&](std::vector<std::string> args) {
+    std::string cmd = (testsupport::binDir() / "lookup").string();
+    for (const auto& a : args) cmd += " '" + a + "'";
+    cmd += " 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    int status = p ? pclose(p) : -1;
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, out);
+  };
+  const std::string local = (dir / "local.idx").string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"-d", local, "-d", at + "/second", "do"}, 0, "dom\ndome\ndot\n"},
+      {{"-d", local, "-d", at + "/*", "--by-dictionary", "do"}, 0, "dome\ndog\ndom\ndoor\ndot\n"},
+      {{"-d", at + "/second", "--read", "cat"},
+       0,
+       "== Second\n-- " + at + "/second\n  cat in Second\n"},
+      {{"-d", local, "-d", at + "/!", "--read", "dom"},
+       0,
+       "== First Dictionary\n-- " + at +
+           "/first\n  dom in First Dictionary\n  house & home\n"
+           "  .dotted line\n"},
+      {{"-d", at + "/second", "--read", "nothing"}, 1, ""},
+      {{"-d", at + "/nosuch", "do"},
+       2,
+       "lookup: " + at + "/nosuch: MATCH: 550 Invalid database, use \"SHOW DB\" for list\n"},
+      {{"-d", "dict://127.0.0.1/", "do"},
+       2,
+       "lookup: -d dict://127.0.0.1/: not a dict://HOST[:PORT]/DATABASE address (see lookup "
+       "--help)\n"},
+  };
+  for (const Case& k : cases) {
+    auto [status, out] = lookup(k.args);
+    EXPECT_EQ(status, k.status) << k.args.back() << "\n" << out;
+    EXPECT_EQ(out, k.out) << k.args.back();
+  }
+  const int port = server->port();
+  server.reset();
+  auto [status, out] = lookup({"-d", local, "-d", at + "/second", "ca"});
+  EXPECT_EQ(status, 2);
+  // Standard output is written at the end, after the message on standard error.
+  EXPECT_EQ(out, "lookup: dict://127.0.0.1:" + std::to_string(port) +
+                     "/second: cannot connect: Connection refused\ncab\n");
+}
+
+TEST(DictAddress, Parses) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* host;
+    int port;
+    const char* db;
+  };
+  const Case cases[] = {
+      {"dict://localhost/wn", true, "localhost", 2628, "wn"},
+      {"DICT://example.org:2629/*", true, "example.org", 2629, "*"},
+      {"dict://127.0.0.1:1/!", true, "127.0.0.1", 1, "!"},
+      {"dict://[::1]:2700/gcide", true, "::1", 2700, "gcide"},
+      {"dict://[::1]/gcide", true, "::1", 2628, "gcide"},
+      {"dict://host:0/wn", false, "", 0, ""},
+      {"dict://host:65536/wn", false, "", 0, ""},
+      {"dict://host:x/wn", false, "", 0, ""},
+      {"dict://host/", false, "", 0, ""},
+      {"dict://host/a b", false, "", 0, ""},
+      {"dict:///wn", false, "", 0, ""},
+      {"dict://host", false, "", 0, ""},
+      {"http://host/wn", false, "", 0, ""},
+      {"wn.idx", false, "", 0, ""},
+  };
+  for (const Case& k : cases) {
+    TDictAddress a;
+    ASSERT_EQ(ParseDictAddress(k.text, &a), k.ok) << k.text;
+    if (!k.ok) continue;
+    EXPECT_EQ(a.Host, k.host) << k.text;
+    EXPECT_EQ(a.Port, k.port) << k.text;
+    EXPECT_EQ(a.Database, k.db) << k.text;
   }
 }
 

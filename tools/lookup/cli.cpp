@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "client/dictclient.h"
+
 namespace lookup {
 namespace {
 
@@ -18,6 +20,11 @@ of the program's directory.
 
 Dictionaries (consulted in this order of priority):
   -d FILE          a dictionary; repeat for more, the first given comes first
+  -d dict://HOST[:PORT]/DB
+                   a database on a DICT server (port 2628 unless given; DB may be
+                   '*' for all or '!' for the first that has an answer): its keys
+                   (MATCH prefix) and articles (DEFINE) come after those of the
+                   files; each step waits at most 5 seconds for the server
   --set FILE       the dictionaries of a dictionary set file, in its order; those
                    saved inactive are opened but not searched. A dictionary named
                    without a folder is looked for beside the set file.
@@ -102,6 +109,10 @@ int parseCommandLine(int argc, char** argv, Options& o) {
       o.help = true;
     } else if (options && value("-d", &v)) {
       if (v == "\x01") return usage("-d needs a FILE");
+      TDictAddress address;
+      if (v.rfind("dict://", 0) == 0 && !ParseDictAddress(v, &address)) {
+        return usage("-d " + v + ": not a dict://HOST[:PORT]/DATABASE address");
+      }
       o.dicts.push_back(v);
     } else if (options && value("--set", &v)) {
       if (v == "\x01") return usage("--set needs a FILE");

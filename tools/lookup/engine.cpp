@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bindings/treeconfdll.h"
+#include "client/dictclient.h"
 #include "client/dictset.h"
 #include "client/indexcheck.h"
 #include "platform/dynlib.h"
@@ -89,6 +90,11 @@ int openSet(TOpenedDicts& dicts, const Options& o) {
 
 }  // namespace
 
+bool isRemote(const std::string& d) {
+  TDictAddress address;
+  return ParseDictAddress(d, &address);
+}
+
 int openEngine(TOpenedDicts& dicts) {
   if (dicts.Open(kReaderDll, kKeyscanDll)) return 0;
   if (!dicts.Loaded) {
@@ -105,6 +111,7 @@ int openEngine(TOpenedDicts& dicts) {
 int openDictionaries(TOpenedDicts& dicts, const Options& o) {
   if (!o.dicts.empty()) {
     for (const auto& d : o.dicts) {
+      if (isRemote(d)) continue;
       std::string why = checkDictionary(d);
       if (!why.empty()) {
         message(why);
@@ -112,6 +119,7 @@ int openDictionaries(TOpenedDicts& dicts, const Options& o) {
       }
     }
     for (const auto& d : o.dicts) {
+      if (isRemote(d)) continue;
       if (!OpenDictionaryFile(dicts, d, 1)) {
         message(d + ": Reader could not open the dictionary");
         return 2;

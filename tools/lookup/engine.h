@@ -10,6 +10,9 @@ namespace lookup {
 
 int openEngine(TOpenedDicts& dicts);
 // The -d files in order, else the --set file, else the default set beside the program.
+// A -d dict:// address is no file: it is left to the caller.
 int openDictionaries(TOpenedDicts& dicts, const Options& o);
+// A -d value naming a database on a DICT server.
+bool isRemote(const std::string& d);
 
 }  // namespace lookup

@@ -4,10 +4,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bindings/mcrdll.h"
+#include "client/dictclient.h"
 #include "client/keyorder.h"
 #include "client/openeddicts.h"
 #include "platform/dynlib.h"
@@ -31,6 +34,13 @@ class Lookup {
   int run() {
     if (int rc = openEngine(dicts_)) return rc;
     if (int rc = openDictionaries(dicts_, o_)) return rc;
+    for (const std::string& d : o_.dicts) {
+      TDictAddress address;
+      if (ParseDictAddress(d, &address)) {
+        remotes_.push_back(std::make_unique<TDictClient>(address, kRemoteTimeoutMs));
+        remoteNames_.push_back(d);
+      }
+    }
     if (o_.fulltext) {
       dicts_.AddSearchIndexAll(2);
       dicts_.RemoveSearchIndexAll(1);
@@ -38,6 +48,7 @@ class Lookup {
     int rc;
     if (o_.info) {
       rc = report_.info();
+      if (remoteInfo()) rc = 0;
     } else if (o_.stdinMode) {
       rc = answerStdin();
     } else {
@@ -47,17 +58,89 @@ class Lookup {
       message(std::string("standard output: ") + std::strerror(errno));
       return 2;
     }
-    return rc;
+    return remoteFailed_ ? 2 : rc;
   }
 
  private:
+  // Each remote step waits this long at most.
+  static constexpr int kRemoteTimeoutMs = 5000;
+
+  void remoteFailure(size_t i) {
+    message(remoteNames_[i] + ": " + remotes_[i]->Error());
+    remoteFailed_ = true;
+  }
+
+  std::vector<std::vector<std::string>> remoteKeys(const std::string& prefix) {
+    std::vector<std::vector<std::string>> all;
+    for (size_t i = 0; i < remotes_.size(); ++i) {
+      std::vector<std::string> keys;
+      if (!remotes_[i]->Match("prefix", prefix, &keys)) remoteFailure(i);
+      all.push_back(std::move(keys));
+    }
+    return all;
+  }
+
+  // The articles of key on the servers, after the local ones, as readKey prints those.
+  bool remoteRead(const std::string& key) {
+    bool found = false;
+    std::string& b = out_.buffer();
+    for (size_t i = 0; i < remotes_.size(); ++i) {
+      std::vector<TDictClient::Definition> defs;
+      if (!remotes_[i]->Define(key, &defs)) {
+        remoteFailure(i);
+        continue;
+      }
+      std::string database;
+      for (const TDictClient::Definition& d : defs) {
+        found = true;
+        if (d.Database != database) {
+          database = d.Database;
+          b += "== " + d.Description + "\n-- dict://" + remotes_[i]->Address.Host + ":" +
+               std::to_string(remotes_[i]->Address.Port) + "/" + d.Database + "\n";
+        }
+        size_t pos = 0;
+        while (pos < d.Text.size()) {
+          size_t lf = d.Text.find('\n', pos);
+          if (lf == std::string::npos) lf = d.Text.size();
+          if (lf > pos) {
+            if (!o_.html) b += "  ";
+            b.append(d.Text, pos, lf - pos);
+            b += '\n';
+          }
+          pos = lf + 1;
+        }
+      }
+      out_.flushIfFull();
+    }
+    return found;
+  }
+
+  bool remoteInfo() {
+    bool any = false;
+    for (size_t i = 0; i < remotes_.size(); ++i) {
+      std::string text;
+      if (!remotes_[i]->Info(&text)) {
+        remoteFailure(i);
+        continue;
+      }
+      std::string& b = out_.buffer();
+      if (!b.empty() || i > 0 || dicts_.Count() > 0) b += '\n';
+      b += "Dictionary server: " + remoteNames_[i] + "\n" + text;
+      any = true;
+    }
+    return any;
+  }
+
   bool answer(std::string_view query) {
     // Reader wants a terminated string; the line buffer has none.
     key_.assign(query);
     if (!o_.read) {
-      return report_.listKeys(key_.c_str(), o_.limit, o_.byDictionary ? nullptr : &order_);
+      return report_.listKeys(
+          key_.c_str(), o_.limit, o_.byDictionary ? nullptr : &order_,
+          remotes_.empty() ? std::vector<std::vector<std::string>>{} : remoteKeys(key_));
     }
-    if (report_.readKey(key_.c_str())) return true;
+    bool local = report_.readKey(key_.c_str());
+    if (remoteRead(key_) || local) return true;
     // No such key: its dictionary form, when that differs.
     const std::string form = dictionaryForm(key_);
     if (form.empty() || form == key_) return false;
@@ -104,6 +187,9 @@ class Lookup {
   bool morphologyTried_ = false;
   void* morphology_ = nullptr;
   TKeyOrder order_{TKeyOrder::environmentLanguage()};
+  std::vector<std::unique_ptr<TDictClient>> remotes_;
+  std::vector<std::string> remoteNames_;
+  bool remoteFailed_ = false;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/lookup/report.h"
 
 #include <charconv>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,14 +10,26 @@
 
 namespace lookup {
 
-bool Report::listKeys(const char* prefix, int limit, const TKeyOrder* order) {
-  TRecordSet* set = dicts_.QueryLimited(prefix, limit);
-  if (!set) return false;
+bool Report::listKeys(const char* prefix, int limit, const TKeyOrder* order,
+                      const std::vector<std::vector<std::string>>& extra) {
   std::vector<std::string> keys;
-  for (const IndexRecord* r : set->Items()) {
-    if (r && r->key) keys.emplace_back(r->key);
+  if (TRecordSet* set = dicts_.QueryLimited(prefix, limit)) {
+    for (const IndexRecord* r : set->Items()) {
+      if (r && r->key) keys.emplace_back(r->key);
+    }
+    dicts_.FreeRecordSet(set);
   }
-  dicts_.FreeRecordSet(set);
+  for (const std::vector<std::string>& remote : extra) {
+    std::set<std::string> seen(keys.begin(), keys.end());
+    size_t taken = 0;
+    for (const std::string& k : remote) {
+      if (limit > 0 && taken == size_t(limit)) break;
+      if (order || seen.insert(k).second) {
+        keys.push_back(k);
+        ++taken;
+      }
+    }
+  }
   if (order) {
     keys = order->sortedUnique(std::move(keys));
     if (limit > 0 && keys.size() > size_t(limit)) keys.resize(size_t(limit));

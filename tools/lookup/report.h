@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/keyorder.h"
 #include "client/openeddicts.h"
@@ -19,7 +21,10 @@ class Report {
   // One key a line; false when nothing was found. With order, the keys of every
   // dictionary sorted together, each once, at most limit (0: all); without, as the
   // dictionaries give them, at most limit from each.
-  bool listKeys(const char* prefix, int limit, const TKeyOrder* order);
+  // Keys of remote dictionaries in extra join them: sorted in with order, after
+  // them (each new one once, at most limit from each) without.
+  bool listKeys(const char* prefix, int limit, const TKeyOrder* order,
+                const std::vector<std::vector<std::string>>& extra = {});
   // "== dictionary", "-- source" and the records under them; false when none.
   bool readKey(const char* key);
   // Every dictionary's file, state, metadata, indexes and sources; 0, or 1 without any.
