@@ -1,14 +1,17 @@
-// dictload: a load generator for DICT servers. Clients in threads send one command per
-// word of a list, either on a new connection per query (connect, command, QUIT, read to
-// the end) or on one kept connection each with commands pipelined in batches, and
-// report queries per second with the median and 99th percentile latency as one JSON
+// dictload: a load generator for DICT servers. Clients send one command per word of a
+// list, either on a new connection per query (connect, command and QUIT, read to the
+// end) or on one kept connection each with commands pipelined in batches, and it
+// reports queries per second with the median and 99th percentile latency as one JSON
 // line. Bounded by a number of queries and a number of seconds, whichever ends first.
+// One thread drives every client through epoll, so the generator itself takes little
+// of the machine the server runs on.
 //
 // dictload --port P [--host H] --command "DEFINE * %s" --words FILE [--clients N]
 //          [--new-connection | --pipeline D] [--queries Q] [--seconds S]
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,7 +23,6 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -78,22 +80,6 @@ class Replies {
   bool greeted_ = false;
 };
 
-int connectTo(const Options& o) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(uint16_t(o.port));
-  inet_pton(AF_INET, o.host.c_str(), &a.sin_addr);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  int one = 1;
-  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  return fd;
-}
-
 bool sendAll(int fd, const std::string& s) {
   size_t off = 0;
   while (off < s.size()) {
@@ -112,78 +98,165 @@ std::string commandFor(const Options& o, size_t i) {
   return c + "\r\n";
 }
 
-struct Result {
-  std::vector<double> latencies;  // ms
-  long errors = 0;
+// One client: a connection at a time and the queries in flight on it.
+struct Client {
+  int fd = -1;
+  int index = 0;
+  Replies replies;
+  bool greeted = false;
+  Clock::time_point started;  // of the connection (new) or of the batch (kept)
+  long inFlight = 0;
+  long next = 0;  // its queries sent so far
+  int got = 0;    // replies complete on a new connection
 };
 
-void newConnections(const Options& o, int client, long count, Clock::time_point end, Result* r) {
-  char buf[65536];
-  for (long q = 0; q < count && Clock::now() < end; ++q) {
-    auto t0 = Clock::now();
-    int fd = connectTo(o);
-    if (fd < 0) {
-      ++r->errors;
-      continue;
-    }
-    Replies replies;
-    bool ok = sendAll(fd, commandFor(o, size_t(client) * 7919 + size_t(q)) + "QUIT\r\n");
-    int done = 0;
-    for (ssize_t n; ok && (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
-      done += replies.feed(buf, size_t(n));
-    ::close(fd);
-    if (!ok || done < 2 || replies.errors) {
-      ++r->errors;
-      continue;
-    }
-    r->latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-}
+class Load {
+ public:
+  explicit Load(const Options& o) : o_(o) {}
 
-void keptConnection(const Options& o, int client, long count, Clock::time_point end, Result* r) {
-  char buf[65536];
-  int fd = connectTo(o);
-  if (fd < 0) {
-    r->errors += count;
-    return;
+  void run() {
+    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    const long each = (o_.queries + o_.clients - 1) / o_.clients;
+    end_ = Clock::now() +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o_.seconds));
+    clients_.resize(size_t(o_.clients));
+    for (int i = 0; i < o_.clients; ++i) {
+      clients_[size_t(i)].index = i;
+      open(&clients_[size_t(i)]);
+    }
+    epoll_event events[64];
+    while (active_ > 0) {
+      int n = epoll_wait(epoll_, events, 64, 100);
+      for (int k = 0; k < n; ++k) {
+        auto* c = static_cast<Client*>(events[k].data.ptr);
+        if (events[k].events & EPOLLOUT) writable(c);
+        if (c->fd >= 0 && (events[k].events & (EPOLLIN | EPOLLHUP | EPOLLERR))) readable(c, each);
+      }
+      if (Clock::now() > end_ + std::chrono::seconds(10)) break;  // a server that hangs
+    }
+    ::close(epoll_);
   }
-  Replies replies;
-  while (!replies.greeted()) {
-    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) {
-      ::close(fd);
-      r->errors += count;
+
+  std::vector<double> latencies;
+  long errors = 0;
+
+ private:
+  void open(Client* c) {
+    c->fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(o_.port));
+    inet_pton(AF_INET, o_.host.c_str(), &a.sin_addr);
+    c->started = Clock::now();
+    c->replies = Replies();
+    c->greeted = false;
+    int one = 1;
+    setsockopt(c->fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    int rc = ::connect(c->fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    if (rc != 0 && errno != EINPROGRESS) {
+      ::close(c->fd);
+      c->fd = -1;
+      ++errors;
       return;
     }
-    replies.feed(buf, size_t(n));
+    epoll_event ev{};
+    ev.events = EPOLLOUT | EPOLLIN;
+    ev.data.ptr = c;
+    epoll_ctl(epoll_, EPOLL_CTL_ADD, c->fd, &ev);
+    ++active_;
   }
-  long sent = 0;
-  while (sent < count && Clock::now() < end) {
-    long batch = std::min<long>(o.pipeline, count - sent);
+
+  void finish(Client* c) {
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, c->fd, nullptr);
+    ::close(c->fd);
+    c->fd = -1;
+    --active_;
+  }
+
+  void send(Client* c, const std::string& s) {
+    if (!sendAll(c->fd, s)) ++errors;
+  }
+
+  void writable(Client* c) {
+    // Connected: watch for answers only. A new connection sends its query and QUIT at
+    // once; a kept one waits for the banner.
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.ptr = c;
+    epoll_ctl(epoll_, EPOLL_CTL_MOD, c->fd, &ev);
+    if (o_.newConnection) {
+      send(c, commandFor(o_, size_t(c->index) * 7919 + size_t(c->next++)) + "QUIT\r\n");
+      c->inFlight = 1;
+    }
+  }
+
+  void batch(Client* c, long each) {
+    long count = std::min<long>(o_.pipeline, each - c->next);
+    if (count <= 0 || Clock::now() >= end_) {
+      sendAll(c->fd, "QUIT\r\n");
+      finish(c);
+      return;
+    }
     std::string commands;
-    for (long i = 0; i < batch; ++i)
-      commands += commandFor(o, size_t(client) * 7919 + size_t(sent + i));
-    auto t0 = Clock::now();
-    if (!sendAll(fd, commands)) break;
-    long done = 0;
-    while (done < batch) {
-      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-      if (n <= 0) break;
-      int now = replies.feed(buf, size_t(n));
-      double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-      for (int k = 0; k < now; ++k) r->latencies.push_back(ms);
-      done += now;
+    for (long i = 0; i < count; ++i) {
+      commands += commandFor(o_, size_t(c->index) * 7919 + size_t(c->next++));
     }
-    if (done < batch) {
-      r->errors += batch - done;
-      break;
-    }
-    sent += batch;
+    c->inFlight = count;
+    c->started = Clock::now();
+    send(c, commands);
   }
-  r->errors += replies.errors;
-  sendAll(fd, "QUIT\r\n");
-  ::close(fd);
-}
+
+  void readable(Client* c, long each) {
+    char buf[65536];
+    ssize_t n = ::recv(c->fd, buf, sizeof buf, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (n <= 0) {
+      // The end of a connection: a new-connection query is complete when its reply
+      // and QUIT's came.
+      bool ok = o_.newConnection && c->inFlight == 1 && c->replies.errors == 0 && c->got >= 2;
+      if (ok) {
+        latencies.push_back(ms(c->started));
+      } else {
+        errors += std::max<long>(1, c->inFlight);
+      }
+      c->got = 0;
+      c->inFlight = 0;
+      finish(c);
+      if (o_.newConnection && c->next < each && Clock::now() < end_) open(c);
+      return;
+    }
+    int complete = c->replies.feed(buf, size_t(n));
+    if (o_.newConnection) {
+      c->got += complete;
+      return;
+    }
+    if (!c->greeted && c->replies.greeted()) {
+      c->greeted = true;
+      batch(c, each);
+      return;
+    }
+    if (complete > 0) {
+      double t = ms(c->started);
+      for (int k = 0; k < complete; ++k) latencies.push_back(t);
+      c->inFlight -= complete;
+      if (c->inFlight <= 0) {
+        errors += c->replies.errors;
+        c->replies.errors = 0;
+        batch(c, each);
+      }
+    }
+  }
+
+  static double ms(Clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+  }
+
+  const Options& o_;
+  int epoll_ = -1;
+  int active_ = 0;
+  Clock::time_point end_;
+  std::vector<Client> clients_;
+};
 
 bool parse(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
@@ -227,28 +300,11 @@ bool parse(int argc, char** argv, Options* o) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, &o)) return 2;
-  std::vector<Result> results(size_t(o.clients));
-  std::vector<std::thread> threads;
+  Load load(o);
   auto start = Clock::now();
-  auto end =
-      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.seconds));
-  long each = (o.queries + o.clients - 1) / o.clients;
-  for (int c = 0; c < o.clients; ++c) {
-    threads.emplace_back([&, c] {
-      if (o.newConnection)
-        newConnections(o, c, each, end, &results[size_t(c)]);
-      else
-        keptConnection(o, c, each, end, &results[size_t(c)]);
-    });
-  }
-  for (auto& t : threads) t.join();
+  load.run();
   double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  std::vector<double> all;
-  long errors = 0;
-  for (auto& r : results) {
-    all.insert(all.end(), r.latencies.begin(), r.latencies.end());
-    errors += r.errors;
-  }
+  std::vector<double>& all = load.latencies;
   std::sort(all.begin(), all.end());
   auto pct = [&](double p) {
     return all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(p * double(all.size())))];
@@ -256,6 +312,6 @@ int main(int argc, char** argv) {
   std::printf(
       "{\"queries\": %zu, \"errors\": %ld, \"seconds\": %.3f, \"qps\": %.1f, \"p50_ms\": %.3f, "
       "\"p99_ms\": %.3f}\n",
-      all.size(), errors, elapsed, double(all.size()) / elapsed, pct(0.50), pct(0.99));
+      all.size(), load.errors, elapsed, double(all.size()) / elapsed, pct(0.50), pct(0.99));
   return 0;
 }

@@ -175,7 +175,7 @@ def main():
     ap.add_argument("--queries", type=int, default=50000, help="at most, per run")
     ap.add_argument("--seconds", type=float, default=5, help="at most, per run")
     ap.add_argument("--pipeline", type=int, default=4, help="commands in flight per kept connection")
-    ap.add_argument("--held", type=int, default=16, help="connections held for the memory figure")
+    ap.add_argument("--held", type=int, default=100, help="connections held for the memory figure")
     a = ap.parse_args()
 
     work = tempfile.mkdtemp(prefix="dictd-bench.")
