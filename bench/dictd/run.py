@@ -70,23 +70,26 @@ def start_dictd(work):
              "--limit", "200"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if wait_banner(port, proc):
-            return proc, port
+            return [proc], port
         stop(proc)
     sys.exit("run.py: dictd did not start")
 
 
-def start_lexarod(bin_dir):
+def start_lexarod(bin_dir, processes=1):
+    """processes servers on one port (the first takes a free one, the others join it)."""
     files = [os.path.join(bin_dir, "dicts", d + ".idx") for d in DICTS]
     for f in files:
         if not os.path.exists(f):
             sys.exit(f"run.py: {f} is missing; run scripts/dicts.sh {bin_dir} first")
-    proc = subprocess.Popen([os.path.join(bin_dir, "lexarod"), "--listen", "127.0.0.1:0", *files],
-                            stdout=subprocess.PIPE, text=True)
-    line = proc.stdout.readline()
-    port = int(line.rsplit(":", 1)[1])
-    if not wait_banner(port, proc):
-        sys.exit("run.py: lexarod did not start")
-    return proc, port
+    procs, port = [], 0
+    for _ in range(processes):
+        proc = subprocess.Popen([os.path.join(bin_dir, "lexarod"), "--listen", f"127.0.0.1:{port}",
+                                 *files], stdout=subprocess.PIPE, text=True)
+        procs.append(proc)
+        port = int(proc.stdout.readline().rsplit(":", 1)[1])
+        if not wait_banner(port, proc):
+            sys.exit("run.py: lexarod did not start")
+    return procs, port
 
 
 def stop(proc):
@@ -112,11 +115,11 @@ def tree(pid):
     return out
 
 
-def memory(pid):
-    """(Pss, RSS, Pss of anonymous memory) in KiB summed over the process tree of pid,
+def memory(procs):
+    """(Pss, RSS, Pss of anonymous memory) in KiB summed over the process trees of procs,
     and the number of processes."""
     pss = rss = anon = 0
-    pids = tree(pid)
+    pids = [p for proc in procs for p in tree(proc.pid)]
     for p in pids:
         try:
             with open(f"/proc/{p}/smaps_rollup") as f:
@@ -133,14 +136,17 @@ def memory(pid):
     return pss, rss, anon, len(pids)
 
 
-def cpu_seconds(pid):
-    """User and system time of pid and of its children it has waited for."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return sum(int(x) for x in fields[11:15]) / os.sysconf("SC_CLK_TCK")
+def cpu_seconds(procs):
+    """User and system time of procs and of the children they have waited for."""
+    total = 0
+    for proc in procs:
+        with open(f"/proc/{proc.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        total += sum(int(x) for x in fields[11:15])
+    return total / os.sysconf("SC_CLK_TCK")
 
 
-def held_connections(pid, port, count, word):
+def held_connections(procs, port, count, word):
     """Memory with count connections open, each having answered one DEFINE."""
     socks = []
     try:
@@ -154,7 +160,7 @@ def held_connections(pid, port, count, word):
             while not (b"\r\n250 " in buf or b"\r\n552 " in buf):
                 buf += s.recv(65536)
         time.sleep(0.5)
-        return memory(pid)
+        return memory(procs)
     finally:
         for s in socks:
             s.close()
@@ -176,6 +182,8 @@ def main():
     ap.add_argument("--seconds", type=float, default=5, help="at most, per run")
     ap.add_argument("--pipeline", type=int, default=4, help="commands in flight per kept connection")
     ap.add_argument("--held", type=int, default=100, help="connections held for the memory figure")
+    ap.add_argument("--processes", type=int, default=2,
+                    help="also lexarod as this many processes sharing the port (1: not)")
     a = ap.parse_args()
 
     work = tempfile.mkdtemp(prefix="dictd-bench.")
@@ -192,16 +200,18 @@ def main():
     try:
         servers["dictd"] = start_dictd(work)
         servers["lexarod"] = start_lexarod(a.bin)
+        if a.processes > 1:
+            servers[f"lexarod x{a.processes}"] = start_lexarod(a.bin, a.processes)
         for name, (proc, port) in servers.items():
             for title, command, wordfile in modes:
                 for new in (True, False):
                     for clients in (1, 16):
-                        before = cpu_seconds(proc.pid)
+                        before = cpu_seconds(proc)
                         r = load(a.dictload, port, command, wordfile, clients, new, a.queries,
                                  a.seconds, a.pipeline)
                         # dictd's children are reaped, and counted, a moment after they end.
                         time.sleep(0.2)
-                        cpu = cpu_seconds(proc.pid) - before
+                        cpu = cpu_seconds(proc) - before
                         r["cpu_us"] = cpu * 1e6 / r["queries"] if r["queries"] else 0
                         conn = "new" if new else "kept"
                         rows.append((name, title, conn, clients, r))
@@ -209,33 +219,38 @@ def main():
                               f"{r['qps']:9.1f} q/s  p50 {r['p50_ms']:7.3f} ms  p99 {r['p99_ms']:7.3f} ms"
                               f"  server CPU {r['cpu_us']:7.1f} us/query"
                               f"  ({r['queries']} queries, {r['errors']} errors)", flush=True)
-            idle = memory(proc.pid)
-            mem[name] = (idle, held_connections(proc.pid, port, a.held, first_word))
+            idle = memory(proc)
+            mem[name] = (idle, held_connections(proc, port, a.held, first_word))
     finally:
-        for proc, _ in servers.values():
-            stop(proc)
+        for procs, _ in servers.values():
+            for proc in procs:
+                stop(proc)
 
     print()
     print(f"Kept connections pipeline {a.pipeline} commands; at most {a.queries} queries or "
           f"{a.seconds} s a run.")
     print()
-    print("| command | connection | clients | dictd q/s | lexarod q/s | ratio | dictd p50 / p99 ms "
-          "| lexarod p50 / p99 ms | server CPU us/query dictd / lexarod |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    names = list(servers)
+    print("| command | connection | clients | " + " | ".join(f"{n} q/s" for n in names) +
+          " | ratio | " + " | ".join(f"{n} p50 / p99 ms" for n in names) +
+          " | server CPU us/query " + " / ".join(names) + " |")
+    print("|---" * (5 + 2 * len(names)) + "|")
     by = {(n, t, c, k): r for n, t, c, k, r in rows}
     for title, _, _ in modes:
         for conn in ("new", "kept"):
             for clients in (1, 16):
-                d, l = by[("dictd", title, conn, clients)], by[("lexarod", title, conn, clients)]
-                ratio = l["qps"] / d["qps"] if d["qps"] else float("inf")
-                print(f"| {title} | {conn} | {clients} | {d['qps']:.0f} | {l['qps']:.0f} | {ratio:.0f}x | "
-                      f"{d['p50_ms']:.2f} / {d['p99_ms']:.2f} | {l['p50_ms']:.2f} / {l['p99_ms']:.2f} | "
-                      f"{d['cpu_us']:.0f} / {l['cpu_us']:.0f} |")
+                rs = [by[(n, title, conn, clients)] for n in names]
+                ratios = " / ".join(f"{r['qps'] / rs[0]['qps']:.0f}x" if rs[0]["qps"] else "-"
+                                    for r in rs[1:])
+                print(f"| {title} | {conn} | {clients} | " +
+                      " | ".join(f"{r['qps']:.0f}" for r in rs) + f" | {ratios} | " +
+                      " | ".join(f"{r['p50_ms']:.2f} / {r['p99_ms']:.2f}" for r in rs) + " | " +
+                      " / ".join(f"{r['cpu_us']:.0f}" for r in rs) + " |")
     print()
     print(f"| server | after the runs: Pss / RSS / anonymous Pss KiB | with {a.held} connections held "
           f"| per connection: Pss / anonymous Pss KiB |")
     print("|---|---|---|---|")
-    for name in ("dictd", "lexarod"):
+    for name in servers:
         idle, held = mem[name]
         print(f"| {name} | {idle[0]} / {idle[1]} / {idle[2]} ({idle[3]} processes) | "
               f"{held[0]} / {held[1]} / {held[2]} ({held[3]} processes) | "

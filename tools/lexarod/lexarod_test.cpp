@@ -500,6 +500,40 @@ TEST_F(Lexarod, StartsOnSetsAndRefusesBadArguments) {
   }
 }
 
+// Started by systemd with a socket unit: the listening socket is descriptor 3, named
+// by LISTEN_FDS for the process LISTEN_PID.
+TEST_F(Lexarod, ServesTheSocketItIsHanded) {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(listener, 16), 0);
+  socklen_t len = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  const std::string exe = (testsupport::binDir() / "lexarod").string();
+  const std::string dict = (dir / "second.idx").string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(listener, 3);  // without close-on-exec
+    setenv("LISTEN_FDS", "1", 1);
+    setenv("LISTEN_PID", std::to_string(getpid()).c_str(), 1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    // A --listen the socket takes the place of.
+    execl(exe.c_str(), exe.c_str(), "--listen", "127.0.0.1:1", dict.c_str(), nullptr);
+    _exit(121);
+  }
+  close(listener);
+  Client c(ntohs(a.sin_port));
+  ASSERT_TRUE(c.connected());
+  EXPECT_EQ(c.replies(1).substr(0, 4), "220 ");
+  c.send("MATCH * exact cat\r\n");
+  EXPECT_EQ(c.replies(1), crlf("152 1 matches found\nsecond \"cat\"\n.\n250 ok\n"));
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
 // lookup -d dict://...: a server's keys join the local ones, its articles follow them,
 // and a server that is not there is named with the cause.
 TEST_F(Lexarod, LookupReadsDictionariesOnAServer) {

@@ -270,7 +270,7 @@ void Loop::onReadable(Connection* c) {
     // without its line end included.
     c->eof = true;
     if (c->skipping) c->in.clear();
-    if (!c->in.empty()) c->in += '\n';
+    if (!c->in.empty() && c->in.back() != '\n') c->in += '\n';
     if (!c->paused && !c->in.empty()) {
       std::string held = std::move(c->in);
       c->in.clear();
@@ -408,7 +408,7 @@ void Loop::touch(Connection* c) {
 
 void Loop::drop(Connection* c) {
   if (c->fd < 0) return;
-  epoll_ctl(epoll_, EPOLL_CTL_DEL, c->fd, nullptr);
+  // Closing the only descriptor of the socket takes it out of the epoll set too.
   ::close(c->fd);
   c->fd = -1;
   unlink(c);
