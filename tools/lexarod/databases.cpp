@@ -382,8 +382,10 @@ void Databases::match(const Database& db, Strategy strategy, const std::string& 
         if (r->key && !isMetadataKey(r->key)) out->emplace_back(r->key);
       }
       freeIndexRecords(list);
-      std::sort(out->begin() + static_cast<long>(from), out->end());
-      out->erase(std::unique(out->begin() + static_cast<long>(from), out->end()), out->end());
+      // The trie gives its keys in byte order already; a file may not.
+      auto begin = out->begin() + static_cast<long>(from);
+      if (!std::is_sorted(begin, out->end())) std::sort(begin, out->end());
+      out->erase(std::unique(begin, out->end()), out->end());
       return;
     }
     case Strategy::word:

@@ -44,10 +44,15 @@ bool splitCommand(std::string_view line, std::vector<std::string>* words) {
 
 void appendQuoted(std::string& out, std::string_view word) {
   out += '"';
-  for (char c : word) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
+  for (;;) {
+    size_t special = word.find_first_of("\"\\");
+    if (special == std::string_view::npos) break;
+    out.append(word.data(), special);
+    out += '\\';
+    out += word[special];
+    word.remove_prefix(special + 1);
   }
+  out.append(word.data(), word.size());
   out += '"';
 }
 

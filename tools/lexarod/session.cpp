@@ -140,13 +140,12 @@ void Session::define(const std::vector<std::string>& w, std::string& out) {
   size_t i = 0;
   for (const auto& [db, upTo] : spans) {
     for (; i < upTo; ++i) {
-      std::string head = std::to_string(status::kDefinition) + " ";
-      appendQuoted(head, definitions_[i].key);
-      head += ' ';
-      head += db->name;
-      head += ' ';
-      appendQuoted(head, db->description);
-      out += head;
+      out += "151 ";
+      appendQuoted(out, definitions_[i].key);
+      out += ' ';
+      out += db->name;
+      out += ' ';
+      appendQuoted(out, db->description);
       out += "\r\n";
       textBlock(out, definitions_[i].text);
     }
@@ -180,7 +179,8 @@ void Session::match(const std::vector<std::string>& w, std::string& out) {
       return;
     }
   }
-  std::string lines;
+  std::string& lines = lines_;
+  lines.clear();
   size_t count = 0;
   for (const Database* db : dbs) {
     keys_.clear();
@@ -201,6 +201,7 @@ void Session::match(const std::vector<std::string>& w, std::string& out) {
   appendStatus(out, status::kMatches, std::to_string(count) + " matches found");
   textBlock(out, lines);
   appendStatus(out, status::kOk, "ok");
+  if (lines.capacity() > 64 * 1024) std::string().swap(lines);
 }
 
 void Session::show(const std::vector<std::string>& w, std::string& out) {

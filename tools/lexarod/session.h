@@ -50,6 +50,7 @@ class Session {
   std::vector<std::string> words_;
   std::vector<Definition> definitions_;
   std::vector<std::string> keys_;
+  std::string lines_;
 };
 
 }  // namespace lexarod
