@@ -358,6 +358,30 @@ TEST_F(Lexarod, MalformedAndOversizedCommandsAreErrors) {
   EXPECT_EQ(d.replies(1).rfind("220 ", 0), 0u);
 }
 
+// A client that sends a long pipeline while it reads gets every answer, in order, however
+// the server's backlog fills and drains between its reads.
+TEST_F(Lexarod, LongPipelinesAreAnsweredInFull) {
+  auto server = start();
+  Client c(server->port());
+  ASSERT_EQ(c.replies(1).substr(0, 4), "220 ");
+  constexpr int kCommands = 20000;
+  std::string commands;
+  for (int i = 0; i < kCommands; ++i)
+    commands += i % 2 ? "DEFINE * dom\r\n" : "MATCH * prefix d\r\n";
+  commands += "QUIT\r\n";
+  std::thread sender([&] { c.send(commands); });
+  std::string got = c.replies(kCommands + 1, 20000);
+  sender.join();
+  size_t defines = 0, matches = 0;
+  for (size_t at = 0; (at = got.find("\r\n250 ok\r\n", at)) != std::string::npos; ++at) ++defines;
+  for (size_t at = 0; (at = got.find("152 5 matches found\r\n", at)) != std::string::npos; ++at) {
+    ++matches;
+  }
+  EXPECT_EQ(matches, size_t(kCommands / 2));
+  EXPECT_EQ(defines, size_t(kCommands));  // every reply ends in 250
+  EXPECT_TRUE(got.ends_with("\r\n221 bye\r\n"));
+}
+
 // A client that sends without reading is held to a bounded backlog and closed when its
 // idle time passes, while other clients are answered all along.
 TEST_F(Lexarod, ClientThatNeverReadsDoesNotStopOthers) {

@@ -74,6 +74,9 @@ class Loop {
   // Answers the complete lines of data; keeps the rest.
   void consume(Connection* c, std::string_view data);
   bool flush(Connection* c);
+  // Writes what waits, answers the commands held back while there is room, and sets
+  // the events to wait for.
+  void pump(Connection* c);
   void updateEvents(Connection* c);
   void touch(Connection* c);
   void unlink(Connection* c);
@@ -253,7 +256,7 @@ void Loop::accept() {
     state_.connectionsOpen = count_;
     touch(c);
     c->session.greet(c->out);
-    if (flush(c)) updateEvents(c);
+    pump(c);
   }
 }
 
@@ -280,7 +283,7 @@ void Loop::onReadable(Connection* c) {
     touch(c);
     consume(c, std::string_view(buf_, size_t(n)));
   }
-  if (flush(c)) updateEvents(c);
+  pump(c);
 }
 
 void Loop::consume(Connection* c, std::string_view data) {
@@ -359,17 +362,24 @@ void Loop::onWritable(Connection* c) {
   size_t pending = c->out.size() - c->outPos;
   if (!flush(c)) return;
   if (c->out.size() - c->outPos != pending) touch(c);
-  // Room again: the commands that waited are answered now.
-  if (c->paused && c->out.size() - c->outPos < kOutputHigh) {
-    c->paused = false;
-    if (!c->in.empty()) {
-      std::string held = std::move(c->in);
-      c->in.clear();
-      consume(c, held);
-      if (!flush(c)) return;
-    }
+  pump(c);
+  if (c->fd >= 0 && c->in.capacity() > kKeepCapacity && c->in.size() < kKeepCapacity) {
+    c->in.shrink_to_fit();
   }
-  if (c->in.capacity() > kKeepCapacity && c->in.size() < kKeepCapacity) c->in.shrink_to_fit();
+}
+
+void Loop::pump(Connection* c) {
+  for (;;) {
+    if (!flush(c)) return;
+    // Room again (or at once, when the client took everything): the commands that
+    // waited are answered now. Each round answers at least one, so this ends.
+    if (!c->paused || c->out.size() - c->outPos >= kOutputHigh) break;
+    c->paused = false;
+    if (c->in.empty()) break;
+    std::string held = std::move(c->in);
+    c->in.clear();
+    consume(c, held);
+  }
   updateEvents(c);
 }
 
