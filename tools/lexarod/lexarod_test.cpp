@@ -202,7 +202,7 @@ class Lexarod : public ::testing::Test {
     first.records.push_back({"house", home, 0, 2});
     first.records.push_back({"new york", "new york<br>a city"});
     testdicts::write(dir / "first.idx", first);
-    testdicts::Dict second = testdicts::simple("Second", {"dom", "dot", "cat"});
+    testdicts::Dict second = testdicts::simple("Second", {"dom", "dot", "cat", "дом", "дым"});
     second.metadata = kFolded;
     testdicts::write(dir / "second.idx", second);
   }
@@ -263,6 +263,8 @@ TEST_F(Lexarod, AnswersTheProtocolsCommandsPipelined) {
       {"MATCH first lev dor",
        "152 3 matches found\nfirst \"dog\"\nfirst \"dom\"\nfirst \"door\"\n.\n250 ok\n"},
       {"MATCH second . cot", "152 2 matches found\nsecond \"cat\"\nsecond \"dot\"\n.\n250 ok\n"},
+      // Characters of two bytes, found under their lead byte.
+      {"MATCH second lev дам", "152 2 matches found\nsecond \"дом\"\nsecond \"дым\"\n.\n250 ok\n"},
       {"MATCH first word house", "152 1 matches found\nfirst \"home\"\n.\n250 ok\n"},
       {"MATCH first exact \"new york\"", "152 1 matches found\nfirst \"new york\"\n.\n250 ok\n"},
       {"MATCH * soundex dog", "551 Invalid strategy, use \"SHOW STRAT\" for a list\n"},
