@@ -11,6 +11,7 @@
 #include "client/indexcheck.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
+#include "platform/userfolders.h"
 
 namespace fs = std::filesystem;
 
@@ -43,8 +44,10 @@ std::string checkDictionary(const std::string& file) {
 
 int openSet(TOpenedDicts& dicts, const Options& o) {
   std::error_code ec;
+  // Lexaro's own set: beside the program, or in the user's folder for an installed one.
   std::string path = o.haveSet ? fs::absolute(o.setFile, ec).string()
-                               : (platform::programDir() / LexaroDictSet.DefaultFile).string();
+                               : platform::settingsFolder(platform::programDir().string()) +
+                                     LexaroDictSet.DefaultFile;
   const std::string shown = o.haveSet ? o.setFile : path;
   switch (fs::status(path, ec).type()) {
     case fs::file_type::regular:
