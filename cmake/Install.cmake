@@ -63,9 +63,9 @@ set(CPACK_PACKAGE_NAME lexaro)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Lexaro developers <lexaro@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Dictionary suite: look words up as you type, and in any program")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Lexaro looks words up in many large dictionaries as you type, with no load time.\n"
-    "Glancer translates the word you copy in any program (Ctrl+C+C).")
+set(CPACK_PACKAGE_DESCRIPTION "Lexaro looks words up in many large dictionaries as you type, \
+with no load time. Glancer translates the word you copy in any program (Ctrl+C+C).")
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
