@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/limits.h"
 #include "platform/tempfiles.h"
+#include "platform/userfolders.h"
 
 namespace fs = std::filesystem;
 
@@ -120,7 +121,8 @@ TProgramShell::TStart TProgramShell::StartUp(const std::string& programDir) {
   platform::raiseOpenFileLimit();
   platform::removeStaleTempFiles(Records.Folder(), recordpage::kPrefix);
 
-  Core().WorkDir = platform::folderPath(programDir);
+  // Beside the program, or the user's configuration folder for an installed one.
+  Core().WorkDir = platform::settingsFolder(programDir);
   if (!Conf.Load("Treeconf.dll")) {
     out.Failure = kTreeconfFailedMessage;
     return out;
@@ -149,7 +151,7 @@ TProgramShell::TStart TProgramShell::StartUp(const std::string& programDir) {
 
   const std::string workDir = Core().WorkDir;
   settings_.Load(settingsTree_);
-  // The working folder is always the program's, whatever the file says.
+  // The working folder is fixed by where the program lives, whatever the file says.
   Core().WorkDir = workDir;
   settings_.Store(settingsTree_, kSettingStart);
   // A damaged or hand-edited file may lack them: the usual names then.

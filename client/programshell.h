@@ -10,13 +10,14 @@
 //      killed run of either program left in the temporary folder are removed
 //      (platform/tempfiles.h says which).
 //   2. Treeconf is loaded ("Treeconf.dll"); two trees are made: settings, then set.
-//   3. WorkDir := the program's folder (absolute, trailing '/'); the defaults are
-//      written (the program has set its run-time defaults on its struct before).
-//   4. The settings file in the program's folder is read when it exists. A file that is
+//   3. WorkDir := the program's folder (absolute, trailing '/'), or for an installed
+//      program the user's configuration folder (platform/userfolders.h); the defaults
+//      are written (the program has set its run-time defaults on its struct before).
+//   4. The settings file in WorkDir is read when it exists. A file that is
 //      not a settings file (NUL bytes, or text without any section header) is set
 //      aside under a new name (never overwriting anything) and reported; the defaults
 //      stay.
-//   5. The tree is read into the struct; WorkDir is the program's folder again and is
+//   5. The tree is read into the struct; WorkDir is step 3's folder again and is
 //      written back; a missing or empty ReaderDll or KeyscanDll reads as "Reader.dll"
 //      or "Keyscan.dll".
 //   6. WorkDir becomes the current directory; Reader is bound (TOpenedDicts::Open).

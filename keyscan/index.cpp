@@ -450,9 +450,26 @@ IndexRecord* TKeyscanS::lookupIn(const Source& src, const char* q, Mode mode, bo
   } else {
     uint8_t key[kMaxKey + 1];
     std::memcpy(key, matched_, static_cast<size_t>(length));
-    enumerate(src, node, key, length, mode, limit, out);
+    enumerate(src, node, key, length, mode, limit, out, metadataNodeUnder(src, query, length));
   }
   return out.release();
+}
+
+// A listing of "_" or "_MET" is a listing of headwords: the dictionary's own metadata
+// stays out of it unless the whole metadata prefix was asked for.
+template <class Source>
+uint32_t TKeyscanS::metadataNodeUnder(const Source& src, const uint8_t* q, int length) {
+  const std::string_view meta = Vellum::Metadata::kPrefix;
+  if (length >= static_cast<int>(meta.size())) return 0;
+  for (int i = 0; i < length; ++i) {
+    if (fold(q[i]) != fold(static_cast<uint8_t>(meta[static_cast<size_t>(i)]))) return 0;
+  }
+  uint32_t node = 0;
+  if (!findNode(src, reinterpret_cast<const uint8_t*>(meta.data()), static_cast<int>(meta.size()),
+                &node)) {
+    return 0;
+  }
+  return node;
 }
 
 // Walks from the root (or the longest cached path) to the node of q, comparing folded
@@ -609,7 +626,7 @@ int64_t TKeyscanS::readRecords(const Source& src, uint32_t node, uint8_t flags, 
 // offsets loop back cannot hang the walk.
 template <class Source>
 void TKeyscanS::enumerate(const Source& src, uint32_t node, uint8_t* key, int keyLength, Mode mode,
-                          int64_t limit, ResultList& out) {
+                          int64_t limit, ResultList& out, uint32_t skip) {
   struct Frame {
     uint64_t childPos;
     unsigned childrenLeft;
@@ -667,6 +684,7 @@ void TKeyscanS::enumerate(const Source& src, uint32_t node, uint8_t* key, int ke
     const uint32_t child = u32(src, f.childPos + 1);
     f.childPos += kChildSize;
     f.childrenLeft--;
+    if (skip != 0 && child == skip) continue;
     key[f.keyLength] = c;
     visit(child, f.keyLength + 1);
   }

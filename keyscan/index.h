@@ -96,7 +96,11 @@ class TKeyscanS final : public TRecordReader {
   bool findNode(const Source& src, const uint8_t* q, int length, uint32_t* node);
   template <class Source>
   void enumerate(const Source& src, uint32_t node, uint8_t* key, int keyLength, Mode mode,
-                 int64_t limit, struct ResultList& out);
+                 int64_t limit, struct ResultList& out, uint32_t skip = 0);
+  // The node of the metadata keys when a prefix lookup for q would walk into them
+  // without asking for them (q is a shorter beginning of the metadata prefix); 0 else.
+  template <class Source>
+  uint32_t metadataNodeUnder(const Source& src, const uint8_t* q, int length);
   template <class Source>
   int64_t readRecords(const Source& src, uint32_t node, uint8_t flags, const uint8_t* key,
                       int keyLength, int64_t produced, int64_t limit, Mode mode,

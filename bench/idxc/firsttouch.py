@@ -23,9 +23,13 @@ Two measurements on gcide and mueller7, with the peers set up as in sidebyside.p
 With --before BIN an earlier build's lookup and indexes take part as the program
 "before", so that one run gives the ratios before and after a change.
 
+With --just-compiled, ours read indexes their own idxc has just written (into --work),
+left in the page cache as idxc leaves them instead of evicted: what a user meets right
+after compiling a dictionary.
+
 Usage: firsttouch.py [--bin build/bin] [--work DIR] [--runs 5] [--cold 15]
                      [--dicts gcide,mueller7] [--seed 14] [--what firstpass,cold]
-                     [--before BIN]
+                     [--before BIN] [--just-compiled]
 """
 import argparse
 import glob
@@ -229,6 +233,8 @@ def main():
     ap.add_argument("--before", metavar="BIN",
                     help="also an earlier build's lookup, with the indexes in BIN/dicts "
                          "(as that build's idxc wrote them), as the program \"before\"")
+    ap.add_argument("--just-compiled", action="store_true",
+                    help="ours read indexes their idxc has just written, not evicted")
     args = ap.parse_args()
     what = set(args.what.split(","))
     bin_dir = os.path.abspath(args.bin)
@@ -246,16 +252,28 @@ def main():
             f.write("\n".join(heads) + "\n")
         with open(prefixes_file, "w", encoding="utf-8") as f:
             f.write("\n".join(prefixes) + "\n")
-        peers = [Lookup(bin_dir, idx), Sdcv(sd_dir), Dictd(args.work, name, args.port)]
+        ours = [(bin_dir, idx, "lookup")]
         if args.before:
             before = os.path.abspath(args.before)
-            peers.insert(1, Lookup(before, os.path.join(before, "dicts", name + ".idx"),
-                                   "before"))
+            ours.append((before, os.path.join(before, "dicts", name + ".idx"), "before"))
+        if args.just_compiled:
+            fresh = []
+            for b, _, n in ours:
+                out = os.path.join(args.work, "%s-%s-just.idx" % (name, n))
+                sbs.log("compiling %s with %s's idxc" % (name, n))
+                subprocess.run([os.path.join(b, "idxc"), "-q",
+                                os.path.join(sbs.DICTD_SRC, name + ".index"), "-o", out],
+                               check=True)
+                fresh.append((b, out, n))
+            ours = fresh
+        peers = [Lookup(b, i, n) for b, i, n in ours]
+        peers += [Sdcv(sd_dir), Dictd(args.work, name, args.port)]
         ours_all = [p.name for p in peers if p.name in ("lookup", "before")]
         # The page cache as each program leaves it: its files evicted, then one pass of
         # each kind, not timed, brings in what its queries need, the way it reads.
         for p in peers:
-            evict(p.files)
+            if not (args.just_compiled and p.name in ours_all):
+                evict(p.files)
             p.reads(heads_file, heads)
             p.prefixes(prefixes_file, prefixes)
 

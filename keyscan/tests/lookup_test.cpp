@@ -170,6 +170,31 @@ TEST_P(Lookup, HeaderLinesPrecedeTheRoot) {
   EXPECT_EQ(take(ks.readByKey("a")), (std::vector<Entry>{rec(1, 2, "a", "text")}));
 }
 
+// The dictionary's metadata is no headword: a listing of "_" or "_me" leaves it out,
+// while the whole metadata prefix (or a key under it) still finds it.
+TEST_P(Lookup, MetadataStaysOutOfHeadwordListings) {
+  idxw::IndexWriter w;
+  w.addRecord("_METADATA.INFO.DictionaryName", 0, 0, "Name");
+  w.addRecord("_METADATA.OPTIONS.CaseSensitive", 0, 0, "1");
+  w.addRecord("_METADATA", 1, 0, "word");
+  w.addRecord("_A.", 1, 0, "abbreviation");
+  w.addRecord("_Mz", 1, 0, "another");
+  ASSERT_EQ(open(w), 1);
+  for (const char* q : {"_", "_M", "_METADATA"}) {
+    SCOPED_TRACE(q);
+    Strings got = keys(ks.queryByPartialKey(q));
+    for (const std::string& k : got) EXPECT_EQ(k.rfind("_METADATA.", 0), std::string::npos) << k;
+    EXPECT_NE(std::find(got.begin(), got.end(), "_METADATA"), got.end());
+    got = keys(ks.readByPartialKeyLimited(q, 0));
+    for (const std::string& k : got) EXPECT_EQ(k.rfind("_METADATA.", 0), std::string::npos) << k;
+  }
+  EXPECT_EQ(keys(ks.queryByPartialKey("_")), (Strings{"_A.", "_METADATA", "_Mz"}));
+  EXPECT_EQ(keys(ks.queryByPartialKey("_METADATA.")),
+            (Strings{"_METADATA.INFO.DictionaryName", "_METADATA.OPTIONS.CaseSensitive"}));
+  EXPECT_EQ(take(ks.readByKey("_METADATA.INFO.DictionaryName")),
+            (std::vector<Entry>{rec(0, 0, "_METADATA.INFO.DictionaryName", "Name")}));
+}
+
 TEST_P(Lookup, SearchIndexesDecideWhatExists) {
   idxw::IndexWriter w;
   w.addRecord("full", 2, 0, "full-2");

@@ -18,6 +18,7 @@ const char* const kUsage =
     "  dsl        NAME.dsl or NAME.dsl.dz, UTF-16 or UTF-8\n"
     "  tab        text lines: key TAB article (\\n in the article is a line break)\n"
     "Each input is one source of the index, numbered from 0 in the order given.\n"
+    "Inputs without a single headword give a warning and no index (exit status 1).\n"
     "\n"
     "Options:\n"
     "  -o, --output FILE        the index file to write (replaced only when done)\n"
@@ -35,6 +36,9 @@ const char* const kUsage =
     "  -m, --meta NAME=VALUE    any metadata entry, for example SOURCES.0.SourceName=Mine;\n"
     "                           an empty VALUE leaves the entry out\n"
     "      --fulltext-limit N   articles kept for one full-text word (default 1000)\n"
+    "      --max-expansion N    a compressed input may inflate to N times its size\n"
+    "                           (default 64, at least 64 MiB; 0: no bound but the\n"
+    "                           memory available); past that the input is refused\n"
     "      --no-fulltext        no full-text entries (search index 2)\n"
     "  -q, --quiet              no progress and no summary\n"
     "  -h, --help               this text\n";
@@ -98,6 +102,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         throw std::runtime_error("--fulltext-limit wants a number, not " + v);
       }
       o.fulltextLimit = std::stoul(v);
+    } else if (name == "--max-expansion") {
+      const std::string v = value();
+      if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos) {
+        throw std::runtime_error("--max-expansion wants a number, not " + v);
+      }
+      o.read.maxExpansion = std::stoull(v);
     } else if (name == "--no-fulltext") {
       o.fulltext = false;
     } else if (name == "-q" || name == "--quiet") {

@@ -1,6 +1,8 @@
 #include "tools/idxc/compiler.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -294,6 +296,16 @@ void Compiler::addMetadata() {
   }
 }
 
+// The index just written sits in the page cache in the small pages the writes left;
+// once it is on disk (the writer syncs before renaming it into place), it goes, so
+// that the first lookups map it in large units like any other index.
+void dropFromPageCache(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
 SourceMeta Compiler::readInput(Format f, const std::string& in) {
   switch (f) {
     case Format::dictd:
@@ -337,6 +349,17 @@ Summary Compiler::run() {
   }
   sourceKeys_.clear();
   sourcePairs_.clear();
+  if (keys_.empty()) {
+    std::string names;
+    for (const std::string& in : opt_.inputs) names += (names.empty() ? "" : ", ") + in;
+    warn(names + ": no headword" + (skipped_ ? " that can be a key" : std::string()) +
+         "; no index written");
+    Summary s;
+    s.skippedKeys = skipped_;
+    s.written = false;
+    s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return s;
+  }
   if (opt_.fulltext) addFulltext();
   addMetadata();
 
@@ -346,6 +369,7 @@ Summary Compiler::run() {
   refuseInputAsOutput(opt_.output, opt_.inputs);
   std::string error;
   if (!writer_.writeFile(opt_.output, &error)) throw std::runtime_error(error);
+  dropFromPageCache(opt_.output);
   progress(1, 1);
 
   Summary s;

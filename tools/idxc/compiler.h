@@ -48,6 +48,7 @@ struct Summary {
   size_t skippedKeys = 0;    // headwords that could not be keys
   uint64_t bytes = 0;        // size of the index file
   double seconds = 0;
+  bool written = true;  // false: the inputs held no headword, so no index was written
 };
 
 struct Reporter {
@@ -57,6 +58,8 @@ struct Reporter {
   std::function<void(const std::string&, uint64_t, uint64_t)> progress;
 };
 
+// Inputs without a single headword that can be a key give a warning and no index
+// (Summary::written false; an existing output file stays as it was).
 // Throws InputError for bad input and std::runtime_error for anything else that
 // stops the compilation (unknown encoding, output not writable); the output file is
 // then neither created nor changed.

@@ -98,7 +98,7 @@ SourceMeta readDictd(const std::string& path, ArticleSink& sink, const ReadOptio
   if (dataPath.empty()) throw InputError(base + ".dict", "", "no such file (nor .dict.dz)");
 
   const std::string index = readFileBytes(indexPath);
-  const std::string data = readInputFile(dataPath);
+  const std::string data = readInputFile(dataPath, opt);
 
   SourceMeta meta;
   meta.format = "dictd";

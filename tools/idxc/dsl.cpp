@@ -254,7 +254,7 @@ SourceMeta readDsl(const std::string& path, ArticleSink& sink, const ReadOptions
   SourceMeta meta;
   meta.format = "dsl";
   const std::string text = withoutComments(
-      decodeDsl(readInputFile(path), path, opt, &meta.repairedBytes, sink), path, sink);
+      decodeDsl(readInputFile(path, opt), path, opt, &meta.repairedBytes, sink), path, sink);
 
   std::vector<std::string> headwords;
   size_t headwordLine = 0;

@@ -65,7 +65,31 @@ std::string readFileBytes(const std::string& path) {
   return out;
 }
 
-std::string gunzip(std::string_view data, const std::string& file) {
+// MemAvailable of /proc/meminfo in bytes; 0 when it cannot be read.
+uint64_t availableMemory() {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen("/proc/meminfo", "r"), std::fclose);
+  if (!f) return 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, f.get())) {
+    unsigned long long kb = 0;
+    if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) return uint64_t{kb} << 10;
+  }
+  return 0;
+}
+
+uint64_t inflateBound(uint64_t compressedSize, const ReadOptions& opt) {
+  uint64_t bound = kMaxDecompressed;
+  if (opt.maxExpansion > 0) {
+    const uint64_t expanded = compressedSize > UINT64_MAX / opt.maxExpansion
+                                  ? UINT64_MAX
+                                  : compressedSize * opt.maxExpansion;
+    bound = std::min(bound, std::max(expanded, kMinInflateBound));
+  }
+  if (const uint64_t memory = availableMemory()) bound = std::min(bound, memory);
+  return bound;
+}
+
+std::string gunzip(std::string_view data, const std::string& file, uint64_t limit) {
   std::string out;
   try {
     out.reserve(data.size() * 3);
@@ -87,14 +111,28 @@ std::string gunzip(std::string_view data, const std::string& file) {
       rc = inflate(&z, Z_NO_FLUSH);
       const size_t got = (1 << 18) - z.avail_out;
       const char* fail = nullptr;
+      bool limitHit = false;
       if (out.size() + got > kMaxDecompressed) {
         fail = "decompresses to more than 4 GiB, more than an index can hold";
+      } else if (out.size() + got > limit) {
+        limitHit = true;
       } else {
         try {
           out.append(buf.get(), got);
         } catch (const std::bad_alloc&) {
           fail = "decompresses to more than there is memory for";
         }
+      }
+      if (limitHit) {
+        const size_t at = pos + (avail - z.avail_in);
+        inflateEnd(&z);
+        std::string().swap(out);
+        throw InputError(file, offsetAt(at),
+                         "decompresses to more than " + std::to_string(limit >> 20) + " MiB (" +
+                             std::to_string(data.size()) +
+                             " bytes compressed), more than a dictionary of its size holds "
+                             "and than the memory there is allows; stopped there "
+                             "(--max-expansion sets how far a file may grow)");
       }
       if (fail) {
         const size_t at = pos + (avail - z.avail_in);
@@ -122,10 +160,12 @@ std::string gunzip(std::string_view data, const std::string& file) {
   return out;
 }
 
-std::string readInputFile(const std::string& path) {
+std::string readInputFile(const std::string& path, const ReadOptions& opt) {
   std::string bytes = readFileBytes(path);
   const std::string lower = asciiLower(path);
-  if (endsWith(lower, ".dz") || endsWith(lower, ".gz")) return gunzip(bytes, path);
+  if (endsWith(lower, ".dz") || endsWith(lower, ".gz")) {
+    return gunzip(bytes, path, inflateBound(bytes.size(), opt));
+  }
   return bytes;
 }
 

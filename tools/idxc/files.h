@@ -2,6 +2,7 @@
 // decompressed on the way.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,13 +15,20 @@ bool fileExists(const std::string& path);
 // The file's bytes; throws InputError naming the file when it cannot be read.
 std::string readFileBytes(const std::string& path);
 
+struct ReadOptions;
+
 // Decompresses one or more gzip members (a dictzip file is one gzip member with an
 // extra field that indexes its chunks; read whole it is plain gzip). Throws
-// InputError naming file and the offset in the compressed data when it is damaged.
-std::string gunzip(std::string_view data, const std::string& file);
+// InputError naming file and the offset in the compressed data when it is damaged,
+// or when it inflates past limit bytes.
+std::string gunzip(std::string_view data, const std::string& file, uint64_t limit);
 
-// readFileBytes, then gunzip when the name ends in ".dz" or ".gz".
-std::string readInputFile(const std::string& path);
+// How far data of compressedSize bytes may inflate under opt: maxExpansion times its
+// size (at least kMinInflateBound), never more than the memory available now.
+uint64_t inflateBound(uint64_t compressedSize, const ReadOptions& opt);
+
+// readFileBytes, then gunzip within inflateBound when the name ends in ".dz" or ".gz".
+std::string readInputFile(const std::string& path, const ReadOptions& opt);
 
 // Throws std::runtime_error when output names a file that is one of the inputs, or
 // one that readFileBytes has read (a dictionary's companion files), however it is

@@ -1,9 +1,14 @@
 // idxc as a user runs it: the program on small dictionaries of every input format,
 // its output read back through Keyscan.so and Reader.so as the programs load them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -477,6 +482,76 @@ TEST(IdxcErrors, InputTooLargeForMemoryIsNamed) {
   EXPECT_NE(r.output.find("memory"), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(dir / "t.idx"));
 #endif
+}
+
+// A small file that inflates far beyond what a dictionary of its size holds is refused
+// with the file, the bound and the option that moves it named; the option lets the
+// same file through.
+TEST(IdxcErrors, CompressedInputIsBoundedByItsSize) {
+  TempDir dir;
+  writeFile(dir / "t.index", "apple\tA\tC\n");
+  writeFile(dir / "t.dict.dz", gzip("apple pie" + std::string(80 << 20, ' ')));
+  const std::string in = (dir / "t.index").string(), out = (dir / "t.idx").string();
+  RunResult r = idxc({in, "-o", out});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("t.dict.dz: offset "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("decompresses to more than 64 MiB"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("--max-expansion"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(out));
+
+  r = idxc({"--max-expansion", "5000", in, "-o", out});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(fs::exists(out));
+  EXPECT_EQ(idxc({"--max-expansion", "x", in, "-o", out}).status, 2);
+}
+
+// Inputs that hold no headword give a warning and no index; an index already there
+// stays as it was.
+TEST(IdxcErrors, NoHeadwordMeansNoIndex) {
+  TempDir dir;
+  writeFile(dir / "empty.txt", "");
+  writeFile(dir / "blank.txt", "\n\n");
+  writeFile(dir / "old.idx", "the old index");
+  for (const char* name : {"empty.txt", "blank.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string in = (dir / name).string();
+    RunResult r = idxc({in, "-o", (dir / "new.idx").string()});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("idxc: warning: " + in + ": no headword; no index written"),
+              std::string::npos)
+        << r.output;
+    EXPECT_FALSE(fs::exists(dir / "new.idx"));
+    EXPECT_EQ(idxc({in, "-o", (dir / "old.idx").string()}).status, 1);
+    EXPECT_EQ(readFile(dir / "old.idx"), "the old index");
+  }
+}
+
+// The index just written is on disk and out of the page cache, so that its first
+// readers map it in large units.
+TEST(IdxcOutput, LeavesTheIndexOutOfThePageCache) {
+  TempDir dir;
+  struct statfs fsInfo;
+  ASSERT_EQ(statfs(dir.path().c_str(), &fsInfo), 0);
+  if (fsInfo.f_type == TMPFS_MAGIC) GTEST_SKIP() << "a tmpfs file has no disk to be dropped to";
+  std::string text;
+  for (int i = 0; i < 20000; ++i)
+    text += "word" + std::to_string(i) + "\tarticle " + std::to_string(i) + "\n";
+  writeFile(dir / "words.txt", text);
+  const fs::path out = dir / "words.idx";
+  ASSERT_EQ(idxc({(dir / "words.txt").string(), "-o", out.string()}).status, 0);
+  const int fd = ::open(out.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  const size_t size = static_cast<size_t>(fs::file_size(out));
+  void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> resident((size + page - 1) / page);
+  ASSERT_EQ(mincore(map, size, resident.data()), 0);
+  size_t in = 0;
+  for (unsigned char c : resident) in += c & 1;
+  EXPECT_LT(in, resident.size() / 10) << in << " of " << resident.size() << " pages resident";
+  ::munmap(map, size);
+  ::close(fd);
 }
 
 TEST(IdxcTab, EscapesLineBreaksRepeatsAndMetadataOptions) {

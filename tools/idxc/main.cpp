@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
   try {
     const Summary s = compile(cl.options, rep);
     if (lineOpen) std::fputs("\r\033[K", stderr);
+    if (!s.written) return 1;
     if (!cl.quiet) {
       std::printf("%s: %zu keys, %zu articles, %zu full-text words, %llu bytes, %.2f s",
                   cl.options.output.c_str(), s.keys, s.articles, s.fulltextWords,

@@ -48,7 +48,13 @@ class ArticleSink {
 struct ReadOptions {
   // Encoding of inputs that do not declare their own; empty: UTF-8.
   std::string inputEncoding;
+  // A compressed input may inflate to this many times its size (and never past the
+  // memory there is, nor below kMinInflateBound); 0: only those two bounds.
+  uint64_t maxExpansion = 64;
 };
+
+// However small a compressed file, it may inflate this far.
+inline constexpr uint64_t kMinInflateBound = uint64_t{64} << 20;
 
 enum class Format { automatic, dictd, stardict, dsl, tab };
 

@@ -283,7 +283,7 @@ void articleHtml(std::string_view a, const std::string& sameTypes, const std::st
 
 }  // namespace
 
-SourceMeta readStarDict(const std::string& path, ArticleSink& sink, const ReadOptions&) {
+SourceMeta readStarDict(const std::string& path, ArticleSink& sink, const ReadOptions& opt) {
   std::string base = path;
   for (const char* s : {".ifo", ".idx", ".idx.gz", ".dict.dz", ".dict", ".syn"}) {
     if (endsWith(base, s)) {
@@ -297,8 +297,8 @@ SourceMeta readStarDict(const std::string& path, ArticleSink& sink, const ReadOp
   if (idxPath.empty()) throw InputError(base + ".idx", "", "no such file (nor .idx.gz)");
   const std::string dictPath = firstExisting(base, {".dict.dz", ".dict"});
   if (dictPath.empty()) throw InputError(base + ".dict", "", "no such file (nor .dict.dz)");
-  const std::string idx = readInputFile(idxPath);
-  const std::string dict = readInputFile(dictPath);
+  const std::string idx = readInputFile(idxPath, opt);
+  const std::string dict = readInputFile(dictPath, opt);
 
   SourceMeta meta = metaOf(ifo);
   Articles articles = readIdx(ifo, idxPath, idx, dictPath, dict.size());

@@ -10,7 +10,7 @@ namespace idxc {
 SourceMeta readTabText(const std::string& path, ArticleSink& sink, const ReadOptions& opt) {
   SourceMeta meta;
   meta.format = "tab";
-  std::string bytes = readInputFile(path);
+  std::string bytes = readInputFile(path, opt);
   if (startsWith(bytes, "\xEF\xBB\xBF")) bytes.erase(0, 3);
   const std::string enc = opt.inputEncoding.empty() ? "UTF-8" : opt.inputEncoding;
   std::string text;

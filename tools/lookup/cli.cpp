@@ -28,8 +28,9 @@ Dictionaries (consulted in this order of priority):
   --set FILE       the dictionaries of a dictionary set file, in its order; those
                    saved inactive are opened but not searched. A dictionary named
                    without a folder is looked for beside the set file.
-                   Default (without -d and --set): LexaroDicts.ini in the program's
-                   directory.
+                   Default (without -d and --set): Lexaro's LexaroDicts.ini, in the
+                   program's directory, or for an installed program in
+                   $XDG_CONFIG_HOME/lexaro (~/.config/lexaro).
 
 What to do:
   PREFIX           print the keys that begin with PREFIX, one a line, as one sorted

@@ -12,6 +12,7 @@
 #include "client/indexcheck.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
+#include "platform/userfolders.h"
 
 namespace fs = std::filesystem;
 
@@ -44,11 +45,26 @@ std::string checkDictionary(const std::string& file) {
 
 int openSet(TOpenedDicts& dicts, const Options& o) {
   std::error_code ec;
+  // Lexaro's own set: beside the program, or in the user's folder for an installed one.
   std::string path = o.haveSet ? fs::absolute(o.setFile, ec).string()
-                               : (platform::programDir() / LexaroDictSet.DefaultFile).string();
-  if (!fs::is_regular_file(path, ec)) {
-    message((o.haveSet ? o.setFile : path) + ": dictionary set file doesn't exist");
-    return 2;
+                               : platform::settingsFolder(platform::programDir().string()) +
+                                     LexaroDictSet.DefaultFile;
+  const std::string shown = o.haveSet ? o.setFile : path;
+  switch (fs::status(path, ec).type()) {
+    case fs::file_type::regular:
+      break;
+    case fs::file_type::not_found:
+      message(shown + ": dictionary set file doesn't exist");
+      return 2;
+    case fs::file_type::directory:
+      message(shown + ": is a folder, not a dictionary set file");
+      return 2;
+    case fs::file_type::fifo:
+      message(shown + ": is a pipe, not a dictionary set file");
+      return 2;
+    default:
+      message(shown + (ec ? ": " + ec.message() : std::string(": is not a regular file")));
+      return 2;
   }
   TTreeconfDll conf;
   if (!conf.Load(kTreeconfDll)) {

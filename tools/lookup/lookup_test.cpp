@@ -455,6 +455,8 @@ TEST_F(Lookup, ErrorsNameTheFileAndTheCause) {
       {{"-d", d("."), "do"}, d(".") + ": Is a directory"},
       {{"-d", d("fifo.idx"), "do"}, d("fifo.idx") + ": not an index file"},
       {{"--set", d("none.ini"), "do"}, d("none.ini") + ": dictionary set file doesn't exist"},
+      {{"--set", d("."), "do"}, d(".") + ": is a folder, not a dictionary set file"},
+      {{"--set", d("fifo.idx"), "do"}, d("fifo.idx") + ": is a pipe, not a dictionary set file"},
       {{"--set", d("empty.ini"), "do"}, d("empty.ini") + ": no DICTIONARY section with a DictFile"},
       {{"-d", d("first.idx")}, "no PREFIX given (see lookup --help)"},
       {{"-d", d("first.idx"), "--read"}, "--read needs a KEY (see lookup --help)"},
