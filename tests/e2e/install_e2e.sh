@@ -26,7 +26,7 @@ fail() {
 cmake --install "$build" --prefix "$prefix" > "$work/install.out" 2>&1 || fail "cmake --install failed"
 
 # The freedesktop layout: programs reached from bin/, the rest in lib/ and share/.
-for f in bin/Lexaro bin/Glancer bin/idxc bin/lookup \
+for f in bin/Lexaro bin/Glancer bin/idxc bin/lookup bin/lexarod \
          lib/lexaro/Lexaro lib/lexaro/Glancer lib/lexaro/Reader.so lib/lexaro/Keyscan.so \
          lib/lexaro/Treeconf.so lib/lexaro/Glossa.so lib/lexaro/GlancerDll.so lib/lexaro/mcr.so \
          share/lexaro/record.css share/lexaro/Lexaro_RUS.lng share/lexaro/Glancer_RUS.lng \

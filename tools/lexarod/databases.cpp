@@ -10,6 +10,7 @@
 #include "client/indexcheck.h"
 #include "platform/dynlib.h"
 #include "platform/files.h"
+#include "platform/userfolders.h"
 #include "text/plaintext.h"
 #include "text/utf8.h"
 #include "vellum/metadata.h"
@@ -107,7 +108,11 @@ bool Databases::open(const std::vector<std::string>& files, std::string* error) 
     return false;
   }
   std::vector<std::string> args = files;
-  if (args.empty()) args.push_back((platform::programDir() / LexaroDictSet.DefaultFile).string());
+  // Lexaro's own set: beside the program, or in the user's folder for an installed one.
+  if (args.empty()) {
+    args.push_back(platform::settingsFolder(platform::programDir().string()) +
+                   LexaroDictSet.DefaultFile);
+  }
   // Reading a set closes what is open, so every argument becomes a list of files first.
   std::vector<std::string> indexes;
   for (const std::string& f : args) {
