@@ -10,7 +10,8 @@ second C to the pop-up mapped and to its last repaint before a quiet spell (the 
 painted), then the memory again with the pop-up hidden. Medians as a Markdown table.
 With --source qt the chord is pressed over the word selected in a Qt line edit instead,
 which copies it at the first Ctrl+C; the table then also says in how many chords the
-pop-up showed, and for Glancer in how many it showed that word (its record file).
+pop-up showed, and for Glancer in how many it showed that word: a new record file, not
+of the previous word (morphology may give the dictionary form).
 """
 import os
 import statistics
@@ -44,14 +45,16 @@ def hide(title):
         time.sleep(0.05)
 
 
-def records_of(tmp, word):
-    """How many of Glancer's record files hold the article of word."""
-    n = 0
-    for f in os.listdir(tmp):
+def titles(tmp, before=()):
+    """The record files in tmp not in before, and the keys their titles name."""
+    files = set(os.listdir(tmp)) - set(before)
+    keys = set()
+    for f in files:
         with open(os.path.join(tmp, f), "rb") as fh:
-            if f"<title>{word}</title>".encode() in fh.read(4096):
-                n += 1
-    return n
+            head = fh.read(4096)
+        if b"<title>" in head:
+            keys.add(head.split(b"<title>", 1)[1].split(b"</title>", 1)[0])
+    return files, keys
 
 
 def measure(name, argv, env, cwd, ready, title, target, waitmap, settle, source, tmp=None):
@@ -59,7 +62,7 @@ def measure(name, argv, env, cwd, ready, title, target, waitmap, settle, source,
         ready()
         time.sleep(settle)
         idle = tree_pss(proc.pid)
-        first, last, cold, right = [], [], None, 0
+        first, last, cold, right, previous = [], [], None, 0, set()
         # Three warm-up look-ups; the first also tells the first look-up after start.
         for i, word in enumerate(WORDS[-3:] + WORDS):
             if source == "qt":
@@ -68,7 +71,7 @@ def measure(name, argv, env, cwd, ready, title, target, waitmap, settle, source,
             else:
                 subprocess.run(["xclip", "-selection", "clipboard"], input=word, text=True)
             sh("xdotool", "windowfocus", "--sync", target)
-            before = records_of(tmp, word) if tmp else 0
+            before = os.listdir(tmp) if tmp else []
             got = keys_to_paint(waitmap, title, "Control_L+c", "Control_L+c")
             if got is None:
                 print(f"{name}: {word}: no pop-up", file=sys.stderr)
@@ -77,8 +80,12 @@ def measure(name, argv, env, cwd, ready, title, target, waitmap, settle, source,
             elif i >= 3:
                 first.append(got[0])
                 last.append(got[1])
-                if tmp and records_of(tmp, word) > before:
+                # The word's article (under the word or its dictionary form), not the
+                # previous word's again.
+                _, keys = titles(tmp, before) if tmp else (None, set())
+                if keys and keys != previous:
                     right += 1
+                previous = keys
             hide(title)
         time.sleep(settle)
         after = tree_pss(proc.pid)
