@@ -129,6 +129,10 @@ def arguments(script, wrapper):
     ap.add_argument("--bin", default="build/bin")
     ap.add_argument("--waitmap", default="build/bench/waitmap")
     ap.add_argument("--settle", type=float, default=3.0)
+    # Where the chord is pressed: xev with the word put on the clipboard by xclip, or a
+    # Qt line edit holding the word selected, which copies it at the first Ctrl+C.
+    ap.add_argument("--source", choices=["xclip", "qt"], default="xclip")
+    ap.add_argument("--lineedit", default="build/tests/e2e_lineedit")
     args = ap.parse_args()
     if not os.environ.get("DISPLAY"):
         sys.exit(f"{script}: needs an X display; use {wrapper}")

@@ -15,19 +15,29 @@ bool TChordSource::Install(const std::string& library, THandler onChord) {
   available = hook->Install(library.c_str());
   if (available) {
     eventThread = std::make_unique<TEventThread>([onChord](TChord) { onChord(); });
+    if (!eventThread->Valid()) {
+      eventError = eventThread->Error();
+      eventThread.reset();
+      hook->Remove();
+      available = false;
+    }
   }
   return available;
 }
 
-void TChordSource::WatchCommand(const std::string& eventName, THandler onCommand) {
-  commandEvent = platform::NamedEvent::open(eventName);
-  if (!commandEvent) return;
-  commandEvent->reset();
-  commandNotifier = std::make_unique<QSocketNotifier>(commandEvent->fd(), QSocketNotifier::Read);
-  QObject::connect(commandNotifier.get(), &QSocketNotifier::activated, [this, onCommand] {
-    commandEvent->reset();
+bool TChordSource::WatchCommand(const std::string& eventName, THandler onCommand,
+                                std::string* error) {
+  std::unique_ptr<platform::NamedEvent> event = platform::NamedEvent::open(eventName, error);
+  if (!event) return false;
+  event->reset();
+  platform::NamedEvent* e = event.get();
+  auto notifier = std::make_unique<QSocketNotifier>(e->fd(), QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, [e, onCommand] {
+    e->reset();
     onCommand();
   });
+  commands.push_back({std::move(event), std::move(notifier)});
+  return true;
 }
 
 void TChordSource::SetChords(bool ctrlCC, bool ctrlInsIns) {
@@ -39,6 +49,5 @@ void TChordSource::SetChords(bool ctrlCC, bool ctrlInsIns) {
 void TChordSource::Stop() {
   if (eventThread) eventThread->Stop();
   if (hook) hook->Remove();
-  commandNotifier.reset();
-  commandEvent.reset();
+  commands.clear();
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QSocketNotifier;
 class TChordHook;
@@ -26,12 +27,14 @@ class TChordSource {
   TChordSource& operator=(const TChordSource&) = delete;
 
   // Installs the hook from library and, when that succeeds, starts the event thread
-  // that runs onChord for each chord. True when the chords are available.
+  // that runs onChord for each chord. True when the chords are available; when they
+  // are not because their named events cannot be used, EventError says why.
   bool Install(const std::string& library, THandler onChord);
   bool Available() const { return available; }
-  // Watches the named event; each signal resets it and runs onCommand. Nothing
-  // happens when the event cannot be opened.
-  void WatchCommand(const std::string& eventName, THandler onCommand);
+  const std::string& EventError() const { return eventError; }
+  // Watches the named event; each signal resets it and runs onCommand. False, with
+  // *error saying why, when the event cannot be opened.
+  bool WatchCommand(const std::string& eventName, THandler onCommand, std::string* error = nullptr);
   // Switches the two chords on or off (nothing without the event thread).
   void SetChords(bool ctrlCC, bool ctrlInsIns);
   // Ends the event thread, removes the hook and stops watching the command.
@@ -40,7 +43,11 @@ class TChordSource {
  private:
   std::unique_ptr<TChordHook> hook;
   std::unique_ptr<TEventThread> eventThread;
-  std::unique_ptr<platform::NamedEvent> commandEvent;
-  std::unique_ptr<QSocketNotifier> commandNotifier;
+  struct TCommand {
+    std::unique_ptr<platform::NamedEvent> Event;
+    std::unique_ptr<QSocketNotifier> Notifier;
+  };
+  std::vector<TCommand> commands;
+  std::string eventError;
   bool available = false;
 };

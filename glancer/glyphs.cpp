@@ -55,6 +55,17 @@ QIcon icon(TGlyph glyph) {
       p.drawPath(tri);
       break;
     }
+    case TGlyph::Back: {  // an arrow pointing left
+      p.drawLine(QPointF(3, 5.5), QPointF(9.5, 5.5));
+      QPainterPath head;
+      head.moveTo(1.5, 5.5);
+      head.lineTo(5.5, 2);
+      head.lineTo(5.5, 9);
+      head.closeSubpath();
+      p.setPen(Qt::NoPen);
+      p.drawPath(head);
+      break;
+    }
     case TGlyph::Hide:
       p.drawLine(QPointF(2, 2), QPointF(9, 9));
       p.drawLine(QPointF(9, 2), QPointF(2, 9));

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,6 +30,7 @@
 #include "glancer/lookupcommand.h"
 #include "glancer/placement.h"
 #include "glancer/querybar.h"
+#include "platform/x11/focus.h"
 #include "platform/x11/keyboardlayout.h"
 
 using namespace placement;
@@ -115,6 +117,8 @@ void THintForm::createControls(TBrowserFactory browser) {
   FirstButton = button("FirstButton", "First record", glyphs::TGlyph::First, 2);
   NextButton = button("NextButton", "Next record", glyphs::TGlyph::Next, 3);
   HideButton = button("HideButton", "Hide", glyphs::TGlyph::Hide);
+  BackButton = button("BackButton", "Back", glyphs::TGlyph::Back);
+  BackButton->hide();
   DictLabel = new QLabel("<< - >>", HeaderPanel);
   DictLabel->setObjectName("DictLabel");
   DictLabel->setTextFormat(Qt::PlainText);
@@ -139,6 +143,15 @@ void THintForm::createControls(TBrowserFactory browser) {
   RecordErrorLabel->setMargin(4);
   RecordErrorLabel->hide();
   textLayout->addWidget(RecordErrorLabel);
+  MissLabel = new QLabel(TextPanel);
+  MissLabel->setObjectName("MissLabel");
+  MissLabel->setTextFormat(Qt::RichText);
+  MissLabel->setWordWrap(true);
+  MissLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  MissLabel->setMargin(4);
+  MissLabel->hide();
+  textLayout->addWidget(MissLabel);
+  connect(TextBrowser, &TBrowser::referenceClicked, this, &THintForm::FollowReference);
 
   FooterPanel = new THintQueryBar(Panel, this);
   FooterPanel->hide();
@@ -183,6 +196,10 @@ void THintForm::createActions() {
     connect(a, &QAction::triggered, this, slot);
     return a;
   };
+  BackAction = action("BackAction", "Back", [this] { GoBack(); });
+  BackAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+  BackAction->setShortcutContext(Qt::WindowShortcut);
+  addAction(BackAction);
   StayAction = action("StayAction", "Stay", [this] { ToggleStay(); });
   StayAction->setCheckable(true);
   StayAction->setShortcut(Qt::Key_F4);
@@ -223,6 +240,7 @@ void THintForm::createActions() {
   connect(FirstButton, &QToolButton::clicked, this, [this] { FirstRecord(); });
   connect(NextButton, &QToolButton::clicked, this, [this] { NextRecord(); });
   connect(HideButton, &QToolButton::clicked, this, [this] { HideHintWindow(); });
+  connect(BackButton, &QToolButton::clicked, this, [this] { GoBack(); });
   auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   esc->setContext(Qt::WindowShortcut);
   connect(esc, &QShortcut::activated, this, [this] { HideHintWindow(); });
@@ -234,7 +252,11 @@ void THintForm::arrange() {
   Panel->setGeometry(l.Panel);
   HeaderPanel->setGeometry(l.Header);
   HideButton->move(l.HideLeft, 0);
-  DictLabel->setGeometry(l.DictLabel);
+  BackButton->move(l.HideLeft - kButton, 0);
+  QRect label = l.DictLabel;
+  if (!history.empty()) label.setWidth(std::max(0, label.width() - kButton));
+  DictLabel->setGeometry(label);
+  fitDictLabel();
   TextPanel->setGeometry(l.Text);
   FooterPanel->setGeometry(l.Footer);
   FooterPanel->place(l);
@@ -259,9 +281,17 @@ void THintForm::StartUp() {
     State().Initialising = false;
     return;
   }
-  chords.WatchCommand(kLookUpEventName, [this] { LookUpClipboard(); });
+  std::string eventError = chords.EventError();
+  chords.WatchCommand(
+      kLookUpEventName, [this] { LookUpClipboard(false); },
+      eventError.empty() ? &eventError : nullptr);
+  chords.WatchCommand(kShowEventName, [this] { showOrHide(false); });
   TrayIcon->show();
-  if (!chords.Available()) {
+  if (!eventError.empty()) {
+    // Said once, with the reason: nothing else would tell why chords do nothing.
+    showNotice(localizer->message("NoChordEvents", "Key chords are off: %1")
+                   .arg(QString::fromLocal8Bit(eventError)));
+  } else if (!chords.Available()) {
     showNotice(localizer->message("NoChords",
                                   "Key chords are not available: no X display to "
                                   "watch. Use \"Glancer --lookup-clipboard\" instead."));
@@ -348,9 +378,22 @@ void THintForm::message(const QString& caption, const QString& text) {
 // ---- reading
 
 void THintForm::LookUp(const std::string& word, bool fromChord) {
+  if (!following && !history.empty()) {
+    // A look-up of its own starts a new way back.
+    history.clear();
+    BackButton->hide();
+    arrange();
+  }
   FooterPanel->setText(text(word));
   std::string looked;
-  if (!core.Find(word, &looked)) return;
+  if (!core.Find(word, &looked)) {
+    // A miss says so where the user looked; the empty word shows nothing, and a
+    // hidden window opens only for a chord.
+    if (word.empty() || State().Initialising || (!fromChord && !isVisible())) return;
+    showMiss(text(word));
+    ShowHintWindow(fromChord);
+    return;
+  }
   TrayIcon->setToolTip("[" + text(looked) + "] - Glancer");
   RenderRecord();
   if (!State().Initialising) ShowHintWindow(fromChord);
@@ -358,15 +401,19 @@ void THintForm::LookUp(const std::string& word, bool fromChord) {
 
 void THintForm::RefreshLookUp() { LookUp(bytes(QueryEdit->text()), false); }
 
-void THintForm::LookUpClipboard() {
-  const QString clip = QGuiApplication::clipboard()->text();
-  LookUp(bytes(clip), true);
+void THintForm::LookUpClipboard(bool afterChord) {
+  const std::optional<QString> clip = clipboard.Read(afterChord);
+  // An empty or failed read keeps the query line and with it LastKey.
+  if (!clip || clip->isEmpty()) return;
+  LookUp(bytes(*clip), true);
 }
 
 void THintForm::RenderRecord() {
   std::string error;
   const std::string path = core.RenderRecord(&error);
-  DictLabel->setText(text(core.DictLabel()));
+  dictLabelText = text(core.DictLabel());
+  fitDictLabel();
+  MissLabel->hide();
   // Without a file there is nothing to show: say what failed instead of a blank page.
   RecordErrorLabel->setText(path.empty() ? QString::fromLocal8Bit(error) : QString());
   RecordErrorLabel->setVisible(path.empty());
@@ -375,6 +422,57 @@ void THintForm::RenderRecord() {
 }
 
 QString THintForm::RecordError() const { return RecordErrorLabel->text(); }
+
+void THintForm::showMiss(const QString& word) {
+  constexpr int kShown = 80;  // characters of the word; a whole page copied says no more
+  const QString shown = word.size() > kShown ? word.left(kShown) + QChar(0x2026) : word;
+  MissLabel->setText("<b>" + shown.toHtmlEscaped() + "</b><br>" + notFoundText.toHtmlEscaped());
+  MissLabel->show();
+  RecordErrorLabel->hide();
+  TextBrowser->hide();
+  dictLabelText = QStringLiteral("<< - >>");
+  fitDictLabel();
+}
+
+QString THintForm::MissText() const {
+  return MissLabel->isVisibleTo(TextPanel) ? MissLabel->text() : QString();
+}
+
+// The counter is what tells the records apart: the name gives way to it.
+void THintForm::fitDictLabel() {
+  DictLabel->setToolTip(dictLabelText);
+  const int cut = dictLabelText.lastIndexOf(" > [");
+  if (!dictLabelText.startsWith("< ") || cut < 2) {
+    DictLabel->setText(dictLabelText);
+    return;
+  }
+  const QString tail = dictLabelText.mid(cut);
+  const QFontMetrics fm(DictLabel->font());
+  const int room = DictLabel->contentsRect().width() - fm.horizontalAdvance("< " + tail);
+  DictLabel->setText(
+      "< " + fm.elidedText(dictLabelText.mid(2, cut - 2), Qt::ElideRight, std::max(0, room)) +
+      tail);
+}
+
+void THintForm::FollowReference(const QString& key) {
+  history.push_back(bytes(QueryEdit->text()));
+  following = true;
+  LookUp(bytes(key), false);
+  following = false;
+  BackButton->show();
+  arrange();
+}
+
+void THintForm::GoBack() {
+  if (history.empty()) return;
+  const std::string word = history.back();
+  history.pop_back();
+  following = true;
+  LookUp(word, false);
+  following = false;
+  BackButton->setVisible(!history.empty());
+  arrange();
+}
 
 void THintForm::FirstRecord() {
   if (core.First()) RenderRecord();
@@ -396,10 +494,28 @@ void THintForm::ShowHintWindow(bool nearCursor) {
   show();
   raise();
   activateWindow();
-  setFocus();
+  takeFocus(3);
+  // In Stay mode the query line keeps the keyboard: focused with its text selected,
+  // except while the user types in it (each keystroke looks up and shows).
+  if (State().AutoHide) {
+    setFocus();
+  } else if (!typing || !QueryEdit->hasFocus()) {
+    FooterPanel->focusLine();
+  }
   setTrayImage(0);
   RestartHideTimer();
   ShowHideAction->setText(hideText);
+}
+
+// After a key pressed in another application the toolkit's own activation carries an
+// older time than that application's focus and goes unheard: asked again with the
+// server's time now, once the window is mapped.
+void THintForm::takeFocus(int tries) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  QTimer::singleShot(tries == 3 ? 0 : 100, this, [this, tries] {
+    if (!isVisible() || isActiveWindow()) return;
+    if (!platform::x11::focusWindow(winId()) && tries > 1) takeFocus(tries - 1);
+  });
 }
 
 void THintForm::HideHintWindow() {
@@ -445,7 +561,9 @@ void THintForm::hideEvent(QHideEvent*) { State().Shown = false; }
 // ---- query line and key list
 
 void THintForm::queryChanged(const QString& typed) {
+  typing = true;
   LookUp(bytes(typed), false);
+  typing = false;
   const auto keys = core.QueryKeys(bytes(typed), keyListLimit);
   FooterPanel->setListOpen(false);
   if (!keys) return;
@@ -529,5 +647,6 @@ void THintForm::ShowAbout() { emit aboutRequested(); }
 void THintForm::TranslateTexts() {
   showText = localizer->message("Show", "Show");
   hideText = localizer->message("Hide", "Hide");
+  notFoundText = localizer->message("NotFound", "Not found");
   ShowHideAction->setText(isVisible() ? hideText : showText);
 }

@@ -15,8 +15,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "glancer/chordsource.h"
+#include "glancer/clipboardreader.h"
 #include "glancer/glancer.h"
 #include "glancer/querybar.h"
 
@@ -62,13 +64,25 @@ class THintForm : public QWidget {
   void RenderRecord();
   void FirstRecord();
   void NextRecord();
+  // A cross-reference of the article: its key looked up in the window, the word
+  // shown before kept for Back.
+  void FollowReference(const QString& key);
+  void GoBack();
+  bool CanGoBack() const { return !history.empty(); }
+  // The header's whole text; DictLabel shows it with the dictionary's name shortened
+  // to leave the counter whole.
+  QString DictLabelText() const { return dictLabelText; }
+  // The word a miss shows, with the "not found" line; empty when no miss is shown.
+  QString MissText() const;
   void ShowHintWindow(bool nearCursor);
   void HideHintWindow();
   void RestartHideTimer();
   void ToggleStay();
   void TranslateTexts();
-  // The chord handler: the clipboard's text, in the installation's code page.
-  void LookUpClipboard();
+  // The chord handler (afterChord) and the look-up command: the text the application
+  // copied (TClipboardReader), in the installation's code page. Nothing read, or an
+  // empty text, changes nothing.
+  void LookUpClipboard(bool afterChord = true);
   void ShowOptions();
   void ShowDictionaries();
   void ShowAbout();
@@ -127,6 +141,9 @@ class THintForm : public QWidget {
   bool dragMouse(QWidget* watched, QEvent* event, bool grip);
   void showOrHide(bool shown);
   void setTrayImage(int index);
+  void showMiss(const QString& word);
+  void takeFocus(int tries);
+  void fitDictLabel();
   void message(const QString& caption, const QString& text);
   void showNotice(const QString& notice);
   TWindowState windowState() const;
@@ -134,8 +151,14 @@ class THintForm : public QWidget {
   TGlancer& core;
   TLocalizer* localizer = nullptr;
   TChordSource chords;
+  TClipboardReader clipboard;
   bool failed = false;
   bool shutDown = false;
+  bool typing = false;               // a look-up from the query line's change
+  bool following = false;            // a look-up of a cross-reference or of Back
+  std::vector<std::string> history;  // the words shown before each reference followed
+  QString dictLabelText = QStringLiteral("<< - >>");
+  QString notFoundText = QStringLiteral("Not found");
   int keyListLimit = 1000;
   int trayImage = 1;
   QString showText = QStringLiteral("Show");
@@ -151,10 +174,12 @@ class THintForm : public QWidget {
   QToolButton* FirstButton;
   QToolButton* NextButton;
   QLabel* DictLabel;
+  QToolButton* BackButton;  // left of Hide, while a reference can be gone back from
   QToolButton* HideButton;
   QWidget* TextPanel;
   TBrowser* TextBrowser;
   QLabel* RecordErrorLabel;  // over the browser when no record file could be written
+  QLabel* MissLabel;         // in place of the browser: the word no dictionary holds
   THintQueryBar* FooterPanel;
   QComboBox* QueryCombo;
   QLineEdit* QueryEdit;
@@ -164,6 +189,7 @@ class THintForm : public QWidget {
   QSystemTrayIcon* TrayIcon;
   QMenu* MainPopup;
   QMenu* TrayIconPopup;
+  QAction* BackAction;
   QAction* StayAction;
   QAction* HideAction;
   QAction* OptionsAction;

@@ -11,10 +11,19 @@
 
 namespace lookupcommand {
 
-TResult signalRunningGlancer(std::string* error) {
+TResult signalRunningGlancer(std::string* error, const char* eventName) {
+  {
+    // Opened as Glancer opens it, to tell an event nobody can use from one nobody
+    // watches; closed again before the test below, which needs another reader.
+    std::string why;
+    if (!platform::NamedEvent::open(eventName, &why)) {
+      if (error) *error = "key chords are off: " + why;
+      return TResult::Failed;
+    }
+  }
   const std::string dir = platform::eventDir(error);
   if (dir.empty()) return TResult::Failed;
-  const std::string path = dir + "/" + kLookUpEventName;
+  const std::string path = dir + "/" + eventName;
   // Opening for writing alone fails (ENXIO) when no process holds the event open:
   // then no Glancer is running, and a byte written would be lost.
   const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);

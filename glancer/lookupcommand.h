@@ -7,12 +7,16 @@
 
 // The event `Glancer --lookup-clipboard` signals.
 constexpr const char* kLookUpEventName = "MFGlancerLookUp";
+// The event a second Glancer signals to have the running one show itself.
+constexpr const char* kShowEventName = "MFGlancerShow";
 
 namespace lookupcommand {
 
 enum class TResult { Sent, NotRunning, Failed };
 
-// Signals the event of the running Glancer of this user. *error says why on failure.
-TResult signalRunningGlancer(std::string* error);
+// Signals the event of the running Glancer of this user. *error says why on failure;
+// when the event cannot be used at all (a folder or FIFO of another user, or open to
+// others), it says what the running Glancer says of its key chords then.
+TResult signalRunningGlancer(std::string* error, const char* eventName = kLookUpEventName);
 
 }  // namespace lookupcommand

@@ -32,6 +32,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--lookup-clipboard") == 0) return lookUpClipboard();
   }
+  // One Glancer a user: a second start shows the running one's window and ends.
+  if (lookupcommand::signalRunningGlancer(nullptr, kShowEventName) ==
+      lookupcommand::TResult::Sent) {
+    return 0;
+  }
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   TApplication app(argc, argv);
   app.setApplicationName("Mossfox Glancer");

@@ -182,13 +182,15 @@ void TOptionsForm::Ok() {
 
 void TOptionsForm::BrowseDictSetFile() {
   const QStringList files = TFileDialogs::current().openFileNames(
-      this, "Set Glancer dictionary set...", "INI files|*.ini|All files|*.*", false);
+      this, localized("SetFileTitle", "Set Glancer dictionary set..."),
+      localized("SetFileFilter", "INI files|*.ini|All files|*.*"), false);
   if (!files.isEmpty()) DictSetFileEdit->setText(QFileInfo(files.first()).absoluteFilePath());
 }
 
 void TOptionsForm::BrowseMcr() {
   const QStringList files =
-      TFileDialogs::current().openFileNames(this, QString(), "MCR files|*.mcr", false);
+      TFileDialogs::current().openFileNames(this, localized("McrFileTitle", "MCR file"),
+                                            localized("McrFileFilter", "MCR files|*.mcr"), false);
   if (!files.isEmpty()) McrFileEdit->setText(QFileInfo(files.first()).absoluteFilePath());
 }
 

@@ -129,6 +129,11 @@ bool THintQueryBar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == QueryEdit) {
     if (t == QEvent::KeyPress) return lineKey(static_cast<QKeyEvent*>(event)->key());
     if (t == QEvent::FocusIn) QTimer::singleShot(0, QueryEdit, &QLineEdit::selectAll);
+    // Leaving the line closes its list; a menu opened over it does not leave it.
+    if (t == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+      setListOpen(false);
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@
 #include "client/openeddicts.h"
 #include "client/recordpage.h"
 #include "client/ui/codepage.h"
+#include "client/ui/messages.h"
 #include "platform/replacefile.h"
 #include "text/plaintext.h"
 #include "text/url.h"
@@ -142,8 +143,7 @@ void TCardState::DeleteTempFiles() {
 
 QString TCardState::FoundInLine() const {
   const int n = CardResult ? CardResult->Count() : 0;
-  return context.text("CardFoundIn", "Found in ") + QString::number(n) +
-         context.text("CardDictionaries", " dictionaries");
+  return localizedCount("CardFoundInCount", n, "Found in %1 dictionary|Found in %1 dictionaries");
 }
 
 QString TCardState::StatusText(const QString& location) const {

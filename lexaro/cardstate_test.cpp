@@ -73,7 +73,7 @@ TEST_F(CardState, ChoicesOutOfRangeChangeNothing) {
   EXPECT_EQ(card.ChooseSource(1), nullptr);
   EXPECT_EQ(card.CurrentRecord, first);
   EXPECT_TRUE(card.IsFirstLocation(first));
-  EXPECT_EQ(card.FoundInLine(), QString("Found in 1 dictionaries"));
+  EXPECT_EQ(card.FoundInLine(), QString("Found in 1 dictionary"));
 }
 
 QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }

@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr const char* kSetFilter = "INI|*.ini|TXT|*.txt|All files|*.*";
+QString setFilter() { return localized("SetFilter", "INI|*.ini|TXT|*.txt|All files|*.*"); }
 
 void tell(QWidget* parent, const QString& caption, const QString& text) {
   if (!text.isEmpty()) TMessages::current().error(parent, caption, text);
@@ -196,6 +197,10 @@ void TQueryForm::TranslateTexts() {
   shell_.TranslateMessages([this](const QString& key, const QString& english) {
     return localizer_->message(key, english);
   });
+  // A translated menu longer than the window widens it, rather than hiding its end
+  // behind the overflow arrow.
+  const int menu = menuBar()->sizeHint().width();
+  if (width() < menu) resize(menu, height());
 }
 
 void TQueryForm::HandleException(const QString& message) {
@@ -371,8 +376,8 @@ void TQueryForm::follow(const TAfter& after) {
 
 void TQueryForm::AddDictionaries() {
   QStringList files = TFileDialogs::current().openFileNames(
-      this, localized("AddDictTitle", "Add dictionary file..."), "IDX files|*.idx|All files|*.*",
-      true);
+      this, localized("AddDictTitle", "Add dictionary file..."),
+      localized("AddDictFilter", "IDX files|*.idx|All files|*.*"), true);
   if (!files.isEmpty()) follow(shell_.AddDictionaries(files));
 }
 
@@ -395,7 +400,7 @@ void TQueryForm::SaveDictSet(const QString& name, bool automatic) {
 
 void TQueryForm::LoadDictSetCommand() {
   QStringList files = TFileDialogs::current().openFileNames(
-      this, localized("LoadSetTitle", "Load dictionary set from file..."), kSetFilter, false);
+      this, localized("LoadSetTitle", "Load dictionary set from file..."), setFilter(), false);
   if (files.isEmpty()) return;
   LoadDictSet(files.first());
   RestartQueryTimer();
@@ -403,7 +408,7 @@ void TQueryForm::LoadDictSetCommand() {
 
 void TQueryForm::SaveDictSetCommand() {
   QString file = TFileDialogs::current().saveFileName(
-      this, localized("SaveSetTitle", "Save dictionary set to file..."), kSetFilter, "ini", false);
+      this, localized("SaveSetTitle", "Save dictionary set to file..."), setFilter(), "ini", false);
   if (file.isEmpty()) return;
   SaveDictSet(file, false);
 }

@@ -18,11 +18,14 @@
 #include "client/ui/codepage.h"
 #include "client/ui/filedialogs.h"
 #include "client/ui/localizer.h"
+#include "client/ui/messages.h"
 #include "lexaro/cardglyphs.h"
 
 namespace {
 
-constexpr const char* kSaveFilter = "HTML files|*.html|Text files|*.txt|All files|*.*";
+QString saveFilter() {
+  return localized("SaveCardFilter", "HTML files|*.html|Text files|*.txt|All files|*.*");
+}
 
 QToolButton* toolButton(QWidget* parent, const QString& name, const QString& hint,
                         const QIcon& icon) {
@@ -379,8 +382,8 @@ void TTextForm::ApplyView() {
 }
 
 void TTextForm::SaveCard() {
-  const QString target =
-      TFileDialogs::current().saveFileName(this, "Save card", kSaveFilter, "html", true);
+  const QString target = TFileDialogs::current().saveFileName(
+      this, localized("SaveCardTitle", "Save card"), saveFilter(), "html", true);
   QString error;
   if (!target.isEmpty() && !TCardState::SavePage(TextBrowser->LocationFile(), target, &error)) {
     reportNotSaved(error);
@@ -389,8 +392,8 @@ void TTextForm::SaveCard() {
 
 void TTextForm::SaveAllCards() {
   if (!CardResult) return;
-  const QString target =
-      TFileDialogs::current().saveFileName(this, "Save all cards", kSaveFilter, "html", true);
+  const QString target = TFileDialogs::current().saveFileName(
+      this, localized("SaveAllCardsTitle", "Save all cards"), saveFilter(), "html", true);
   QString error;
   if (!target.isEmpty() && !state_.SaveAllPages(target, toCodePage(windowTitle()), &error)) {
     reportNotSaved(error);
@@ -406,7 +409,7 @@ void TTextForm::reportNotSaved(const QString& error) {
   if (context_.Error) {
     context_.Error(this, text);
   } else {
-    QMessageBox::critical(this, QStringLiteral("Error"), text);
+    QMessageBox::critical(this, localized("ErrorCaption", "Error"), text);
   }
 }
 

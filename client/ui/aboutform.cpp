@@ -17,6 +17,7 @@
 #include <cerrno>
 
 #include "client/sysinfo.h"
+#include "client/ui/messages.h"
 #include "client/ui/wader.h"
 #include "platform/files.h"
 
@@ -176,17 +177,18 @@ QString writeReport(const std::string& path, const std::string& text) {
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) {
-    if (errno == ELOOP) return QStringLiteral("it is a symbolic link");
-    if (errno == ENXIO || errno == EISDIR) return QStringLiteral("it is not a regular file");
+    if (errno == ELOOP) return localized("InfoIsLink", "it is a symbolic link");
+    if (errno == ENXIO || errno == EISDIR)
+      return localized("InfoNotRegular", "it is not a regular file");
     return QString();
   }
   struct stat st {};
   QString refusal;
   if (::fstat(fd, &st) == 0) {
     if (!S_ISREG(st.st_mode)) {
-      refusal = QStringLiteral("it is not a regular file");
+      refusal = localized("InfoNotRegular", "it is not a regular file");
     } else if (st.st_uid != ::geteuid()) {
-      refusal = QStringLiteral("it belongs to another user");
+      refusal = localized("InfoOtherUser", "it belongs to another user");
     }
   }
   if (refusal.isEmpty() && ::ftruncate(fd, 0) == 0) {
@@ -209,12 +211,12 @@ QString TAboutForm::showInfo() {
                                       client::infoReportText(platform::currentDir()));
   if (!refusal.isEmpty()) {
     // Nothing written, and nothing opened: the name leads elsewhere.
-    const QString text =
-        QStringLiteral("The information file %1 was not written: %2.").arg(path, refusal);
+    const QString text = localized("InfoNotWritten", "The information file %1 was not written: %2.")
+                             .arg(path, refusal);
     if (warn) {
       warn(text);
     } else {
-      QMessageBox::warning(this, QStringLiteral("Info"), text);
+      QMessageBox::warning(this, InfoButton->text(), text);
     }
     return QString();
   }

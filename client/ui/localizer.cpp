@@ -6,10 +6,12 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
+#include <QLibraryInfo>
 #include <QMap>
 #include <QMenu>
 #include <QMetaProperty>
 #include <QTabWidget>
+#include <QTranslator>
 #include <QWidget>
 
 #include "client/ui/localeids.h"
@@ -155,6 +157,73 @@ void TLocalizer::setLocaleId(int id) {
     language.clear();
     dll->Unload();
   }
+  loadQtTexts();
+}
+
+void TLocalizer::loadQtTexts() {
+  if (qtTexts) {
+    QCoreApplication::removeTranslator(qtTexts.get());
+    qtTexts.reset();
+  }
+  const TLocaleId* entry = findLocaleId(locale);
+  if (language.isEmpty() || !entry || !QCoreApplication::instance()) return;
+  const QLocale qtLocale(entry->language, entry->territory);
+  auto texts = std::make_unique<QTranslator>();
+  if (!texts->load(qtLocale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    return;
+  }
+  qtTexts = std::move(texts);
+  QCoreApplication::installTranslator(qtTexts.get());
+}
+
+int TLocalizer::pluralForm(int id, int n) {
+  const TLocaleId* entry = findLocaleId(id);
+  const QLocale::Language lang = entry ? entry->language : QLocale::English;
+  const int mod10 = n % 10, mod100 = n % 100;
+  switch (lang) {
+    case QLocale::Russian:
+    case QLocale::Ukrainian:
+    case QLocale::Belarusian:
+      if (mod10 == 1 && mod100 != 11) return 0;
+      if (mod10 >= 2 && mod10 <= 4 && (mod100 < 12 || mod100 > 14)) return 1;
+      return 2;
+    case QLocale::Polish:
+      if (n == 1) return 0;
+      if (mod10 >= 2 && mod10 <= 4 && (mod100 < 12 || mod100 > 14)) return 1;
+      return 2;
+    case QLocale::Czech:
+    case QLocale::Slovak:
+      return n == 1 ? 0 : (n >= 2 && n <= 4 ? 1 : 2);
+    case QLocale::French:
+      return n <= 1 ? 0 : 1;
+    case QLocale::Japanese:
+    case QLocale::Korean:
+    case QLocale::Chinese:
+    case QLocale::Thai:
+    case QLocale::Vietnamese:
+    case QLocale::Indonesian:
+      return 0;
+    default:
+      return n == 1 ? 0 : 1;
+  }
+}
+
+QString TLocalizer::plural(const QString& key, int n, const QString& english) const {
+  const QString number = QString::number(n);
+  const std::optional<QString> forms = lookup(customMessages, key.toUtf8());
+  if (forms) {
+    const QStringList list = forms->split(QLatin1Char('|'));
+    const int form = pluralForm(locale, n);
+    if (form < list.size()) return QString(list[form]).replace(QLatin1String("%1"), number);
+  }
+  return englishPlural(n, english);
+}
+
+QString TLocalizer::englishPlural(int n, const QString& english) {
+  const QStringList list = english.split(QLatin1Char('|'));
+  return QString(list.value(n == 1 ? 0 : list.size() - 1))
+      .replace(QLatin1String("%1"), QString::number(n));
 }
 
 int TLocalizer::storedLocaleId() {

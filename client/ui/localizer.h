@@ -72,7 +72,9 @@ class TLocalizer : public QObject {
   bool storeLocaleId();
 
   // Chooses the language of id (-1, or an id not known here: the user's default
-  // locale) and reads its language file. Windows change at the next translation.
+  // locale) and reads its language file. Windows change at the next translation. While
+  // a language file is in use, Qt's own texts (standard buttons, file dialogs) come
+  // from Qt's translations for that language, where the system has them.
   void setLocaleId(int id);
   // The locale setLocaleId(id) chooses.
   static int chosenLocaleId(int id);
@@ -91,6 +93,15 @@ class TLocalizer : public QObject {
 
   // The text of key in the language file's "Custom-Messages", else defaultText.
   QString message(const QString& key, const QString& defaultText) const;
+  // A text with a count: the language file's item holds the language's plural forms
+  // separated by "|" (English: one|other; Russian: one|few|many, as in 1, 2 and 5
+  // dictionaries), each with %1 where the number goes. Without the item, or with
+  // fewer forms than the language has, english (one|other) stands in.
+  QString plural(const QString& key, int n, const QString& english) const;
+  // Which of the plural forms of the language of id n takes (0 = the first).
+  static int pluralForm(int id, int n);
+  // The English one|other forms for n.
+  static QString englishPlural(int n, const QString& english);
 
   // The process's localizer: the first one made and not yet destroyed.
   static TLocalizer* instance();
@@ -103,6 +114,7 @@ class TLocalizer : public QObject {
   void translateObjects(QWidget* window);
   std::optional<QString> lookup(const QByteArray& section, const QByteArray& item) const;
   bool treeconf();
+  void loadQtTexts();
 
   QString program;
   QString settings;
@@ -110,6 +122,7 @@ class TLocalizer : public QObject {
   int locale = 1033;
   QString language;
   std::unique_ptr<TTreeconfDll> dll;
+  std::unique_ptr<class QTranslator> qtTexts;
   int languageTree = 0;
   int settingsTree = 0;
 };

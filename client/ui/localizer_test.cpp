@@ -96,6 +96,8 @@ QByteArray russian(const QByteArray& sectionName) {
          "\n"
          "[Custom-Messages]\n"
          "Activate=Включить\n"
+         "Found=в %1 словаре|в %1 словарях|в %1 словарях\n"
+         "Short=%1 раз\n"
          "TwoLines=первая\\nвторая\n";
 }
 
@@ -219,6 +221,37 @@ void LocalizerTest::messages() {
   QCOMPARE(localizer.message("TwoLines", ""), QString("первая\nвторая"));
   QCOMPARE(localizer.message("Deactivate", "Deactivate"), QString("Deactivate"));
   QCOMPARE(localizer.message("", "empty key"), QString("empty key"));
+}
+
+void LocalizerTest::pluralForms_data() {
+  QTest::addColumn<int>("id");
+  QTest::addColumn<int>("n");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("English one") << 1033 << 1 << "in 1 dictionary";
+  QTest::newRow("English other") << 1033 << 0 << "in 0 dictionaries";
+  QTest::newRow("Russian 1") << 1049 << 1 << "в 1 словаре";
+  QTest::newRow("Russian 21") << 1049 << 21 << "в 21 словаре";
+  QTest::newRow("Russian 3") << 1049 << 3 << "в 3 словарях";
+  QTest::newRow("Russian 11") << 1049 << 11 << "в 11 словарях";
+  QTest::newRow("Russian 12") << 1049 << 12 << "в 12 словарях";
+  QTest::newRow("Russian 111") << 1049 << 111 << "в 111 словарях";
+}
+
+void LocalizerTest::pluralForms() {
+  QFETCH(int, id);
+  QFETCH(int, n);
+  QFETCH(QString, expected);
+  writeText(dir->filePath("Prog_RUS.lng"), russian("TTestForm"));
+  TLocalizer localizer;
+  localizer.setProgramFile(program());
+  localizer.setLocaleId(id);
+  QCOMPARE(localizer.plural("Found", n, "in %1 dictionary|in %1 dictionaries"), expected);
+  // An item with fewer forms than the language has: English stands in where it lacks.
+  QCOMPARE(localizer.plural("Short", 5, "%1 time|%1 times"), QString("5 times"));
+  QCOMPARE(localizer.plural("Short", 1, "%1 time|%1 times"),
+           id == 1049 ? QString("1 раз") : QString("1 time"));
+  QCOMPARE(TLocalizer::pluralForm(1045, 22), 1);  // Polish: 22 takes the "few" form
+  QCOMPARE(TLocalizer::pluralForm(1045, 25), 2);
 }
 
 void LocalizerTest::localeIdStored() {

@@ -62,6 +62,12 @@ QString localized(const char* key, const char* english) {
   return text.replace("\\n", "\n");
 }
 
+QString localizedCount(const char* key, int n, const char* english) {
+  const TLocalizer* localizer = TLocalizer::instance();
+  return localizer ? localizer->plural(key, n, english)
+                   : TLocalizer::englishPlural(n, QString::fromUtf8(english));
+}
+
 QString setAsideText(const QString& path, const QString& setAsideAs) {
   if (setAsideAs.isEmpty()) {
     return localized("SettingsDamagedKept",

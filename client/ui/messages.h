@@ -41,6 +41,9 @@ class TSilentMessages : public TMessages {
 // The interface text under key from the language file's messages, english without
 // one; "\n" in a language file is a line break.
 QString localized(const char* key, const char* english);
+// A text with a count n in the plural form its language gives n (TLocalizer::plural);
+// english holds the one|other forms with %1 for the number.
+QString localizedCount(const char* key, int n, const char* english);
 
 // What the start-up tells of a settings file that is no settings file: set aside as
 // setAsideAs, or (setAsideAs empty) left in place and never written over.

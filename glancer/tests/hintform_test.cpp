@@ -1,10 +1,14 @@
 // Glancer's windows offscreen, on a copy of the program's directory with small
 // dictionaries: start-up and settings, the hint window's look-up, navigation,
 // placement, hiding, Stay mode, dragging, the query line, both dialogs, shutdown.
+#include <sys/stat.h>
+
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -16,6 +20,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "client/ui/localizer.h"
+#include "client/ui/tests/visibletexts.h"
+#include "glancer/lookupcommand.h"
 #include "glancer/tests/fixture.h"
 
 namespace {
@@ -54,6 +61,11 @@ class HintFormTest : public QObject {
   void optionsOkAndCancel();
   void renamedSetFile();
   void badWords();
+  void referencesAndBack();
+  void missShowsTheWord();
+  void headerKeepsTheCounter();
+  void wholeInRussian();
+  void refusedEventsAreTold();
   void notOpenedKeepOrRemove();
   void recordFileNotWritten();
   void storedBoundsFitted_data();
@@ -110,7 +122,7 @@ void HintFormTest::damagedSettingsAndSetFile() {
   QVERIFY(!run.Hint->Failed());
   QCOMPARE(run.Dicts->DictList->count(), 3);  // listed all the same, without names
   run.Hint->LookUp("word", true);
-  QVERIFY(!run.Hint->isVisible());
+  QVERIFY(run.Hint->MissText().contains("word"));
   run.Stop();
   // Nothing lost: the set file keeps its entries.
   const std::string set = run.ReadFile("GlancerDicts.ini");
@@ -144,9 +156,10 @@ void HintFormTest::countersAndNavigation() {
   run.Hint->FirstButton->click();
   QCOMPARE(run.Hint->DictLabel->text(), QString("< Alpha > [1/4]"));
   QVERIFY(contains(run.ReadFile(run.Browser->Visited.last().toStdString()), "word in Alpha"));
-  // Not found: nothing changes.
+  // Not found: the hint says so; the tray keeps the last word found.
   run.Hint->LookUp("nothing", true);
-  QCOMPARE(run.Hint->DictLabel->text(), QString("< Alpha > [1/4]"));
+  QCOMPARE(run.Hint->DictLabel->text(), QString("<< - >>"));
+  QVERIFY(run.Hint->MissText().contains("nothing"));
   QCOMPARE(run.Hint->TrayToolTip(), QString("[word] - Glancer"));
   QCOMPARE(run.Hint->QueryEdit->text(), QString("nothing"));
   // Every page was a file of its own; all are gone at exit.
@@ -334,6 +347,13 @@ void HintFormTest::queryLineAndKeyList() {
   QVERIFY(!run.Hint->QueryList->isVisible());
   edit->setText("word");
   QCOMPARE(run.Hint->DictLabel->text(), QString("< Alpha > [1/4]"));
+  // Leaving the query line closes the list.
+  edit->setText("wo");
+  QVERIFY(run.Hint->QueryList->isVisible());
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(edit, &out);
+  QVERIFY(!run.Hint->QueryList->isVisible());
+  edit->setText("word");
   QTest::keyClick(edit, Qt::Key_Escape);
   QVERIFY(!run.Hint->isVisible());
   run.Stop();
@@ -378,7 +398,7 @@ void HintFormTest::morphology() {
   run.Hint->HideHintWindow();
   run.Hint->Glancer().SetInt("MORFO", "Enabled", 0);
   run.Hint->LookUp("dictionaries", true);
-  QVERIFY(!run.Hint->isVisible());
+  QVERIFY(run.Hint->MissText().contains("dictionaries"));
   run.Stop();
 
   // zal.mcr present, mcr.so missing: not available although Glossa loads.
@@ -529,17 +549,143 @@ void HintFormTest::badWords() {
   TGlancerRun run;
   run.WriteThreeDicts();
   run.Start();
+  run.Hint->LookUp("", true);  // the empty word shows nothing
+  QVERIFY(!run.Hint->isVisible());
+  // Misses: the hint shows the word, cut short, and writes no record file.
   const std::string megabyte(1 << 20, 'w');
   run.Hint->LookUp(megabyte, true);
-  run.Hint->LookUp("", true);
+  QVERIFY(run.Hint->isVisible());
+  QCOMPARE(run.Hint->MissText(), "<b>" + QString(80, 'w') + QChar(0x2026) + "</b><br>Not found");
   run.Hint->LookUp("\xff\xfe broken", true);
+  QVERIFY(run.Hint->MissText().contains(" broken"));
   run.Hint->LookUp(std::string(300, 'x'), true);
-  QVERIFY(!run.Hint->isVisible());
   QCOMPARE(run.Hint->DictLabel->text(), QString("<< - >>"));
   QVERIFY(run.TempFilesLeft().isEmpty());
   // With surrounding spaces the word is not a key.
   run.Hint->LookUp(" word ", true);
+  QVERIFY(run.Hint->MissText().contains(" word "));
+}
+
+void HintFormTest::referencesAndBack() {
+  TGlancerRun run;
+  run.WriteThreeDicts();
+  run.Start();
+  run.Hint->LookUp("word", true);
+  QVERIFY(!run.Hint->BackButton->isVisible());
+  emit run.Hint->TextBrowser->referenceClicked("wolf");
+  QCOMPARE(run.Hint->DictLabelText(), QString("< Beta > [1/1]"));
+  QCOMPARE(run.Hint->QueryEdit->text(), QString("wolf"));
+  QVERIFY(run.Hint->BackButton->isVisible());
+  // A reference to a key no dictionary holds says so; Back still returns.
+  emit run.Hint->TextBrowser->referenceClicked("nowhere");
+  QVERIFY(run.Hint->MissText().contains("nowhere"));
+  run.Hint->BackButton->click();
+  QCOMPARE(run.Hint->DictLabelText(), QString("< Beta > [1/1]"));
+  QVERIFY(run.Hint->MissText().isEmpty());
+  run.Hint->BackAction->trigger();
+  QCOMPARE(run.Hint->DictLabelText(), QString("< Alpha > [1/4]"));
+  QCOMPARE(run.Hint->QueryEdit->text(), QString("word"));
+  QVERIFY(!run.Hint->BackButton->isVisible());
+  run.Hint->GoBack();  // nothing left to go back to
+  QCOMPARE(run.Hint->DictLabelText(), QString("< Alpha > [1/4]"));
+  // A look-up of its own starts a new way back.
+  emit run.Hint->TextBrowser->referenceClicked("wolf");
+  run.Hint->LookUp("work", true);
+  QVERIFY(!run.Hint->CanGoBack());
+  QVERIFY(!run.Hint->BackButton->isVisible());
+}
+
+void HintFormTest::missShowsTheWord() {
+  TGlancerRun run;
+  run.WriteThreeDicts();
+  run.Start();
+  run.Hint->LookUp("nothing", false);  // not by a chord: a hidden window stays hidden
   QVERIFY(!run.Hint->isVisible());
+  run.Hint->LookUp("nothing", true);
+  QVERIFY(run.Hint->isVisible());
+  QCOMPARE(run.Hint->MissText(), QString("<b>nothing</b><br>Not found"));
+  QVERIFY(!run.Hint->TextBrowser->isVisible());
+  QCOMPARE(run.Hint->DictLabelText(), QString("<< - >>"));
+  run.Hint->NextRecord();  // nothing to walk
+  QCOMPARE(run.Hint->DictLabelText(), QString("<< - >>"));
+  // It hides as any hint does.
+  run.Hint->cursorPos = [] { return QPoint(5, 5); };
+  run.Hint->HideTimerTick();
+  QVERIFY(!run.Hint->isVisible());
+  run.Hint->LookUp("word", true);
+  QVERIFY(run.Hint->MissText().isEmpty());
+  QVERIFY(run.Hint->TextBrowser->isVisible());
+  // The text of the language file.
+  run.Hint->Localizer()->setLocaleId(1049);
+  run.Hint->Localizer()->translateAll();
+  run.Hint->LookUp("nichts", true);
+  QCOMPARE(run.Hint->MissText(), QString("<b>nichts</b><br>Не найдено"));
+}
+
+void HintFormTest::headerKeepsTheCounter() {
+  TGlancerRun run;
+  const std::string name = "A Very Long Dictionary Name That Goes On And On Past The Header";
+  run.WriteDict("long.idx", testdicts::simple(name, {"word"}));
+  run.WriteSet("GlancerDicts.ini", {{run.Path("long.idx"), 1}});
+  run.Start();
+  run.Hint->LookUp("word", true);
+  QCOMPARE(run.Hint->DictLabelText(), "< " + QString::fromStdString(name) + " > [1/1]");
+  for (int width : {345, 180}) {
+    run.Hint->resize(width, 274);
+    const QString shown = run.Hint->DictLabel->text();
+    QVERIFY2(shown.startsWith("< A ") && shown.endsWith(QChar(0x2026) + QString(" > [1/1]")),
+             qPrintable(shown));
+    QVERIFY(QFontMetrics(run.Hint->DictLabel->font()).horizontalAdvance(shown) <=
+            run.Hint->DictLabel->contentsRect().width());
+  }
+}
+
+// Under the Russian file no English is left in any window, menu or message.
+void HintFormTest::wholeInRussian() {
+  TGlancerRun run;
+  run.WriteThreeDicts();
+  run.WriteFile("Glancer.ini",
+                "[DICT]\r\nDictSetFile=GlancerDicts.ini\r\n\r\n[Locale]\r\nLocaleID=1049\r\n");
+  run.Start();
+  run.Hint->LookUp("word", true);
+  run.Hint->StayButton->click();
+  run.About->ShowWithCaption("Glancer");
+  // Product names and the dictionaries' own names.
+  const QStringList allowed = {"Glancer", "Lexaro", "Mossfox", "MCR",   "Hunspell", "WordNet", "OK",
+                               "Ctrl",    "Ins",    "F4",      "Alpha", "Beta",     "Gamma"};
+  QStringList left;
+  for (QWidget* w : std::initializer_list<QWidget*>{run.Hint, run.Dicts, run.About, run.Options}) {
+    left << visibletexts::english(visibletexts::of(w), allowed);
+  }
+  QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
+  const QStringList messages = [&] {
+    QStringList items;
+    const QString file = QString::fromStdString(run.ReadFile("Glancer_RUS.lng"));
+    for (const QString& line : file.split('\n')) items << line.section('=', 0, 0);
+    return items;
+  }();
+  for (const QString& key :
+       visibletexts::messageKeys(LEXARO_SOURCE_DIR, {"glancer", "client/ui"})) {
+    QVERIFY2(messages.contains(key), qPrintable("no message " + key + " in Glancer_RUS.lng"));
+  }
+}
+
+// An event FIFO open to other users cannot be used: Glancer says why once, and the
+// look-up command says the same rather than that no Glancer runs.
+void HintFormTest::refusedEventsAreTold() {
+  TGlancerRun run;
+  run.WriteThreeDicts();
+  const QString fifo = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/" + kLookUpEventName;
+  QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QVERIFY(QFile::setPermissions(
+      fifo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+  run.Start();
+  const QString why = fifo + " is open to other users";
+  QCOMPARE(run.Hint->Notices(), QStringList{"Key chords are off: " + why});
+  std::string error;
+  QCOMPARE(lookupcommand::signalRunningGlancer(&error), lookupcommand::TResult::Failed);
+  QCOMPARE(QString::fromStdString(error), "key chords are off: " + why);
+  run.Stop();
 }
 
 void HintFormTest::notOpenedKeepOrRemove() {

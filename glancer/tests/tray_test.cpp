@@ -93,17 +93,24 @@ void TrayTest::clipboardLookUp() {
   run.WriteThreeDicts();
   run.Start();
   QClipboard* clip = QGuiApplication::clipboard();
-  clip->setImage(QImage(4, 4, QImage::Format_RGB32));  // no text: an empty word
-  run.Hint->LookUpClipboard();
-  QVERIFY(!run.Hint->isVisible());
-  clip->setText(QString(1 << 20, 'w'));
+  clip->setImage(QImage(4, 4, QImage::Format_RGB32));  // no text: nothing to look up
   run.Hint->LookUpClipboard();
   QVERIFY(!run.Hint->isVisible());
   clip->setText("wolf");
   run.Hint->LookUpClipboard();
   QVERIFY(run.Hint->isVisible());
   QCOMPARE(run.Hint->DictLabel->text(), QString("< Beta > [1/1]"));
+  // An empty clipboard leaves the query line, and so LastKey, alone.
+  for (bool image : {true, false}) {
+    if (image)
+      clip->setImage(QImage(4, 4, QImage::Format_RGB32));
+    else
+      clip->setText(QString());
+    run.Hint->LookUpClipboard();
+    QCOMPARE(run.Hint->QueryEdit->text(), QString("wolf"));
+  }
   run.Stop();
+  QVERIFY(run.ReadFile("Glancer.ini").find("LastKey=wolf\r\n") != std::string::npos);
 }
 
 void TrayTest::lookUpCommand() {

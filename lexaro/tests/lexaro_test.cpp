@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -22,8 +23,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "client/ui/aboutform.h"
 #include "client/ui/application.h"
+#include "client/ui/localizer.h"
 #include "client/ui/sortedlist.h"
+#include "client/ui/tests/visibletexts.h"
 #include "lexaro/cardregistry.h"
 #include "lexaro/dictbar.h"
 #include "lexaro/infoform.h"
@@ -31,6 +35,7 @@
 #include "lexaro/queryform.h"
 #include "lexaro/tests/fixture.h"
 #include "lexaro/tests/keylist_test.h"
+#include "lexaro/textform.h"
 
 namespace {
 
@@ -884,6 +889,61 @@ void TQueryFormTest::russianLanguageFile() {
                           "CardFoundIn", "CardDictionaries", "CardReadWikipedia"}) {
     QVERIFY2(messages.contains(key), key);
   }
+}
+
+// Under the Russian file no English is left in any window, menu or message, counts
+// take their plural forms, and the menu bar shows all its menus.
+void TQueryFormTest::wholeInRussian() {
+  TProgramDir p;
+  twoDicts(p);
+  p.write("Lexaro.ini",
+          "[SYSTEM]\r\nReaderDll=Reader.dll\r\nKeyscanDll=Keyscan.dll\r\n\r\n[VIEW]\r\n"
+          "ToolBar=1\r\nDictBar=1\r\n\r\n[DICT SET]\r\nDictSetFile=LexaroDicts.ini\r\n\r\n"
+          "[KEYLIST]\r\nFulltextSearch=0\r\n\r\n[WINDOW]\r\nKey=apple\r\nLeft=40\r\nTop=50\r\n"
+          "Right=16777215\r\nBottom=16777215\r\nPermanent=1\r\n\r\n[Locale]\r\nLocaleID=1049\r\n");
+  auto f = p.start();
+  TInfoForm info(f.get());
+  TOptionsForm options(f->Shell(), f.get());
+  TAboutForm about;
+  f->setDialogs(&info, &options, &about);
+  for (QWidget* w : std::initializer_list<QWidget*>{&info, &options, &about}) {
+    TLocalizer::instance()->translate(w);  // as the program does once they are made
+  }
+  f->ShowAbout();
+  auto* cards = static_cast<TCardRegistry*>(f->State().OpenedWindows.get());
+  QCOMPARE(cards->count(), 1);
+  TTextForm* card = TCardRegistry::form(*cards->Windows.windows.front());
+  // Product names, and the data: dictionaries' names and descriptions, their files and
+  // the set file's, the word looked up.
+  const QStringList allowed = {"Mossfox", "Shell", "Lexaro", "OK",       "Fruit", "fruit",
+                               "Trees",   "of",    "Europe", "Fr",       "apple", "LexaroDicts",
+                               "ini",     "idx",   "URL",    "Wikipedia"};
+  QStringList left;
+  for (QWidget* w : std::initializer_list<QWidget*>{f.get(), &info, &options, &about, card}) {
+    left << visibletexts::english(visibletexts::of(w), allowed);
+  }
+  QVERIFY2(left.isEmpty(), qPrintable(left.join('\n')));
+  const QStringList messages = p.itemNames("Lexaro_RUS.lng", "Custom-Messages");
+  for (const QString& key : visibletexts::messageKeys(LEXARO_SOURCE_DIR, {"lexaro", "client/ui"})) {
+    QVERIFY2(messages.contains(key), qPrintable("no message " + key + " in Lexaro_RUS.lng"));
+  }
+  // Counts in the forms of the language.
+  TLocalizer* localizer = TLocalizer::instance();
+  QCOMPARE(
+      localizer->plural("CardFoundInCount", 1, "Found in %1 dictionary|Found in %1 dictionaries"),
+      QString("Найдено в 1 словаре"));
+  QCOMPARE(localizer->plural("CardFoundInCount", 2, "-"), QString("Найдено в 2 словарях"));
+  QCOMPARE(localizer->plural("CardFoundInCount", 11, "-"), QString("Найдено в 11 словарях"));
+  QCOMPARE(localizer->plural("CardFoundInCount", 21, "-"), QString("Найдено в 21 словаре"));
+  // Qt's own texts follow the language.
+  QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Отмена"));
+  // The whole menu bar fits: Help is not behind the overflow arrow.
+  QMenuBar* bar = f->menuBar();
+  f->show();
+  QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+  QVERIFY(f->width() >= bar->sizeHint().width());
+  QVERIFY2(bar->actionGeometry(f->HelpMenu->menuAction()).right() < bar->width(),
+           qPrintable(QString::number(bar->width())));
 }
 
 namespace {

@@ -35,6 +35,7 @@ class TQueryFormTest : public QObject {
   void defaultWindowFitsTheScreen();
   void unwritableSettings();
   void russianLanguageFile();
+  void wholeInRussian();
   void wikipediaFollowsTheLanguage_data();
   void wikipediaFollowsTheLanguage();
 };

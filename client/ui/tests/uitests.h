@@ -23,6 +23,8 @@ class LocalizerTest : public QObject {
   void languageFileLookup_data();
   void languageFileLookup();
   void messages();
+  void pluralForms_data();
+  void pluralForms();
   void localeIdStored();
   void chooserListsLanguagesWithFiles();
 
