@@ -70,7 +70,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, hunspell-en-us, hunspell-ru, wordnet-base")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-dejavu-core, hunspell-en-us, hunspell-ru, wordnet-base, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dict-gcide, dict-wn, dict-freedict-eng-rus")
 include(CPack)
 
