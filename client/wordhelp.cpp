@@ -100,6 +100,66 @@ struct TSpeller::TDict {
     if (h) Hunspell_destroy(h);
   }
 
+  bool knows(const std::string& word) const {
+    std::string w = word;
+    if (toDict && !toDict->convert(word, &w)) return false;
+    return Hunspell_spell(h, w.c_str()) != 0;
+  }
+
+  // The words one edit away from word that this dictionary knows: two neighbouring
+  // letters swapped, one left out, one of the alphabet added, one replaced by one of it.
+  std::vector<std::string> oneEditAway(const std::string& word) const {
+    std::vector<UChar32> w;
+    for (int32_t i = 0, n = static_cast<int32_t>(word.size()); i < n;) {
+      UChar32 c;
+      U8_NEXT(reinterpret_cast<const uint8_t*>(word.data()), i, n, c);
+      if (c < 0) return {};
+      w.push_back(c);
+    }
+    std::vector<std::string> out;
+    std::set<std::string> tried;
+    auto tryWord = [&](const std::vector<UChar32>& cs) {
+      std::string s;
+      for (UChar32 c : cs) {
+        char buf[U8_MAX_LENGTH];
+        int32_t len = 0;
+        UBool error = false;
+        U8_APPEND(reinterpret_cast<uint8_t*>(buf), len, U8_MAX_LENGTH, c, error);
+        if (error) return;
+        s.append(buf, size_t(len));
+      }
+      if (s.empty() || !tried.insert(s).second) return;
+      if (knows(s)) out.push_back(std::move(s));
+    };
+    const size_t n = w.size();
+    for (size_t i = 0; i + 1 < n; ++i) {
+      std::vector<UChar32> c = w;
+      std::swap(c[i], c[i + 1]);
+      tryWord(c);
+    }
+    for (size_t i = 0; i < n && n > 1; ++i) {
+      std::vector<UChar32> c = w;
+      c.erase(c.begin() + long(i));
+      tryWord(c);
+    }
+    for (size_t i = 0; i <= n; ++i) {
+      for (UChar32 a : alphabet) {
+        std::vector<UChar32> c = w;
+        c.insert(c.begin() + long(i), a);
+        tryWord(c);
+      }
+    }
+    for (size_t i = 0; i < n; ++i) {
+      for (UChar32 a : alphabet) {
+        if (a == u_tolower(w[i])) continue;
+        std::vector<UChar32> c = w;
+        c[i] = a;
+        tryWord(c);
+      }
+    }
+    return out;
+  }
+
   bool holdsLettersOf(const std::string& word) const {
     if (alphabet.empty()) return true;
     for (UChar32 c : lowerCodePoints(word)) {
@@ -156,12 +216,17 @@ std::vector<std::string> TSpeller::suggest(const std::string& word) const {
   std::vector<const TDict*> asked;
   for (const auto& d : dicts_) {
     if (!d->holdsLettersOf(word)) continue;
-    std::string w = word;
-    if (d->toDict && !d->toDict->convert(word, &w)) continue;
-    if (Hunspell_spell(d->h, w.c_str())) return {};
+    if (d->knows(word)) return {};
     asked.push_back(d.get());
   }
   std::set<std::string> seen{word};
+  for (const TDict* d : asked) {
+    for (std::string& s : d->oneEditAway(word)) {
+      if (static_cast<int>(out.size()) >= kMaxSuggestions) break;
+      if (seen.insert(s).second) out.push_back(std::move(s));
+    }
+  }
+  if (!out.empty()) return out;
   for (const TDict* d : asked) {
     std::string w = word;
     if (d->toDict) d->toDict->convert(word, &w);

@@ -56,8 +56,11 @@ class TSpeller {
 
   // The dictionaries that could be loaded; 0 when none (the file missing too).
   int open(const std::string& dictFile);
-  // Hunspell's suggestions for word, best first, each once, word itself left out; none
-  // for a word every dictionary knows as it is spelled.
+  // Suggestions for word, best first, each once, word itself left out; none for a word
+  // a dictionary of its alphabet knows as it is spelled. First the words one edit away
+  // (two letters swapped, one left out, one added, one replaced) that a dictionary
+  // knows, which takes milliseconds; only when there are none, Hunspell's own search,
+  // which takes a tenth of a second or more.
   std::vector<std::string> suggest(const std::string& word) const;
 
   struct TDict;

@@ -730,10 +730,14 @@ void TQueryFormTest::optionsOkAndCancel() {
     QVERIFY(d->OptionsStateLabel->text().isEmpty());
     d->QueryDelaySpin->setValue(300);
     d->UseKeyHistoryCheck->setChecked(false);
+    QVERIFY(d->WordFormsCheck->isChecked());
+    d->WordFormsCheck->setChecked(false);
     d->ImagesTextRadioButton->setChecked(true);
     d->OkButton->click();
   });
   f->OptionsAction->trigger();
+  QVERIFY(!f->State().WordForms);
+  QCOMPARE(f->Shell().GetInt("KEYLIST", "WordForms"), 0);
   QCOMPARE(f->State().QueryDelay, 300);
   QCOMPARE(f->Timer->interval(), 300);
   QVERIFY(f->QueryEdit->isPlain());
