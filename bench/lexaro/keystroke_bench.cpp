@@ -24,7 +24,7 @@
 
 #include "client/ui/application.h"
 #include "client/ui/messages.h"
-#include "client/ui/sortedlist.h"
+#include "lexaro/keylistbox.h"
 #include "lexaro/queryform.h"
 
 namespace {
@@ -83,14 +83,19 @@ const QStringList kMisspelled = {
 };
 
 // From a misspelled word's list to its suggestions shown: times of the words that got
-// an answer, and how many got none in time.
-std::vector<double> suggestionTimes(TQueryForm& form, int* unanswered) {
+// an answer; how many were no miss (a key begins with them: no suggestions are asked)
+// and how many got none in time.
+std::vector<double> suggestionTimes(TQueryForm& form, int* notMissed, int* unanswered) {
   std::vector<double> times;
-  *unanswered = 0;
+  *notMissed = *unanswered = 0;
   for (const QString& word : kMisspelled) {
     QSignalSpy answered(&form, &TQueryForm::suggestionsAnswered);
     const auto start = std::chrono::steady_clock::now();
     form.RefreshKeyList(word);
+    if (!form.KeyList->keys().empty()) {
+      ++*notMissed;
+      continue;
+    }
     if (!answered.wait(5000)) {
       ++*unanswered;
       continue;
@@ -150,12 +155,12 @@ int main(int argc, char** argv) {
   std::printf(
       "keystroke to refreshed list, painted:     median %.0f us, p90 %.0f us, max %.0f us\n",
       percentile(painted, 0.5), percentile(painted, 0.9), percentile(painted, 1.0));
-  int unanswered = 0;
-  const std::vector<double> suggested = suggestionTimes(form, &unanswered);
+  int notMissed = 0, unanswered = 0;
+  const std::vector<double> suggested = suggestionTimes(form, &notMissed, &unanswered);
   std::printf(
-      "misspelled word to suggestions shown (%zu of %lld words answered): median %.1f ms, "
-      "p90 %.1f ms, max %.1f ms\n",
-      suggested.size(), static_cast<long long>(kMisspelled.size()), percentile(suggested, 0.5),
-      percentile(suggested, 0.9), percentile(suggested, 1.0));
+      "misspelled word to suggestions shown (%lld words: %d a key begins with, %d not "
+      "answered in 5 s): median %.1f ms, p90 %.1f ms, max %.1f ms over %zu\n",
+      static_cast<long long>(kMisspelled.size()), notMissed, unanswered, percentile(suggested, 0.5),
+      percentile(suggested, 0.9), percentile(suggested, 1.0), suggested.size());
   return 0;
 }
