@@ -521,14 +521,20 @@ void TLexaroShell::StartWordHelp(const std::string& programDir, TDeliver deliver
   auto loaded = std::make_shared<std::promise<void>>();
   wordHelpLoaded_ = loaded->get_future().share();
   // Loading Hunspell's dictionaries takes a few tenths of a second: on the suggestions'
-  // thread, not the window's. The window uses forms_ once formsReady_ says so.
+  // thread, not the window's. The window uses forms_ once formsReady_ says so. The
+  // speller's own copy of the dictionaries (some 25 MB) is loaded with the first miss.
   auto prepare = [this, dictFile, loaded] {
     formsReady_ = forms_.open(dictFile);
-    auto speller = std::make_shared<wordhelp::TSpeller>();
-    speller->open(dictFile);
     loaded->set_value();
+    auto speller = std::make_shared<wordhelp::TSpeller>();
     return wordhelp::TSuggestionQueue::TSearch(
-        [speller](const std::string& word) { return speller->suggest(word); });
+        [speller, dictFile, opened = false](const std::string& word) mutable {
+          if (!opened) {
+            speller->open(dictFile);
+            opened = true;
+          }
+          return speller->suggest(word);
+        });
   };
   auto done = [deliver = std::move(deliver)](uint64_t ticket, const std::string& word,
                                              std::vector<std::string> found) {

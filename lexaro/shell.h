@@ -264,8 +264,9 @@ class TLexaroShell {
   // runs there with each answer that is still current (see TSuggestionQueue).
   using TDeliver = std::function<void(uint64_t ticket, const QString& word, QStringList found)>;
   void StartWordHelp(const std::string& programDir, TDeliver deliver);
-  // For tests and benchmarks: waits until the morphology and the speller are loaded
-  // (or failed); false on time-out or when StartWordHelp was not called.
+  // For tests and benchmarks: waits until the morphology is loaded (or failed); false
+  // on time-out or when StartWordHelp was not called. The speller loads with the
+  // first search.
   bool WaitForWordHelp(int milliseconds);
   // The dictionary form of word (empty: none, or not loaded yet).
   QString Form(const QString& word);
