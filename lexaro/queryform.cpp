@@ -140,7 +140,10 @@ void TQueryForm::connectControls() {
   });
   connect(QueryEdit, &QComboBox::editTextChanged, this, &TQueryForm::queryTextChanged);
   connect(QueryEdit, &TQueryLine::popupOpening, this, [this] { State().Typing = true; });
-  connect(KeyList, &QListView::clicked, this, &TQueryForm::keyClicked);
+  // A line that only says something takes no click.
+  connect(KeyList, &QListView::clicked, this, [this](const QModelIndex& index) {
+    if (index.flags() & Qt::ItemIsEnabled) keyClicked();
+  });
   connect(KeyList, &QListView::doubleClicked, this, &TQueryForm::OpenSelectedKey);
   QueryEdit->lineEdit()->installEventFilter(this);
   QueryEdit->installEventFilter(this);
