@@ -48,6 +48,8 @@ TEST(WordHelp, SuggestionsFromTheDictionaryOfTheWordsAlphabet) {
   const std::vector<std::string> english = speller.suggest("recieve");
   EXPECT_TRUE(contains(english, "receive"));
   EXPECT_FALSE(contains(english, "recieve"));
+  // Two edits away: nothing one edit away is a word, Hunspell's own search finds it.
+  EXPECT_TRUE(contains(speller.suggest("acommodait"), "accommodate"));
   const std::vector<std::string> russian = speller.suggest("карова");
   EXPECT_TRUE(contains(russian, "корова"));
   // Only the Russian dictionary was asked: every suggestion is Cyrillic.
