@@ -44,6 +44,8 @@ TSettingsTable<S> makeTable() {
       Row::IntRow({"KEYLIST", "KeyHistorySize"}, &S::KeyHistorySize, D | kSettingSaved, 100),
       Row::BoolRow({"KEYLIST", "FulltextSearch"}, &S::FulltextSearch, TBoolRule::kNonZero,
                    D | kSettingSaved),
+      Row::BoolRow({"KEYLIST", "WordForms"}, &S::WordForms, TBoolRule::kNonZero,
+                   D | kSettingOptions),
       Row::IntRow({"Locale", "LocaleID"}, &S::LocaleID, kSettingSaved | kSettingKeepMissing),
   };
 }

@@ -26,6 +26,7 @@
 //   KEYLIST   UseKeyHistory   int   1                   != 0         default saved
 //   KEYLIST   KeyHistorySize  int   10                  cut to 100   default saved
 //   KEYLIST   FulltextSearch  int   0                   != 0         default saved
+//   KEYLIST   WordForms       int   1                   != 0         default options
 //   Locale    LocaleID        int   none                as is        saved (not while missing)
 //
 // The struct's initialisers are the defaults; WorkDir, KeyboardLayout and LastKey are
@@ -68,6 +69,8 @@ struct TLexaroSettings : TProgramSettings {
   bool UseKeyHistory = true;
   int KeyHistorySize = 10;
   bool FulltextSearch = false;
+  // Dictionary forms and spelling suggestions offered in the key list.
+  bool WordForms = true;
   int LocaleID = kTreeconfMissingInt;  // none chosen (then never written)
 };
 

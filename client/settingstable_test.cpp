@@ -70,7 +70,7 @@ TEST_F(SettingsTable, LexaroDefaultsAreTheFileOfAFirstStart) {
             "[DICT SET]\r\nDictSetFile=LexaroDicts.ini\r\nDictSetName=Default\r\n\r\n"
             "[KEYLIST]\r\nRestoreLayout=1\r\nKeyboardLayout=00000409\r\nQuerySize=50\r\n"
             "QueryDelay=10\r\nRestoreLastKey=1\r\nLastKey=\r\nUseKeyHistory=1\r\n"
-            "KeyHistorySize=10\r\nFulltextSearch=0\r\n\r\n");
+            "KeyHistorySize=10\r\nFulltextSearch=0\r\nWordForms=1\r\n\r\n");
   // The other tree on the same binding saw nothing.
   EXPECT_EQ(other.GetStr("SYSTEM", "WorkDir"), nullptr);
 }

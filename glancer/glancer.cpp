@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "client/ui/browser.h"
+#include "client/ui/codepage.h"
 #include "glancer/placement.h"
 #include "platform/dynlib.h"
+#include "text/html.h"
 
 namespace fs = std::filesystem;
 
@@ -13,6 +16,11 @@ namespace {
 bool isFile(const std::string& name) {
   std::error_code ec;
   return fs::is_regular_file(name, ec);
+}
+
+bool hasRecords(TResult* result) {
+  TRecordSet* set = result ? result->First() : nullptr;
+  return set && set->First();
 }
 
 }  // namespace
@@ -138,18 +146,26 @@ void TGlancer::FreeResult() {
 
 bool TGlancer::Find(std::string word, std::string* looked) {
   FreeResult();
-  if (State.MorphologyAvailable && Settings.MorfoEnabled && State.Glossa.normalizeStr) {
-    if (const char* r = State.Glossa.normalizeStr(word.c_str())) word = r;
+  Form.clear();
+  const bool morphology =
+      State.MorphologyAvailable && Settings.MorfoEnabled && State.Glossa.normalizeStr;
+  std::string form;
+  if (morphology) {
+    if (const char* r = State.Glossa.normalizeStr(word.c_str())) form = r;
+  }
+  // A word a dictionary holds is shown as it was taken ("running", not "run"); its
+  // dictionary form, when a dictionary holds that too, is offered beside it.
+  if (!readFound(word)) {
+    if (form.empty() || form == word || !readFound(form)) return false;
+    word = form;
+  } else if (!form.empty() && form != word) {
+    TResult* other = State.Dicts.Read(form.c_str());
+    if (hasRecords(other)) Form = form;
+    if (other) State.Dicts.FreeResult(other);
   }
   if (looked) *looked = word;
-  Result = State.Dicts.Read(word.c_str());
-  if (!Result) return false;
   RecordSet = Result->First();
-  Record = RecordSet ? RecordSet->First() : nullptr;
-  if (!RecordSet || !Record) {
-    FreeResult();
-    return false;
-  }
+  Record = RecordSet->First();
   State.RecordIndex = 0;
   State.RecordCount = 0;
   for (TRecordSet* set = Result->First(); set; set = Result->Next()) {
@@ -159,6 +175,13 @@ bool TGlancer::Find(std::string word, std::string* looked) {
   }
   Result->First();
   return true;
+}
+
+bool TGlancer::readFound(const std::string& word) {
+  Result = State.Dicts.Read(word.c_str());
+  if (hasRecords(Result)) return true;
+  FreeResult();
+  return false;
 }
 
 const IndexRecord* TGlancer::First() {
@@ -197,8 +220,14 @@ std::string TGlancer::DictLabel() {
 
 std::string TGlancer::RenderRecord(std::string* error) {
   if (!Record) return {};
-  std::string_view text;
-  if (Record->text && Record->length > 0) text = std::string_view(Record->text, Record->length);
+  std::string text;
+  if (Record->text && Record->length > 0) text.assign(Record->text, Record->length);
+  if (!Form.empty()) {
+    // A cross-reference to the dictionary form, below the article.
+    text += "\n<p class=\"vl-form\">&rarr; <a href=\"" +
+            TBrowser::referenceHref(fromCodePage(Form)).toStdString() + "\">" +
+            text::escapeHtml(Form) + "</a></p>";
+  }
   const TRecordFiles::TWritten written = Shell.WriteRecord(Record->key ? Record->key : "", text);
   if (written.Path.empty()) {
     if (error) *error = written.FailureText;

@@ -99,11 +99,14 @@ class TGlancer {
   void SetInt(const char* section, const char* item, int value);
   void SetStr(const char* section, const char* item, const std::string& text);
 
-  // Look-up. Find gives the current result back, reduces the word through Glossa
-  // when morphology is available and on, reads it and, when found, makes its first
-  // record current and counts the records. The word looked for (after morphology)
-  // goes to *looked. False when nothing was found.
+  // Look-up. Find gives the current result back and reads the word as it is; when no
+  // active dictionary holds it, its dictionary form through Glossa (morphology
+  // available and on). When found, the first record is current and the records are
+  // counted. The word read goes to *looked. False when nothing was found.
   bool Find(std::string word, std::string* looked = nullptr);
+  // The dictionary form of the word Find read as taken, when it differs and an active
+  // dictionary holds it; RenderRecord links to it below the article. Else empty.
+  std::string Form;
   // First and Next over every record of the result: the record made current, or
   // null when there is none (nothing changes then).
   const IndexRecord* First();
@@ -128,6 +131,8 @@ class TGlancer {
 
  private:
   void storeWindow(const TWindowState& window);
+  // Result := the read of word; false (and no result) when it found no record.
+  bool readFound(const std::string& word);
   std::string programDir;
   TResult* Result = nullptr;
   TRecordSet* RecordSet = nullptr;

@@ -45,6 +45,9 @@ struct TCardContext {
   std::function<void(QWidget*)> Translate;
   // Shows an error box over parent (a plain message box when unset).
   std::function<void(QWidget* parent, const QString& text)> Error;
+  // What a card of key marks in its article (the searched word of a full-text search);
+  // nothing when unset or empty.
+  std::function<QString(const QString& key)> Highlight;
 
   QString text(const char* key, const char* english) const;
 };

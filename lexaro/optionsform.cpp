@@ -81,6 +81,9 @@ TOptionsForm::TOptionsForm(TLexaroShell& shell, QWidget* parent) : QDialog(paren
   form->addRow(delayLabel, QueryDelaySpin);
   form->addRow(UseKeyHistoryCheck);
   form->addRow(historyLabel, KeyHistorySizeSpin);
+  WordFormsCheck =
+      new QCheckBox("Offer dictionary forms and spelling suggestions in key list", listGroup);
+  form->addRow(WordFormsCheck);
   wbox->addWidget(listGroup);
   wbox->addStretch(1);
   Pages->addTab(words, "Word list");
@@ -116,7 +119,8 @@ TOptionsForm::TOptionsForm(TLexaroShell& shell, QWidget* parent) : QDialog(paren
   connect(OkButton, &QPushButton::clicked, this, &TOptionsForm::accept);
   connect(CancelButton, &QPushButton::clicked, this, &TOptionsForm::reject);
   connect(WikipediaURLEdit, &QLineEdit::textEdited, this, &TOptionsForm::markModified);
-  for (QCheckBox* c : {RestoreLastKeyCheck, RestoreLayoutCheck, UseKeyHistoryCheck}) {
+  for (QCheckBox* c :
+       {RestoreLastKeyCheck, RestoreLayoutCheck, UseKeyHistoryCheck, WordFormsCheck}) {
     connect(c, &QCheckBox::toggled, this, &TOptionsForm::markModified);
   }
   for (QSpinBox* s : {QuerySizeSpin, QueryDelaySpin, KeyHistorySizeSpin}) {
@@ -150,6 +154,7 @@ TOptionsForm::TOptionsForm(TLexaroShell& shell, QWidget* parent) : QDialog(paren
       {delayLabel, "QueryDelayLabel"},
       {QueryDelaySpin, "QueryDelaySpin"},
       {UseKeyHistoryCheck, "UseKeyHistoryCheck"},
+      {WordFormsCheck, "WordFormsCheck"},
       {historyLabel, "KeyHistorySizeLabel"},
       {KeyHistorySizeSpin, "KeyHistorySizeSpin"},
       {barGroup, "DictPanelGroup"},
@@ -175,6 +180,7 @@ void TOptionsForm::LoadControls() {
   RestoreLayoutCheck->setChecked(s.RestoreLayout);
   RestoreLastKeyCheck->setChecked(s.RestoreLastKey);
   UseKeyHistoryCheck->setChecked(s.UseKeyHistory);
+  WordFormsCheck->setChecked(s.WordForms);
   const bool image = s.DictBarImage != 0;
   const bool text = s.DictBarText != 0;
   if (image) ImagesRadioButton->setChecked(true);
@@ -212,6 +218,7 @@ void TOptionsForm::Apply() {
   s.RestoreLastKey = RestoreLastKeyCheck->isChecked();
   s.UseKeyHistory = UseKeyHistoryCheck->isChecked();
   s.KeyHistorySize = KeyHistorySizeSpin->value();
+  s.WordForms = WordFormsCheck->isChecked();
   const bool images = ImagesRadioButton->isChecked() || ImagesTextRadioButton->isChecked();
   const bool text = TextRadioButton->isChecked() || ImagesTextRadioButton->isChecked();
   s.DictBarImage = images ? 1 : 0;

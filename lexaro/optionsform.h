@@ -32,7 +32,7 @@ class TOptionsForm : public QDialog {
   QLineEdit *WorkDirEdit, *WikipediaURLEdit;
   QPushButton *BrowseWorkDirButton, *OkButton, *CancelButton;
   TLocaleComboBox* LocaleCombo;
-  QCheckBox *RestoreLastKeyCheck, *RestoreLayoutCheck, *UseKeyHistoryCheck;
+  QCheckBox *RestoreLastKeyCheck, *RestoreLayoutCheck, *UseKeyHistoryCheck, *WordFormsCheck;
   QSpinBox *QuerySizeSpin, *QueryDelaySpin, *KeyHistorySizeSpin;
   QRadioButton *ImagesRadioButton, *TextRadioButton, *ImagesTextRadioButton;
   QLabel* OptionsStateLabel;

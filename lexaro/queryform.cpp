@@ -6,10 +6,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -21,9 +23,9 @@
 #include "client/ui/localizer.h"
 #include "client/ui/messages.h"
 #include "client/ui/screenfit.h"
-#include "client/ui/sortedlist.h"
 #include "lexaro/dictbar.h"
 #include "lexaro/infoform.h"
+#include "lexaro/keylistbox.h"
 #include "lexaro/optionsform.h"
 #include "lexaro/seams.h"
 
@@ -73,6 +75,13 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   LoadDictSet(shell_.StoredDictSetFile());
   State().FulltextSearch = shell_.StoredFulltext();
   FulltextAction->setChecked(State().FulltextSearch);
+  showFulltextMark();
+  shell_.StartWordHelp(toCodePageString(programDir), [this](uint64_t ticket, const QString& word,
+                                                            const QStringList& found) {
+    QMetaObject::invokeMethod(
+        this, [this, ticket, word, found] { suggestionsFound(ticket, word, found); },
+        Qt::QueuedConnection);
+  });
   if (auto last = shell_.LastKeyToRestore()) RefreshKeyList(*last);
   shell_.RestoreCards();
   ArrangeControls();
@@ -132,7 +141,10 @@ void TQueryForm::connectControls() {
   });
   connect(QueryEdit, &QComboBox::editTextChanged, this, &TQueryForm::queryTextChanged);
   connect(QueryEdit, &TQueryLine::popupOpening, this, [this] { State().Typing = true; });
-  connect(KeyList, &QListView::clicked, this, &TQueryForm::keyClicked);
+  // A line that only says something takes no click.
+  connect(KeyList, &QListView::clicked, this, [this](const QModelIndex& index) {
+    if (index.flags() & Qt::ItemIsEnabled) keyClicked();
+  });
   connect(KeyList, &QListView::doubleClicked, this, &TQueryForm::OpenSelectedKey);
   QueryEdit->lineEdit()->installEventFilter(this);
   QueryEdit->installEventFilter(this);
@@ -201,6 +213,7 @@ void TQueryForm::TranslateTexts() {
   // behind the overflow arrow.
   const int menu = menuBar()->sizeHint().width();
   if (width() < menu) resize(menu, height());
+  showFulltextMark();
 }
 
 void TQueryForm::HandleException(const QString& message) {
@@ -233,10 +246,32 @@ void TQueryForm::queryTextChanged() {
 
 void TQueryForm::RefreshKeyList(const QString& key) {
   if (QueryEdit->currentText() != key) QueryEdit->setEditText(key);
+  suggestFor_.clear();
+  shell_.CancelSuggestions();
   if (key.isEmpty()) return;
-  KeyList->setKeys(shell_.Query(key));
-  if (KeyList->count() > 0) KeyList->setCurrentRow(0);
+  TKeyListView view = shell_.QueryView(key);
+  KeyList->rows().setRows(std::move(view.Head), view.Keys);
+  KeyList->setCurrentRow(KeyList->firstSelectable());
+  // Asked after the list is shown: the search never holds it up.
+  suggestFor_ = view.SuggestFor;
+  if (!suggestFor_.isEmpty()) shell_.AskSuggestions(suggestFor_);
   emit keyListRefreshed();
+}
+
+void TQueryForm::suggestionsFound(uint64_t ticket, const QString& word, const QStringList& found) {
+  // A newer keystroke may have come since the search ended.
+  if (!shell_.SuggestionCurrent(ticket) || word != suggestFor_) return;
+  suggestFor_.clear();
+  const std::vector<TKeyHeadRow> rows = shell_.SuggestionRows(word, found, KeyList->rows().head());
+  const bool noneSelected = KeyList->currentRow() < 0;
+  KeyList->rows().addHead(rows);
+  if (noneSelected) KeyList->setCurrentRow(KeyList->firstSelectable());
+  emit suggestionsAnswered(int(rows.size()));
+}
+
+void TQueryForm::showFulltextMark() {
+  FulltextMark->setText(localized("FulltextMark", "Full-text search is on"));
+  statusBar()->setVisible(State().FulltextSearch);
 }
 
 void TQueryForm::putKey(const QString& key) {
@@ -246,8 +281,12 @@ void TQueryForm::putKey(const QString& key) {
 }
 
 bool TQueryForm::handleKey(int key) {
-  const keylist::TKeyAction a =
-      keylist::keyAction(key, KeyList->currentRow(), KeyList->count(), Page());
+  // Lines that only say something lead the list and are passed over.
+  const int first = std::max(0, KeyList->firstSelectable());
+  const int selectable = KeyList->firstSelectable() < 0 ? 0 : KeyList->count() - first;
+  keylist::TKeyAction a =
+      keylist::keyAction(key, KeyList->currentRow() - first, selectable, Page());
+  if (a.Row >= 0) a.Row += first;
   switch (a.Effect) {
     case keylist::TKeyEffect::Open:
       OpenSelectedKey();
@@ -435,6 +474,7 @@ void TQueryForm::ShowInformation() {
 
 void TQueryForm::ToggleFulltext() {
   FulltextAction->setChecked(shell_.ToggleFulltext());
+  showFulltextMark();
   RestartQueryTimer();
 }
 

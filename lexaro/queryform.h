@@ -81,6 +81,8 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   void keyListRefreshed();
   // The window was closed, or File > Exit: the program ends.
   void quitRequested();
+  // The spelling suggestions of the list's word came and shown rows of them were added.
+  void suggestionsAnswered(int shown);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
@@ -103,6 +105,9 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   // The frame, not only the inside, moved onto the screen (and cut to it), once the
   // window has one.
   void fitFrameToScreen();
+  // The status bar says whether full-text search is on.
+  void showFulltextMark();
+  void suggestionsFound(uint64_t ticket, const QString& word, const QStringList& found);
 
   TLexaroShell shell_;
   bool failed_ = false;
@@ -111,4 +116,5 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   TAboutForm* aboutForm_ = nullptr;
   TLocalizer* localizer_ = nullptr;
   bool frameFitted_ = false;
+  QString suggestFor_;  // the word of the list whose suggestions are awaited
 };

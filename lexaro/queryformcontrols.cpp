@@ -1,17 +1,19 @@
 #include "lexaro/queryformcontrols.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "client/ui/sortedlist.h"
 #include "lexaro/dictbar.h"
+#include "lexaro/keylistbox.h"
 #include "lexaro/queryline.h"
 #include "lexaro/setmenu.h"
 
@@ -30,7 +32,7 @@ void TQueryFormControls::createControls(QMainWindow* w, const QStringList& setHi
   box->setContentsMargins(2, 0, 2, 2);
   box->setSpacing(2);
   DictBar = new TDictBar(central);
-  KeyList = new TSortedListBox(central);
+  KeyList = new TKeyListBox(central);
   KeyList->setFocusPolicy(Qt::NoFocus);
   KeyList->setUniformItemSizes(true);
   QueryEdit = new TQueryLine(central);
@@ -38,6 +40,10 @@ void TQueryFormControls::createControls(QMainWindow* w, const QStringList& setHi
   box->addWidget(KeyList, 1);
   box->addWidget(QueryEdit);
   w->setCentralWidget(central);
+  FulltextMark = new QLabel(w);
+  w->statusBar()->setSizeGripEnabled(false);
+  w->statusBar()->addWidget(FulltextMark);
+  w->statusBar()->hide();
 
   Timer = new QTimer(w);
   Timer->setSingleShot(true);
@@ -66,7 +72,7 @@ void TQueryFormControls::createActions(QMainWindow* w) {
   make(DictPanelAction, "Dictionary panel", Qt::Key_F7, "Show dictionary panel",
        s->standardIcon(QStyle::SP_FileDialogListView));
   make(FulltextAction, "Fulltext search", QKeySequence("Ctrl+F"),
-       "Perform search in fulltext index");
+       "Perform search in fulltext index", s->standardIcon(QStyle::SP_FileDialogContentsView));
   make(OptionsAction, "Options...", QKeySequence("Ctrl+P"), "Display options dialog",
        s->standardIcon(QStyle::SP_FileDialogDetailedView));
   make(DownloadAction, "Download dictionaries...", QKeySequence(), QString());
@@ -118,6 +124,7 @@ void TQueryFormControls::createMenus(QMainWindow* w) {
   ToolBar->addAction(SaveDictSetAction);
   ToolBar->addSeparator();
   ToolBar->addAction(DictPanelAction);
+  ToolBar->addAction(FulltextAction);
   ToolBar->addAction(OptionsAction);
   OptionsButton = qobject_cast<QToolButton*>(ToolBar->widgetForAction(OptionsAction));
 }
@@ -128,6 +135,7 @@ void TQueryFormControls::nameControls(QMainWindow* w) {
       {ToolBar, "ToolBar"},
       {DictBar, "DictBar"},
       {KeyList, "KeyList"},
+      {FulltextMark, "FulltextMark"},
       {QueryEdit, "QueryEdit"},
       {Timer, "Timer"},
       {DictSetPopup, "DictSetPopup"},

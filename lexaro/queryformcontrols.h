@@ -16,7 +16,8 @@ class QToolButton;
 class TDictBar;
 class TQueryLine;
 class TSetMenu;
-class TSortedListBox;
+class QLabel;
+class TKeyListBox;
 
 struct TQueryFormControls {
   // Makes every control on window, with its shortcut, hint and object name; the set
@@ -31,7 +32,9 @@ struct TQueryFormControls {
 
   QToolBar* ToolBar = nullptr;
   TDictBar* DictBar = nullptr;
-  TSortedListBox* KeyList = nullptr;
+  TKeyListBox* KeyList = nullptr;
+  // Shown in the status bar while full-text search is on.
+  QLabel* FulltextMark = nullptr;
   TQueryLine* QueryEdit = nullptr;
   QTimer* Timer = nullptr;
   TSetMenu* DictSetPopup = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "client/ui/application.h"
@@ -108,6 +109,10 @@ void TLexaroShell::MakeCards(const std::string& programDir,
   };
   cards->Context.WikipediaURL = [this] { return State.WikipediaURL; };
   cards->Context.Translate = std::move(translate);
+  // A card found by a full-text search marks the word searched for.
+  cards->Context.Highlight = [this](const QString& key) {
+    return State.FulltextSearch ? key : QString();
+  };
   cards->Context.Error = [](QWidget* card, const QString& text) {
     TMessages::current().error(card, localized("ErrorCaption", "Error"), text);
   };
@@ -148,6 +153,7 @@ TViewSettings TLexaroShell::ApplySettings() {
   State.UseKeyHistory = s.UseKeyHistory;
   State.KeyHistorySize = s.KeyHistorySize;
   State.FulltextSearch = s.FulltextSearch;
+  State.WordForms = s.WordForms;
   TViewSettings v;
   v.ToolBar = s.ToolBar;
   v.DictBar = s.DictBar;
@@ -166,6 +172,7 @@ void TLexaroShell::StoreSettings(const TWindowSnapshot& w) {
   Settings.UseKeyHistory = State.UseKeyHistory;
   Settings.KeyHistorySize = State.KeyHistorySize;
   Settings.FulltextSearch = State.FulltextSearch;
+  Settings.WordForms = State.WordForms;
   // The language is the localizer's to store.
   const int locale = Settings.LocaleID;
   Settings.LocaleID = kMissing;
@@ -181,6 +188,7 @@ TLexaroSettings TLexaroShell::OptionsCopy() {
   copy.QuerySize = State.QuerySize;
   copy.QueryDelay = State.QueryDelay;
   copy.KeyHistorySize = State.KeyHistorySize;
+  copy.WordForms = State.WordForms;
   return copy;
 }
 
@@ -191,6 +199,7 @@ void TLexaroShell::TakeOptions(const TLexaroSettings& edited) {
   State.QueryDelay = edited.QueryDelay;
   State.UseKeyHistory = edited.UseKeyHistory;
   State.KeyHistorySize = edited.KeyHistorySize;
+  State.WordForms = edited.WordForms;
   ::store(SettingsTree(), lexaroSettingsTable(), Settings, kSettingOptions);
 }
 
@@ -446,4 +455,132 @@ TResult* TLexaroShell::Read(const QString& key) {
 void TLexaroShell::OpenCard(const QString& key) {
   if (TResult* result = Read(key))
     State.OpenedWindows->OpenCardWindow(key, result, std::nullopt, false);
+}
+
+TKeyListView TLexaroShell::QueryView(const QString& key) {
+  TKeyListView v;
+  v.Keys = Query(key);
+  if (v.Keys.empty()) {
+    v.Head.push_back({TKeyHeadRow::TKind::Note, localized("KeyListNotFound", "Not found"), {}});
+  }
+  const auto exact = std::find_if(v.Keys.begin(), v.Keys.end(), [&](const TSortedKeys::TEntry& e) {
+    return e.text.compare(key, Qt::CaseInsensitive) == 0;
+  });
+  if (State.FulltextSearch) {
+    if (v.Keys.empty()) return v;
+    // The hits of the key Enter opens: the word itself, else the first key found.
+    const QString opened = exact != v.Keys.end() ? exact->text : v.Keys.front().text;
+    v.Head.push_back(
+        {TKeyHeadRow::TKind::Note,
+         localized("KeyListHits", "\"%1\": %2 hits").arg(opened).arg(CountHits(opened)),
+         {}});
+    return v;
+  }
+  if (!State.WordForms || exact != v.Keys.end() || !wordhelp::isWord(key.toStdString())) return v;
+  const QString form = Form(key);
+  if (!form.isEmpty() && form.compare(key, Qt::CaseInsensitive) != 0 && IsKey(form)) {
+    v.Head.push_back({TKeyHeadRow::TKind::Form, form + QString::fromUtf8(" \u2190 ") + key, form});
+  }
+  if (v.Keys.empty()) v.SuggestFor = key;
+  return v;
+}
+
+bool TLexaroShell::IsKey(const QString& key) {
+  // The key itself comes first among the keys it begins, give or take its letter case.
+  TRecordSet* set = State.Dicts.QueryLimited(toCodePageString(key).c_str(), 4);
+  if (!set) return false;
+  bool found = false;
+  for (const IndexRecord* r : set->Items()) {
+    if (r && r->key && fromCodePage(r->key).compare(key, Qt::CaseInsensitive) == 0) {
+      found = true;
+      break;
+    }
+  }
+  State.Dicts.FreeRecordSet(set);
+  return found;
+}
+
+int TLexaroShell::CountHits(const QString& key) {
+  TResult* result = Read(key);
+  if (!result) return 0;
+  int n = 0;
+  for (const TRecordSet* set : result->Items()) {
+    for (const IndexRecord* group : set->Items()) {
+      for (const IndexRecord* r = group; r; r = r->next) ++n;
+    }
+  }
+  State.Dicts.FreeResult(result);
+  return n;
+}
+
+void TLexaroShell::StartWordHelp(const std::string& programDir, TDeliver deliver) {
+  if (suggestions_) return;
+  std::string dictFile = programDir;
+  if (!dictFile.empty() && dictFile.back() != '/') dictFile += '/';
+  dictFile += "zal.mcr";
+  auto loaded = std::make_shared<std::promise<void>>();
+  wordHelpLoaded_ = loaded->get_future().share();
+  // Loading Hunspell's dictionaries takes a few tenths of a second: on the suggestions'
+  // thread, not the window's. The window uses forms_ once formsReady_ says so. The
+  // speller's own copy of the dictionaries (some 25 MB) is loaded with the first miss.
+  auto prepare = [this, dictFile, loaded] {
+    formsReady_ = forms_.open(dictFile);
+    loaded->set_value();
+    auto speller = std::make_shared<wordhelp::TSpeller>();
+    return wordhelp::TSuggestionQueue::TSearch(
+        [speller, dictFile, opened = false](const std::string& word) mutable {
+          if (!opened) {
+            speller->open(dictFile);
+            opened = true;
+          }
+          return speller->suggest(word);
+        });
+  };
+  auto done = [deliver = std::move(deliver)](uint64_t ticket, const std::string& word,
+                                             std::vector<std::string> found) {
+    QStringList list;
+    for (const std::string& s : found) list << QString::fromStdString(s);
+    deliver(ticket, QString::fromStdString(word), list);
+  };
+  suggestions_ = std::make_unique<wordhelp::TSuggestionQueue>(prepare, done);
+}
+
+bool TLexaroShell::WaitForWordHelp(int milliseconds) {
+  return wordHelpLoaded_.valid() &&
+         wordHelpLoaded_.wait_for(std::chrono::milliseconds(milliseconds)) ==
+             std::future_status::ready;
+}
+
+QString TLexaroShell::Form(const QString& word) {
+  if (!formsReady_) return {};
+  return QString::fromStdString(forms_.form(word.toStdString()));
+}
+
+uint64_t TLexaroShell::AskSuggestions(const QString& word) {
+  return suggestions_ ? suggestions_->ask(word.toStdString()) : 0;
+}
+
+void TLexaroShell::CancelSuggestions() {
+  if (suggestions_) suggestions_->cancel();
+}
+
+bool TLexaroShell::SuggestionCurrent(uint64_t ticket) const {
+  return suggestions_ && suggestions_->current(ticket);
+}
+
+std::vector<TKeyHeadRow> TLexaroShell::SuggestionRows(const QString& word, const QStringList& found,
+                                                      const std::vector<TKeyHeadRow>& shown) {
+  constexpr int kMaxRows = 8;
+  std::vector<TKeyHeadRow> rows;
+  QStringList offered;
+  for (const TKeyHeadRow& r : shown) offered << r.Key;
+  for (const QString& s : found) {
+    if (int(rows.size()) >= kMaxRows) break;
+    if (s.compare(word, Qt::CaseInsensitive) == 0 || offered.contains(s, Qt::CaseInsensitive) ||
+        !IsKey(s))
+      continue;
+    offered << s;
+    rows.push_back({TKeyHeadRow::TKind::Suggestion, s + " ? " + word, s});
+  }
+  return rows;
 }

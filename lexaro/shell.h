@@ -12,7 +12,9 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,8 +27,10 @@
 #include "client/lexarosettings.h"
 #include "client/openeddicts.h"
 #include "client/programshell.h"
+#include "client/wordhelp.h"
 #include "lexaro/cards.h"
 #include "lexaro/keylist.h"
+#include "lexaro/keylistbox.h"
 
 class QWidget;
 
@@ -49,10 +53,19 @@ struct LexaroState {
   bool UseKeyHistory = true;
   int KeyHistorySize = 10;
   bool FulltextSearch = false;
-  TTreeconfDll& Conf;   // the program shell's
-  TOpenedDicts& Dicts;  // the program shell's
+  bool WordForms = true;  // dictionary forms and spelling suggestions in the key list
+  TTreeconfDll& Conf;     // the program shell's
+  TOpenedDicts& Dicts;    // the program shell's
   std::unique_ptr<TCardWindows> OpenedWindows;
   TRecordSet* KeyRecords = nullptr;  // behind the key list; given back when it is refilled
+};
+
+// The key list of a query: the head rows above the keys, and the word to ask spelling
+// suggestions for (empty: none wanted).
+struct TKeyListView {
+  std::vector<TKeyHeadRow> Head;
+  std::vector<TSortedKeys::TEntry> Keys;
+  QString SuggestFor;
 };
 
 // What ApplySettings gives the window.
@@ -237,6 +250,32 @@ class TLexaroShell {
 
   // The key list for key: the old record set given back, the new one kept.
   std::vector<TSortedKeys::TEntry> Query(const QString& key);
+  // Query with what the list says above the keys: "Not found" when no key begins with
+  // key; in full-text mode the hits of the key Enter opens; otherwise, with WordForms,
+  // the dictionary form of a word that is no key when the form is one ("mouse <- mice").
+  TKeyListView QueryView(const QString& key);
+  // True when an active dictionary has key (letter case ignored).
+  bool IsKey(const QString& key);
+  // The records a read of key finds in every active dictionary.
+  int CountHits(const QString& key);
+
+  // Dictionary forms and spelling suggestions: mcr.so, zal.mcr in programDir and the
+  // Hunspell dictionaries it names are loaded on the suggestions' own thread; deliver
+  // runs there with each answer that is still current (see TSuggestionQueue).
+  using TDeliver = std::function<void(uint64_t ticket, const QString& word, QStringList found)>;
+  void StartWordHelp(const std::string& programDir, TDeliver deliver);
+  // For tests and benchmarks: waits until the morphology is loaded (or failed); false
+  // on time-out or when StartWordHelp was not called. The speller loads with the
+  // first search.
+  bool WaitForWordHelp(int milliseconds);
+  // The dictionary form of word (empty: none, or not loaded yet).
+  QString Form(const QString& word);
+  uint64_t AskSuggestions(const QString& word);
+  void CancelSuggestions();
+  bool SuggestionCurrent(uint64_t ticket) const;
+  // The suggestions that are keys of an active dictionary, each as a head row.
+  std::vector<TKeyHeadRow> SuggestionRows(const QString& word, const QStringList& found,
+                                          const std::vector<TKeyHeadRow>& shown);
   TResult* Read(const QString& key);
   // The card of key opened; a key no dictionary has opens none.
   void OpenCard(const QString& key);
@@ -252,4 +291,9 @@ class TLexaroShell {
   QStringList setHistory_;
   QString setAsideMessage_;
   QMap<QString, QString> messages_;
+  // The queue goes first: its thread opens forms_.
+  wordhelp::TFormReader forms_;
+  std::atomic<bool> formsReady_{false};
+  std::shared_future<void> wordHelpLoaded_;
+  std::unique_ptr<wordhelp::TSuggestionQueue> suggestions_;
 };

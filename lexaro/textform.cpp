@@ -334,6 +334,7 @@ void TTextForm::downloadComplete() {
   const QString location = TextBrowser->Location();
   StatusLabel->setText(state_.StatusText(location));
   updateHistoryButtons();
+  if (context_.Highlight) TextBrowser->Highlight(context_.Highlight(fromCodePage(info_.Key)));
 }
 
 void TTextForm::updateHistoryButtons() {

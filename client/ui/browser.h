@@ -56,6 +56,9 @@ class TBrowser : public QWidget {
   // off) and hands its value to done on the main thread.
   virtual void runScript(const QString& script, std::function<void(const QVariant&)> done) = 0;
 
+  // Marks every occurrence of text in the page shown (letter case ignored); empty clears.
+  virtual void Highlight(const QString& text) = 0;
+
   // The key of a cross-reference; empty when url is not one.
   static QString referenceKey(const QUrl& url);
   // The cross-reference address for key.

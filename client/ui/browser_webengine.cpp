@@ -180,6 +180,9 @@ class TWebBrowser : public TBrowser {
     page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
                           [done](const QVariant& v) { done(v); });
   }
+  void Highlight(const QString& text) override {
+    if (page_) page_->findText(text);
+  }
 
  private:
   TPage* page() {

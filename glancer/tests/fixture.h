@@ -32,7 +32,9 @@ class TRecordingBrowser : public TBrowser {
   void runScript(const QString&, std::function<void(const QVariant&)> done) override {
     done(QVariant());
   }
+  void Highlight(const QString& text) override { Highlighted = text; }
   QStringList Visited;
+  QString Highlighted;
 };
 
 class TGlancerRun {

@@ -57,6 +57,7 @@ class HintFormTest : public QObject {
   void keyListLimit_data();
   void keyListLimit();
   void morphology();
+  void takenWordThatIsAKey();
   void dictionariesDialog();
   void optionsOkAndCancel();
   void renamedSetFile();
@@ -410,6 +411,29 @@ void HintFormTest::morphology() {
   QVERIFY(!without.Options->MorfoCheck->isEnabled());
   QVERIFY(!without.Options->BrowseMcrButton->isEnabled());
   QVERIFY(without.Options->AboutMcrButton->isEnabled());
+}
+
+void HintFormTest::takenWordThatIsAKey() {
+  TGlancerRun run;
+  run.WriteDict("d.idx", testdicts::simple("Delta", {"running", "run", "mouse", "mice"}));
+  run.WriteSet("GlancerDicts.ini", {{run.Path("d.idx"), 1}});
+  run.Start();
+  QVERIFY(run.Hint->State().MorphologyAvailable);
+  // Looked up as taken, with a cross-reference to its dictionary form below the article.
+  for (const auto& [taken, form] : {std::pair{"running", "run"}, std::pair{"mice", "mouse"}}) {
+    run.Hint->LookUp(taken, true);
+    QCOMPARE(run.Hint->TrayToolTip(), QString("[%1] - Glancer").arg(taken));
+    const std::string page = run.ReadFile(run.Browser->Visited.last().toStdString());
+    QVERIFY2(contains(page, std::string(taken) + " in Delta"), page.c_str());
+    QVERIFY2(contains(page, "<a href=\"vlref:" + std::string(form) + "\">" + form + "</a>"),
+             page.c_str());
+  }
+  // A word that is its own dictionary form, and one read through its form, link nothing.
+  for (const char* word : {"run", "runs"}) {
+    run.Hint->LookUp(word, true);
+    QCOMPARE(run.Hint->TrayToolTip(), QString("[run] - Glancer"));
+    QVERIFY(!contains(run.ReadFile(run.Browser->Visited.last().toStdString()), "vlref:"));
+  }
 }
 
 void HintFormTest::dictionariesDialog() {

@@ -45,6 +45,11 @@ QString TProgramDir::dict(const QString& name, const QStringList& lines, const Q
   return out;
 }
 
+void TProgramDir::addMorphology() {
+  QDir bin(LEXARO_BIN_DIR);
+  for (const char* f : {"mcr.so", "zal.mcr"}) QFile::copy(bin.filePath(f), dir_.filePath(f));
+}
+
 void TProgramDir::write(const QString& name, const QByteArray& bytes) {
   QFile f(file(name));
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -54,6 +54,9 @@ class TProgramDir {
   QString dict(const QString& name, const QStringList& lines, const QStringList& options = {},
                bool caseSensitive = true);
   void write(const QString& name, const QByteArray& bytes);
+  // mcr.so and zal.mcr of the build beside the program: dictionary forms and spelling
+  // suggestions (Hunspell's installed dictionaries).
+  void addMorphology();
   QByteArray read(const QString& name) const;
   // A set file listing the dictionaries (full paths) with their Active values.
   void writeSet(const QString& name, const QList<QPair<QString, int>>& dicts);

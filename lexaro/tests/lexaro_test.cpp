@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +32,7 @@
 #include "lexaro/cardregistry.h"
 #include "lexaro/dictbar.h"
 #include "lexaro/infoform.h"
+#include "lexaro/keylistbox.h"
 #include "lexaro/optionsform.h"
 #include "lexaro/queryform.h"
 #include "lexaro/tests/fixture.h"
@@ -39,9 +41,17 @@
 
 namespace {
 
+// The keys of the list, below the lines above them.
 QStringList keys(const TQueryForm& f) {
   QStringList out;
-  for (int i = 0; i < f.KeyList->count(); ++i) out << f.KeyList->text(i);
+  for (int i = f.KeyList->headCount(); i < f.KeyList->count(); ++i) out << f.KeyList->text(i);
+  return out;
+}
+
+// The lines above the keys, as shown.
+QStringList head(const TQueryForm& f) {
+  QStringList out;
+  for (int i = 0; i < f.KeyList->headCount(); ++i) out << f.KeyList->shown(i);
   return out;
 }
 
@@ -502,20 +512,170 @@ void TQueryFormTest::setLoadSaveAndMenu() {
 
 void TQueryFormTest::fulltextSwitch() {
   TProgramDir p;
-  p.writeSet("LexaroDicts.ini", {{p.dict("fruit.idx", kFruit), 1}});
+  p.writeSet("LexaroDicts.ini",
+             {{p.dict("fruit.idx", kFruit + QStringList{"pear\tA fruit of the orchard."}), 1}});
   auto f = p.start();
   f->State().QueryDelay = 0;
+  f->show();
   f->RefreshKeyList("orch");
   QCOMPARE(keys(*f), QStringList{});
+  QCOMPARE(head(*f), QStringList{"Not found"});
+  QVERIFY(f->statusBar()->isHidden());
+  // The switch is on the tool bar; the status bar says the mode is on, the list how
+  // many articles the word opened by Enter is in, and a card marks that word.
+  QVERIFY(f->ToolBar->actions().contains(f->FulltextAction));
   f->FulltextAction->trigger();
   QVERIFY(f->State().FulltextSearch);
   QVERIFY(f->FulltextAction->isChecked());
   QCOMPARE(keys(*f), QStringList{"orchard"});
+  QCOMPARE(head(*f), QStringList{"\"orchard\": 2 hits"});
+  QCOMPARE(f->KeyList->currentRow(), 1);
+  QVERIFY(f->statusBar()->isVisible());
+  QCOMPARE(f->FulltextMark->text(), QString("Full-text search is on"));
+  auto& cards = static_cast<TCardRegistry&>(*f->State().OpenedWindows);
+  QCOMPARE(cards.Context.Highlight("orchard"), QString("orchard"));
+  f->RefreshKeyList("qqq");
+  QCOMPARE(head(*f), QStringList{"Not found"});
   f->FulltextAction->trigger();
+  QVERIFY(f->statusBar()->isHidden());
+  QCOMPARE(cards.Context.Highlight("orchard"), QString());
   f->RefreshKeyList("yel");
   QCOMPARE(keys(*f), QStringList{});
   f.reset();
   QCOMPARE(p.value("Lexaro.ini", "KEYLIST", "FulltextSearch"), QString("0"));
+}
+
+namespace {
+
+const QStringList kWords = {
+    "mouse\tA small rodent.", "go\tTo move.",     "dictionary\tA book of words.",
+    "книга\tКнига.",          "receive\tTo get.", "running\tThe act of one who runs.",
+    "run\tTo go fast.",       "корова\tКорова.",  "dictum\tA saying.",
+    "relieve\tTo ease.",
+};
+
+// The main window over one dictionary of kWords, with mcr.so and zal.mcr beside it and
+// both loaded.
+std::unique_ptr<TQueryForm> startWithMorphology(TProgramDir& p) {
+  p.addMorphology();
+  p.writeSet("LexaroDicts.ini", {{p.dict("words.idx", kWords), 1}});
+  auto f = p.start();
+  f->State().QueryDelay = 0;
+  if (!f->Shell().WaitForWordHelp(30000)) qWarning("the morphology did not load");
+  return f;
+}
+
+}  // namespace
+
+void TQueryFormTest::formsAndMiss_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QStringList>("shown");  // the lines above the keys
+  QTest::addColumn<QStringList>("keys");
+  QTest::addColumn<QString>("opened");  // what Enter opens
+  const QString nf = "Not found";
+  QTest::newRow("plural") << "mice" << QStringList{nf, "mouse ← mice"} << QStringList{} << "mouse";
+  QTest::newRow("irregular verb") << "went" << QStringList{nf, "go ← went"} << QStringList{}
+                                  << "go";
+  QTest::newRow("keys that begin with the word: no form")
+      << "dict" << QStringList{} << QStringList{"dictionary", "dictum"} << "dictionary";
+  QTest::newRow("plural in -ies") << "dictionaries" << QStringList{nf, "dictionary ← dictionaries"}
+                                  << QStringList{} << "dictionary";
+  QTest::newRow("Russian instrumental")
+      << "книгами" << QStringList{nf, "книга ← книгами"} << QStringList{} << "книга";
+  QTest::newRow("a word that is a key: no form")
+      << "running" << QStringList{} << QStringList{"running"} << "running";
+  QTest::newRow("a form no dictionary holds") << "geese" << QStringList{nf} << QStringList{} << "";
+  QTest::newRow("two words") << "mice go" << QStringList{nf} << QStringList{} << "";
+}
+
+void TQueryFormTest::formsAndMiss() {
+  QFETCH(QString, typed);
+  QFETCH(QStringList, shown);
+  QFETCH(QStringList, keys);
+  QFETCH(QString, opened);
+  TProgramDir p;
+  auto f = startWithMorphology(p);
+  f->RefreshKeyList(typed);
+  QCOMPARE(head(*f), shown);
+  QCOMPARE(::keys(*f), keys);
+  // The form is selected; a note cannot be.
+  QCOMPARE(f->KeyList->text(f->KeyList->currentRow()), opened);
+  QTest::keyClick(f->QueryEdit->lineEdit(), Qt::Key_Return);
+  QCOMPARE(f->History().value(0), opened);
+  QCOMPARE(f->State().OpenedWindows->count(), opened.isEmpty() ? 0 : 1);
+}
+
+void TQueryFormTest::suggestions_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QStringList>("shown");
+  QTest::newRow("English") << "recieve"
+                           << QStringList{"Not found", "receive ? recieve", "relieve ? recieve"};
+  QTest::newRow("Russian") << "карова" << QStringList{"Not found", "корова ? карова"};
+}
+
+void TQueryFormTest::suggestions() {
+  QFETCH(QString, typed);
+  QFETCH(QStringList, shown);
+  TProgramDir p;
+  auto f = startWithMorphology(p);
+  QSignalSpy answered(f.get(), &TQueryForm::suggestionsAnswered);
+  // Typed (QTest types no Cyrillic).
+  f->State().Typing = true;
+  f->QueryEdit->setEditText(typed);
+  // The list is there at once; the suggestions follow it.
+  QCOMPARE(head(*f), QStringList{"Not found"});
+  QCOMPARE(f->KeyList->currentRow(), -1);
+  QVERIFY(answered.wait(20000));
+  QCOMPARE(head(*f), shown);
+  QCOMPARE(f->KeyList->currentRow(), 1);
+  QTest::keyClick(f->QueryEdit->lineEdit(), Qt::Key_Up);
+  QCOMPARE(f->KeyList->currentRow(), 1);  // the note is passed over
+  QTest::keyClick(f->QueryEdit->lineEdit(), Qt::Key_Return);
+  QCOMPARE(f->History().value(0), f->KeyList->text(1));
+}
+
+void TQueryFormTest::staleSuggestionNeverShown() {
+  TProgramDir p;
+  auto f = startWithMorphology(p);
+  QSignalSpy answered(f.get(), &TQueryForm::suggestionsAnswered);
+  // A miss asks for suggestions; the keystrokes after it find keys, or miss again.
+  f->RefreshKeyList("recieve");
+  f->RefreshKeyList("mous");
+  f->RefreshKeyList("relievx");
+  f->RefreshKeyList("карова");
+  QVERIFY(answered.wait(20000));
+  QTest::qWait(200);
+  QCOMPARE(answered.count(), 1);
+  QCOMPARE(head(*f), (QStringList{"Not found", "корова ? карова"}));
+  f->RefreshKeyList("recieve");
+  f->RefreshKeyList("mous");
+  QTest::qWait(1000);
+  QCOMPARE(answered.count(), 1);
+  QCOMPARE(head(*f), QStringList{});
+  QCOMPARE(keys(*f), QStringList{"mouse"});
+}
+
+void TQueryFormTest::formsSwitchedOff() {
+  TProgramDir p;
+  p.write("Lexaro.ini",
+          "[SYSTEM]\r\nReaderDll=Reader.dll\r\nKeyscanDll=Keyscan.dll\r\n\r\n[DICT "
+          "SET]\r\nDictSetFile=LexaroDicts.ini\r\n\r\n[KEYLIST]\r\nFulltextSearch=0\r\nWordForms="
+          "0\r\n");
+  auto f = startWithMorphology(p);
+  QVERIFY(!f->State().WordForms);
+  QSignalSpy answered(f.get(), &TQueryForm::suggestionsAnswered);
+  for (const char* word : {"mice", "книгами", "recieve"}) {
+    f->RefreshKeyList(word);
+    QCOMPARE(head(*f), QStringList{"Not found"});
+  }
+  f->RefreshKeyList("dict");
+  QCOMPARE(head(*f), QStringList{});
+  QCOMPARE(keys(*f), (QStringList{"dictionary", "dictum"}));
+  f->RefreshKeyList("recieve");
+  QTest::qWait(1000);
+  QCOMPARE(answered.count(), 0);
+  f.reset();
+  QCOMPARE(p.value("Lexaro.ini", "KEYLIST", "WordForms"), QString("0"));
 }
 
 void TQueryFormTest::informationOnInactiveDictionary() {
@@ -575,10 +735,14 @@ void TQueryFormTest::optionsOkAndCancel() {
     QVERIFY(d->OptionsStateLabel->text().isEmpty());
     d->QueryDelaySpin->setValue(300);
     d->UseKeyHistoryCheck->setChecked(false);
+    QVERIFY(d->WordFormsCheck->isChecked());
+    d->WordFormsCheck->setChecked(false);
     d->ImagesTextRadioButton->setChecked(true);
     d->OkButton->click();
   });
   f->OptionsAction->trigger();
+  QVERIFY(!f->State().WordForms);
+  QCOMPARE(f->Shell().GetInt("KEYLIST", "WordForms"), 0);
   QCOMPARE(f->State().QueryDelay, 300);
   QCOMPARE(f->Timer->interval(), 300);
   QVERIFY(f->QueryEdit->isPlain());
@@ -886,7 +1050,8 @@ void TQueryFormTest::russianLanguageFile() {
   // And every message the program asks for by key is there.
   QStringList messages = p.itemNames("Lexaro_RUS.lng", "Custom-Messages");
   for (const char* key : {"Activate", "Deactivate", "OptionsModified", "OptionsModifiedNeedRestart",
-                          "CardFoundIn", "CardDictionaries", "CardReadWikipedia"}) {
+                          "CardFoundIn", "CardDictionaries", "CardReadWikipedia", "KeyListNotFound",
+                          "KeyListHits", "FulltextMark"}) {
     QVERIFY2(messages.contains(key), key);
   }
 }

@@ -23,6 +23,12 @@ class TQueryFormTest : public QObject {
   void closeAllEmptiesTheSet();
   void setLoadSaveAndMenu();
   void fulltextSwitch();
+  void formsAndMiss_data();
+  void formsAndMiss();
+  void suggestions_data();
+  void suggestions();
+  void staleSuggestionNeverShown();
+  void formsSwitchedOff();
   void informationOnInactiveDictionary();
   void optionsOkAndCancel();
   void exceptionRecorded();
