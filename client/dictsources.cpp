@@ -176,6 +176,7 @@ CompileQueue::CompileQueue(std::vector<Job> jobs) : jobs_(std::move(jobs)) {
     results_.push_back(r);
   }
   progress_.jobs = jobs_.size();
+  if (!jobs_.empty()) progress_.name = baseName(jobs_.front().source);
 }
 
 CompileQueue::~CompileQueue() {

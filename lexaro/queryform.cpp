@@ -16,6 +16,7 @@
 
 #include "client/ui/aboutform.h"
 #include "client/ui/codepage.h"
+#include "client/ui/dictadder.h"
 #include "client/ui/filedialogs.h"
 #include "client/ui/localizer.h"
 #include "client/ui/messages.h"
@@ -70,12 +71,16 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   QueryEdit->addItems(shell_.StoredKeyHistory());
   QueryEdit->setEditText(QString());
   LoadDictSet(shell_.StoredDictSetFile());
+  RecompileChanged();
   State().FulltextSearch = shell_.StoredFulltext();
   FulltextAction->setChecked(State().FulltextSearch);
   if (auto last = shell_.LastKeyToRestore()) RefreshKeyList(*last);
   shell_.RestoreCards();
   ArrangeControls();
   if (!shell_.WorkDirWritable()) warning(this, shell_.SavingWarning(true));
+  // An installed program's first start looks for the dictionaries the computer has.
+  if (shell_.Program.FirstStart() && shell_.Program.Installed())
+    QTimer::singleShot(0, this, &TQueryForm::FindDictionaries);
 }
 
 TQueryForm::~TQueryForm() {
@@ -93,6 +98,8 @@ void TQueryForm::connectControls() {
   // shell says follows it.
   const std::pair<QAction*, std::function<void()>> commands[] = {
       {AddDictAction, [this] { AddDictionaries(); }},
+      {AddFolderAction, [this] { AddFolder(); }},
+      {FindDictsAction, [this] { FindDictionaries(); }},
       {LoadDictSetAction, [this] { LoadDictSetCommand(); }},
       {SaveDictSetAction, [this] { SaveDictSetCommand(); }},
       {ExitAction, [this] { Exit(); }},
@@ -370,10 +377,8 @@ void TQueryForm::follow(const TAfter& after) {
 }
 
 void TQueryForm::AddDictionaries() {
-  QStringList files = TFileDialogs::current().openFileNames(
-      this, localized("AddDictTitle", "Add dictionary file..."), "IDX files|*.idx|All files|*.*",
-      true);
-  if (!files.isEmpty()) follow(shell_.AddDictionaries(files));
+  AddDictionaryFiles(TFileDialogs::current().openFileNames(
+      this, localized("AddDictTitle", "Add dictionary file..."), kDictionaryFilter, true));
 }
 
 void TQueryForm::LoadDictSet(const QString& name) {
