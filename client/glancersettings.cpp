@@ -14,6 +14,7 @@ TSettingsTable<S> makeTable() {
       Row::TextRow({"SYSTEM", "WorkDir"}, &S::WorkDir, D | kSettingStart),
       Row::TextRow({"SYSTEM", "ReaderDll"}, &S::ReaderDll, D),
       Row::TextRow({"SYSTEM", "KeyscanDll"}, &S::KeyscanDll, D),
+      Row::TextRow({"SYSTEM", "SourceFolder"}, &S::SourceFolder, 0),
       Row::TextRow(kGlancerDictSetFile, &S::DictSetFile, D | kSettingSet | kSettingOptions),
       Row::IntRow({"KEYLIST", "QuerySize"}, &S::QuerySize, 0, 1000),
       Row::BoolRow({"KEYLIST", "RestoreLayout"}, &S::RestoreLayout, TBoolRule::kIsOne, D),

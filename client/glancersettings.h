@@ -5,6 +5,7 @@
 //   SYSTEM   WorkDir         text  the program's dir   as is        default start
 //   SYSTEM   ReaderDll       text  "Reader.dll"        as is        default
 //   SYSTEM   KeyscanDll      text  "Keyscan.dll"       as is        default
+//   SYSTEM   SourceFolder    text  none                as is        (never written)
 //   DICT     DictSetFile     text  "GlancerDicts.ini"  as is        default set options
 //   KEYLIST  QuerySize       int   none                cut to 1000  (never written)
 //   KEYLIST  RestoreLayout   int   1                   == 1         default

@@ -19,6 +19,7 @@ TSettingsTable<S> makeTable() {
       Row::TextRow({"SYSTEM", "KeyscanDll"}, &S::KeyscanDll, D),
       Row::TextRow({"SYSTEM", "WikipediaURL"}, &S::WikipediaURL, D | kSettingOptions),
       Row::TextRow({"SYSTEM", "DownloadURL"}, &S::DownloadURL, D),
+      Row::TextRow({"SYSTEM", "SourceFolder"}, &S::SourceFolder, 0),
       Row::BoolRow(kLexaroDictBar, &S::DictBar, TBoolRule::kIsOne, D | kSettingView),
       Row::BoolRow(kLexaroToolBar, &S::ToolBar, TBoolRule::kIsOne, D | kSettingView),
       Row::IntRow({"VIEW", "MenuBar"}, &S::MenuBar, D),

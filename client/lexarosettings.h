@@ -8,6 +8,7 @@
 //   SYSTEM    KeyscanDll      text  "Keyscan.dll"       as is        default
 //   SYSTEM    WikipediaURL    text  (below)             as is        default options
 //   SYSTEM    DownloadURL     text  (below)             as is        default
+//   SYSTEM    SourceFolder    text  none                as is        (never written)
 //   VIEW      DictBar         int   1                   == 1         default view
 //   VIEW      ToolBar         int   1                   == 1         default view
 //   VIEW      MenuBar         int   1                   as is        default

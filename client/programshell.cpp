@@ -122,6 +122,7 @@ TProgramShell::TStart TProgramShell::StartUp(const std::string& programDir) {
   platform::removeStaleTempFiles(Records.Folder(), recordpage::kPrefix);
 
   // Beside the program, or the user's configuration folder for an installed one.
+  programDir_ = programDir;
   Core().WorkDir = platform::settingsFolder(programDir);
   if (!Conf.Load("Treeconf.dll")) {
     out.Failure = kTreeconfFailedMessage;
@@ -132,6 +133,7 @@ TProgramShell::TStart TProgramShell::StartUp(const std::string& programDir) {
   settings_.SetDefaults(settingsTree_);
 
   const std::string path = SettingsPath();
+  out.FirstStart = firstStart_ = !isFile(path);
   if (isFile(path)) {
     if (looksLikeSettingsFile(path)) {
       settingsTree_.LoadFromFile(path);
@@ -166,6 +168,36 @@ TProgramShell::TStart TProgramShell::StartUp(const std::string& programDir) {
   settingsTree_.SetStr(kLog, kLastExit, "Success");
   started_ = true;
   out.Ok = true;
+  return out;
+}
+
+bool TProgramShell::Installed() const {
+  return !programDir_.empty() && !platform::isPortable(programDir_);
+}
+
+std::string TProgramShell::DictionaryFolder() const {
+  return programDir_.empty() ? std::string() : platform::dictionaryFolder(programDir_);
+}
+
+std::vector<std::pair<std::string, std::string>> TProgramShell::CompiledSources() {
+  std::vector<std::pair<std::string, std::string>> out;
+  const std::string folder = DictionaryFolder();
+  if (folder.empty()) return out;
+  for (const TDictListItem& item : List.Items()) {
+    if (!item.Usable || item.FileName.compare(0, folder.size(), folder) != 0) continue;
+    const TDictInformation info = List.Information(item.Id);
+    if (info.Sources.empty()) continue;
+    for (const auto& [name, value] : info.Sources.front()) {
+      if (name == "SourceFile" && !value.empty() && value[0] == '/')
+        out.emplace_back(item.FileName, value);
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> TProgramShell::DictionaryFiles() {
+  std::vector<std::string> out;
+  for (const TDictListItem& item : List.Items()) out.push_back(item.FileName);
   return out;
 }
 

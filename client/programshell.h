@@ -108,9 +108,23 @@ class TProgramShell {
     std::string Failure;          // the message for FailStart when !Ok
     std::string SetAsideAs;       // the damaged settings file's new name; empty when none
     std::string SetAsideMessage;  // what to tell the user about it (English); or empty
+    bool FirstStart = false;      // there was no settings file
   };
   TStart StartUp(const std::string& programDir);
   bool Started() const { return started_; }  // Reader bound
+  // As StartUp found it: no settings file before this run.
+  bool FirstStart() const { return firstStart_; }
+  // An installed program (not one that keeps everything beside itself).
+  bool Installed() const;
+  // Where the dictionaries the program compiles go (made when missing; empty when it
+  // cannot be made).
+  std::string DictionaryFolder() const;
+
+  // The set's dictionaries the program compiled into its dictionary folder, each index
+  // with the source file its metadata names; those without one are left out.
+  std::vector<std::pair<std::string, std::string>> CompiledSources();
+  // The files of the set's dictionaries, as opened.
+  std::vector<std::string> DictionaryFiles();
 
   TTreeconfDll Conf;
   TOpenedDicts Dicts;
@@ -169,6 +183,8 @@ class TProgramShell {
   TConfTree settingsTree_;
   TConfTree setTree_;
   bool started_ = false;
+  bool firstStart_ = false;
+  std::string programDir_;
   bool ended_ = false;
   bool keepSettingsFile_ = false;  // a damaged settings file that could not be set aside
 };

@@ -177,6 +177,8 @@ struct TProgramSettings {
   std::string ReaderDll = "Reader.dll";
   std::string KeyscanDll = "Keyscan.dll";
   std::string DictSetFile;
+  // A folder of the user's that "Find dictionaries on this computer" also searches.
+  std::string SourceFolder;
 };
 
 // The program shell's access to a program's settings struct and table, so that the

@@ -10,9 +10,22 @@
 
 #include "client/dictlist.h"
 #include "client/ui/codepage.h"
+#include "client/ui/dictadder.h"
 #include "client/ui/filedialogs.h"
 #include "client/ui/messages.h"
 #include "glancer/glancer.h"
+
+namespace {
+
+// The set's dictionary files as absolute paths.
+QStringList openFiles(TProgramShell& program) {
+  QStringList out;
+  for (const std::string& f : program.DictionaryFiles())
+    out << QFileInfo(fromCodePage(f)).absoluteFilePath();
+  return out;
+}
+
+}  // namespace
 
 TDictForm::TDictForm(TGlancer& g, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
@@ -31,6 +44,11 @@ TDictForm::TDictForm(TGlancer& g, QWidget* parent)
   AddButton =
       new QPushButton(style()->standardIcon(QStyle::SP_FileDialogNewFolder), "Add...", this);
   AddButton->setObjectName("AddButton");
+  AddFolderButton = new QPushButton("Add folder...", this);
+  AddFolderButton->setObjectName("AddFolderButton");
+  FindButton = new QPushButton("Find...", this);
+  FindButton->setObjectName("FindButton");
+  FindButton->setToolTip("Find dictionaries on this computer ...");
   UpButton = new QPushButton("Up", this);
   UpButton->setObjectName("UpButton");
   DownButton = new QPushButton("Down", this);
@@ -39,7 +57,8 @@ TDictForm::TDictForm(TGlancer& g, QWidget* parent)
   RemoveButton->setObjectName("RemoveButton");
   CloseButton = new QPushButton("Close", this);
   CloseButton->setObjectName("CloseButton");
-  for (QPushButton* b : {AddButton, UpButton, DownButton, RemoveButton, CloseButton}) {
+  for (QPushButton* b :
+       {AddButton, AddFolderButton, FindButton, UpButton, DownButton, RemoveButton, CloseButton}) {
     b->setAutoDefault(false);
   }
 
@@ -48,6 +67,8 @@ TDictForm::TDictForm(TGlancer& g, QWidget* parent)
   line->setFrameShadow(QFrame::Sunken);
   auto* column = new QVBoxLayout;
   column->addWidget(AddButton);
+  column->addWidget(AddFolderButton);
+  column->addWidget(FindButton);
   column->addWidget(line);
   column->addWidget(UpButton);
   column->addWidget(DownButton);
@@ -60,6 +81,8 @@ TDictForm::TDictForm(TGlancer& g, QWidget* parent)
   grid->addLayout(column);
 
   connect(AddButton, &QPushButton::clicked, this, &TDictForm::Add);
+  connect(AddFolderButton, &QPushButton::clicked, this, &TDictForm::AddFolder);
+  connect(FindButton, &QPushButton::clicked, this, &TDictForm::FindOnComputer);
   connect(UpButton, &QPushButton::clicked, this, &TDictForm::Up);
   connect(DownButton, &QPushButton::clicked, this, &TDictForm::Down);
   connect(RemoveButton, &QPushButton::clicked, this, &TDictForm::Remove);
@@ -95,19 +118,48 @@ int TDictForm::ItemId(int row) const {
 }
 
 void TDictForm::Add() {
-  const QStringList files =
-      TFileDialogs::current().openFileNames(this, QString(), QString(), false);
+  AddFiles(TFileDialogs::current().openFileNames(
+      this, QString(), localized("AddDictFilter", kDictionaryFilter), false));
+}
+
+void TDictForm::AddFiles(const QStringList& files) {
   if (files.isEmpty()) return;
+  const TDictAdding adding = prepareDictionaries(this, files, glancer.Shell.DictionaryFolder());
+  showAddingErrors(this, adding.Errors);
   TDictList& list = glancer.Shell.List;
-  const int id = glancer.OpenDictionary(toCodePageString(files.first()), 1);
-  const TDictWrapper* added = list.Dicts().WrapperAt(list.Count() - 1);
-  // Nothing of the set file changes before the next save: Remove only closes it.
-  if (added && !list.Usable(id) &&
-      askRemoveNotOpened(this, localized("Error", "Error"), {fromCodePage(added->FileName)})) {
-    list.Close(id);
+  const QStringList open = openFiles(glancer.Shell);
+  bool added = false;
+  for (const QString& index : adding.Indexes) {
+    // One already in the set is not opened a second time.
+    if (open.contains(QFileInfo(index).absoluteFilePath())) continue;
+    const int id = glancer.OpenDictionary(toCodePageString(index), 1);
+    const TDictWrapper* last = list.Dicts().WrapperAt(list.Count() - 1);
+    added = true;
+    // Nothing of the set file changes before the next save: Remove only closes it.
+    if (last && !list.Usable(id) &&
+        askRemoveNotOpened(this, localized("Error", "Error"), {fromCodePage(last->FileName)})) {
+      list.Close(id);
+    }
   }
+  if (!added) return;
   Redraw();
   emit dictionariesChanged();
+}
+
+void TDictForm::AddFolder() { AddFiles(chooseDictionaryFolder(this)); }
+
+void TDictForm::FindOnComputer() {
+  AddFiles(findDictionaries(this, glancer.Shell.DictionaryFolder(), glancer.Settings.SourceFolder,
+                            openFiles(glancer.Shell)));
+}
+
+void TDictForm::StartUpChecks() {
+  if (!recompileChanged(this, glancer.Shell.CompiledSources()).isEmpty()) {
+    glancer.LoadDictSet(glancer.Settings.DictSetFile);
+    Redraw();
+    emit dictionariesChanged();
+  }
+  if (glancer.Shell.FirstStart() && glancer.Shell.Installed()) FindOnComputer();
 }
 
 void TDictForm::ApplyChecks() {

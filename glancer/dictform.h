@@ -22,6 +22,14 @@ class TDictForm : public QDialog {
   int ItemId(int row) const;
 
   void Add();
+  // Add folder... and Find...: the dictionaries of a folder, or of the computer.
+  void AddFolder();
+  void FindOnComputer();
+  // Indexes opened, sources compiled first into the dictionary folder, with progress.
+  void AddFiles(const QStringList& files);
+  // After start-up: the compiled dictionaries whose source changed compiled again (the
+  // set read anew then), and at an installed program's first start, Find.
+  void StartUpChecks();
   void ApplyChecks();
   void Remove();
   void Up();
@@ -29,6 +37,8 @@ class TDictForm : public QDialog {
 
   QListWidget* DictList;
   QPushButton* AddButton;
+  QPushButton* AddFolderButton;
+  QPushButton* FindButton;
   QPushButton* UpButton;
   QPushButton* DownButton;
   QPushButton* RemoveButton;

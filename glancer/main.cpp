@@ -1,5 +1,6 @@
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
       hint.ShutDown();
       return 1;
     }
+    // Changed sources compiled again; an installed program's first start finds the
+    // computer's dictionaries.
+    QTimer::singleShot(0, &windows.Dicts, &TDictForm::StartUpChecks);
     app.setExceptionHandler([&hint](const QString& message) {
       QMessageBox::critical(hint.isVisible() ? &hint : nullptr, QApplication::applicationName(),
                             message);

@@ -19,6 +19,7 @@
 
 #include "client/ui/aboutform.h"
 #include "client/ui/codepage.h"
+#include "client/ui/dictadder.h"
 #include "client/ui/filedialogs.h"
 #include "client/ui/localizer.h"
 #include "client/ui/messages.h"
@@ -73,6 +74,7 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   QueryEdit->addItems(shell_.StoredKeyHistory());
   QueryEdit->setEditText(QString());
   LoadDictSet(shell_.StoredDictSetFile());
+  RecompileChanged();
   State().FulltextSearch = shell_.StoredFulltext();
   FulltextAction->setChecked(State().FulltextSearch);
   showFulltextMark();
@@ -86,6 +88,9 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   shell_.RestoreCards();
   ArrangeControls();
   if (!shell_.WorkDirWritable()) warning(this, shell_.SavingWarning(true));
+  // An installed program's first start looks for the dictionaries the computer has.
+  if (shell_.Program.FirstStart() && shell_.Program.Installed())
+    QTimer::singleShot(0, this, &TQueryForm::FindDictionaries);
 }
 
 TQueryForm::~TQueryForm() {
@@ -103,6 +108,8 @@ void TQueryForm::connectControls() {
   // shell says follows it.
   const std::pair<QAction*, std::function<void()>> commands[] = {
       {AddDictAction, [this] { AddDictionaries(); }},
+      {AddFolderAction, [this] { AddFolder(); }},
+      {FindDictsAction, [this] { FindDictionaries(); }},
       {LoadDictSetAction, [this] { LoadDictSetCommand(); }},
       {SaveDictSetAction, [this] { SaveDictSetCommand(); }},
       {ExitAction, [this] { Exit(); }},
@@ -414,10 +421,9 @@ void TQueryForm::follow(const TAfter& after) {
 }
 
 void TQueryForm::AddDictionaries() {
-  QStringList files = TFileDialogs::current().openFileNames(
+  AddDictionaryFiles(TFileDialogs::current().openFileNames(
       this, localized("AddDictTitle", "Add dictionary file..."),
-      localized("AddDictFilter", "IDX files|*.idx|All files|*.*"), true);
-  if (!files.isEmpty()) follow(shell_.AddDictionaries(files));
+      localized("AddDictFilter", kDictionaryFilter), true));
 }
 
 void TQueryForm::LoadDictSet(const QString& name) {

@@ -55,6 +55,14 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
 
   // Commands (menus, tool bar, dictionary bar, context menu).
   void AddDictionaries();
+  // Add folder ... and Find dictionaries on this computer ... (queryformdicts.cpp).
+  void AddFolder();
+  void FindDictionaries();
+  // Indexes opened, sources compiled first into the dictionary folder, with progress.
+  void AddDictionaryFiles(const QStringList& files);
+  // The set's compiled dictionaries whose source changed compiled again, and the set
+  // read anew when any was.
+  void RecompileChanged();
   void LoadDictSetCommand();
   void SaveDictSetCommand();
   // File > Exit: the program ends without recording the open cards.

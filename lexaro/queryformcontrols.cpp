@@ -63,6 +63,8 @@ void TQueryFormControls::createActions(QMainWindow* w) {
   };
   make(AddDictAction, "Add dictionary ...", Qt::Key_Insert, "Add dictionary",
        s->standardIcon(QStyle::SP_FileIcon));
+  make(AddFolderAction, "Add folder ...", QKeySequence(), "Add the dictionaries of a folder");
+  make(FindDictsAction, "Find dictionaries on this computer ...", QKeySequence(), QString());
   make(LoadDictSetAction, "Load dictionary set ...", QKeySequence("Ctrl+L"),
        "Load dictionary set from file", s->standardIcon(QStyle::SP_DialogOpenButton));
   make(SaveDictSetAction, "Save dictionary set...", QKeySequence("Ctrl+S"),
@@ -100,6 +102,8 @@ void TQueryFormControls::createActions(QMainWindow* w) {
 void TQueryFormControls::createMenus(QMainWindow* w) {
   FileMenu = w->menuBar()->addMenu("&File");
   FileMenu->addAction(AddDictAction);
+  FileMenu->addAction(AddFolderAction);
+  FileMenu->addAction(FindDictsAction);
   FileMenu->addAction(LoadDictSetAction);
   FileMenu->addAction(SaveDictSetAction);
   FileMenu->addSeparator();
@@ -148,6 +152,8 @@ void TQueryFormControls::nameControls(QMainWindow* w) {
       {IndexesMenu, "IndexesMenu"},
       {HelpMenu, "HelpMenu"},
       {AddDictAction, "AddDictAction"},
+      {AddFolderAction, "AddFolderAction"},
+      {FindDictsAction, "FindDictsAction"},
       {LoadDictSetAction, "LoadDictSetAction"},
       {SaveDictSetAction, "SaveDictSetAction"},
       {ExitAction, "ExitAction"},

@@ -46,7 +46,7 @@ struct TQueryFormControls {
   QAction *AddDictAction = nullptr, *LoadDictSetAction = nullptr, *SaveDictSetAction = nullptr,
           *ExitAction = nullptr, *ToolPanelAction = nullptr, *DictPanelAction = nullptr,
           *FulltextAction = nullptr, *OptionsAction = nullptr, *DownloadAction = nullptr,
-          *AboutAction = nullptr;
+          *AboutAction = nullptr, *AddFolderAction = nullptr, *FindDictsAction = nullptr;
   QAction *ActivateItem = nullptr, *ActivateAllItem = nullptr, *DeactivateAllItem = nullptr,
           *MoveLeftItem = nullptr, *MoveRightItem = nullptr, *InfoItem = nullptr,
           *CloseItem = nullptr, *CloseAllItem = nullptr;

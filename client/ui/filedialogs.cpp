@@ -51,6 +51,18 @@ QString TFileDialogs::saveFileName(QWidget* parent, const QString& title, const 
   return files.isEmpty() ? QString() : files.first();
 }
 
+QString TFileDialogs::folderName(QWidget* parent, const QString& title) {
+  return QFileDialog::getExistingDirectory(parent, title);
+}
+
+QString TScriptedFileDialogs::folderName(QWidget*, const QString& title) {
+  requests.push_back({TRequest::Folder, title, {}, false, {}, false});
+  if (folderAnswers.empty()) return {};
+  QString answer = folderAnswers.front();
+  folderAnswers.pop_front();
+  return answer;
+}
+
 QStringList TScriptedFileDialogs::openFileNames(QWidget*, const QString& title,
                                                 const QString& filter, bool multiple) {
   requests.push_back({TRequest::Open, title, filter, multiple, {}, false});

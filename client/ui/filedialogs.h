@@ -25,6 +25,8 @@ class TFileDialogs {
   // typed none; empty on Cancel. overwritePrompt asks before an existing file is chosen.
   virtual QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
                                const QString& defaultSuffix, bool overwritePrompt);
+  // An existing folder chosen by the user; empty on Cancel.
+  virtual QString folderName(QWidget* parent, const QString& title);
 
   // The instance windows use. setCurrent(nullptr) restores the default one; the caller
   // keeps ownership of what it installs and must outlive its use.
@@ -40,7 +42,7 @@ class TFileDialogs {
 class TScriptedFileDialogs : public TFileDialogs {
  public:
   struct TRequest {
-    enum Kind { Open, Save } kind;
+    enum Kind { Open, Save, Folder } kind;
     QString title;
     QString filter;
     bool multiple = false;         // Open
@@ -52,9 +54,11 @@ class TScriptedFileDialogs : public TFileDialogs {
                             bool multiple) override;
   QString saveFileName(QWidget* parent, const QString& title, const QString& filter,
                        const QString& defaultSuffix, bool overwritePrompt) override;
+  QString folderName(QWidget* parent, const QString& title) override;
 
   std::deque<QStringList> openAnswers;
   std::deque<QString> saveAnswers;
+  std::deque<QString> folderAnswers;
   std::vector<TRequest> requests;
 };
 

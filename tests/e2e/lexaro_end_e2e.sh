@@ -109,7 +109,7 @@ xvfb-run -a -s '-screen 0 1024x768x24' bash -c '
   sleep 0.3
   xdotool key alt+f
   sleep 0.7
-  for _ in 1 2 3; do xdotool key Down; sleep 0.3; done  # past the set items to Exit
+  for _ in 1 2 3 4 5; do xdotool key Down; sleep 0.3; done  # past the dictionary and set items to Exit
   xdotool key Return
   ends 10
   start exit

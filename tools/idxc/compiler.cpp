@@ -133,7 +133,12 @@ class Compiler : public ArticleSink {
 
   void article(const std::vector<std::string>& headwords, std::string_view html) override;
   void progress(uint64_t done, uint64_t total) override {
+    if (rep_.headwords) rep_.headwords(keys_.size());
     if (rep_.progress) rep_.progress(stage_, done, total);
+    stopIfCancelled();
+  }
+  void stopIfCancelled() const {
+    if (rep_.cancelled && rep_.cancelled()) throw Cancelled();
   }
   void warning(const std::string& text) override { warn(text); }
 
@@ -367,6 +372,7 @@ Summary Compiler::run() {
   progress(0, 1);
   // Also the files the inputs led to (a dictionary's data, a StarDict .syn).
   refuseInputAsOutput(opt_.output, opt_.inputs);
+  stopIfCancelled();
   std::string error;
   if (!writer_.writeFile(opt_.output, &error)) throw std::runtime_error(error);
   dropFromPageCache(opt_.output);

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <utility>
@@ -56,13 +57,25 @@ struct Reporter {
   std::function<void(const std::string&)> warning;
   // stage ("reading FILE", "full text", "writing"), done of total.
   std::function<void(const std::string&, uint64_t, uint64_t)> progress;
+  // Asked at every progress point (and before the index is written): true stops the
+  // compilation with Cancelled.
+  std::function<bool()> cancelled;
+  // The distinct headword keys read so far, at every progress point.
+  std::function<void(size_t)> headwords;
+};
+
+// Thrown by compile when Reporter::cancelled said so; nothing was written.
+// Not a runtime_error, so that no reader takes it for damage of its own.
+class Cancelled : public std::exception {
+ public:
+  const char* what() const noexcept override { return "cancelled"; }
 };
 
 // Inputs without a single headword that can be a key give a warning and no index
 // (Summary::written false; an existing output file stays as it was).
-// Throws InputError for bad input and std::runtime_error for anything else that
-// stops the compilation (unknown encoding, output not writable); the output file is
-// then neither created nor changed.
+// Throws InputError for bad input, Cancelled when the reporter asked to stop, and
+// std::runtime_error for anything else that stops the compilation (unknown encoding, output not
+// writable); the output file is then neither created nor changed.
 Summary compile(const Options& options, const Reporter& reporter);
 
 // The language data file that suits an output encoding.
