@@ -78,12 +78,14 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   State().FulltextSearch = shell_.StoredFulltext();
   FulltextAction->setChecked(State().FulltextSearch);
   showFulltextMark();
-  shell_.StartWordHelp(toCodePageString(programDir), [this](uint64_t ticket, const QString& word,
-                                                            const QStringList& found) {
-    QMetaObject::invokeMethod(
-        this, [this, ticket, word, found] { suggestionsFound(ticket, word, found); },
-        Qt::QueuedConnection);
-  });
+  shell_.StartWordHelp(
+      toCodePageString(programDir),
+      [this](uint64_t ticket, const QString& word, const QStringList& found) {
+        QMetaObject::invokeMethod(
+            this, [this, ticket, word, found] { suggestionsFound(ticket, word, found); },
+            Qt::QueuedConnection);
+      },
+      [this] { QMetaObject::invokeMethod(this, &TQueryForm::formsLoaded, Qt::QueuedConnection); });
   if (auto last = shell_.LastKeyToRestore()) RefreshKeyList(*last);
   shell_.RestoreCards();
   ArrangeControls();
@@ -263,6 +265,12 @@ void TQueryForm::RefreshKeyList(const QString& key) {
   suggestFor_ = view.SuggestFor;
   if (!suggestFor_.isEmpty()) shell_.AskSuggestions(suggestFor_);
   emit keyListRefreshed();
+}
+
+void TQueryForm::formsLoaded() {
+  // The word typed while the morphology loaded gets its form now.
+  const QString key = QueryEdit->currentText();
+  if (!key.isEmpty() && !shell_.Form(key).isEmpty()) RefreshKeyList(key);
 }
 
 void TQueryForm::suggestionsFound(uint64_t ticket, const QString& word, const QStringList& found) {

@@ -115,6 +115,7 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   void fitFrameToScreen();
   // The status bar says whether full-text search is on.
   void showFulltextMark();
+  void formsLoaded();
   void suggestionsFound(uint64_t ticket, const QString& word, const QStringList& found);
 
   TLexaroShell shell_;

@@ -64,7 +64,8 @@ void TQueryFormControls::createActions(QMainWindow* w) {
   make(AddDictAction, "Add dictionary ...", Qt::Key_Insert, "Add dictionary",
        s->standardIcon(QStyle::SP_FileIcon));
   make(AddFolderAction, "Add folder ...", QKeySequence(), "Add the dictionaries of a folder");
-  make(FindDictsAction, "Find dictionaries on this computer ...", QKeySequence(), QString());
+  make(FindDictsAction, "Find dictionaries on this computer ...", QKeySequence(),
+       "Find the dictionaries this computer has");
   make(LoadDictSetAction, "Load dictionary set ...", QKeySequence("Ctrl+L"),
        "Load dictionary set from file", s->standardIcon(QStyle::SP_DialogOpenButton));
   make(SaveDictSetAction, "Save dictionary set...", QKeySequence("Ctrl+S"),

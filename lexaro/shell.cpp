@@ -458,6 +458,7 @@ void TLexaroShell::OpenCard(const QString& key) {
 }
 
 TKeyListView TLexaroShell::QueryView(const QString& key) {
+  if (State.WordForms) LoadWordHelp();
   TKeyListView v;
   v.Keys = Query(key);
   if (v.Keys.empty()) {
@@ -513,9 +514,16 @@ int TLexaroShell::CountHits(const QString& key) {
   return n;
 }
 
-void TLexaroShell::StartWordHelp(const std::string& programDir, TDeliver deliver) {
-  if (suggestions_) return;
-  std::string dictFile = programDir;
+void TLexaroShell::StartWordHelp(const std::string& programDir, TDeliver deliver,
+                                 std::function<void()> formsLoaded) {
+  wordHelpDir_ = programDir.empty() ? std::string("./") : programDir;
+  deliver_ = std::move(deliver);
+  formsLoaded_ = std::move(formsLoaded);
+}
+
+void TLexaroShell::LoadWordHelp() {
+  if (suggestions_ || wordHelpDir_.empty()) return;
+  std::string dictFile = wordHelpDir_;
   if (!dictFile.empty() && dictFile.back() != '/') dictFile += '/';
   dictFile += "zal.mcr";
   auto loaded = std::make_shared<std::promise<void>>();
@@ -526,6 +534,7 @@ void TLexaroShell::StartWordHelp(const std::string& programDir, TDeliver deliver
   auto prepare = [this, dictFile, loaded] {
     formsReady_ = forms_.open(dictFile);
     loaded->set_value();
+    if (formsReady_ && formsLoaded_) formsLoaded_();
     auto speller = std::make_shared<wordhelp::TSpeller>();
     return wordhelp::TSuggestionQueue::TSearch(
         [speller, dictFile, opened = false](const std::string& word) mutable {
@@ -536,8 +545,8 @@ void TLexaroShell::StartWordHelp(const std::string& programDir, TDeliver deliver
           return speller->suggest(word);
         });
   };
-  auto done = [deliver = std::move(deliver)](uint64_t ticket, const std::string& word,
-                                             std::vector<std::string> found) {
+  auto done = [deliver = deliver_](uint64_t ticket, const std::string& word,
+                                   std::vector<std::string> found) {
     QStringList list;
     for (const std::string& s : found) list << QString::fromStdString(s);
     deliver(ticket, QString::fromStdString(word), list);
@@ -546,6 +555,7 @@ void TLexaroShell::StartWordHelp(const std::string& programDir, TDeliver deliver
 }
 
 bool TLexaroShell::WaitForWordHelp(int milliseconds) {
+  LoadWordHelp();
   return wordHelpLoaded_.valid() &&
          wordHelpLoaded_.wait_for(std::chrono::milliseconds(milliseconds)) ==
              std::future_status::ready;

@@ -260,13 +260,16 @@ class TLexaroShell {
   int CountHits(const QString& key);
 
   // Dictionary forms and spelling suggestions: mcr.so, zal.mcr in programDir and the
-  // Hunspell dictionaries it names are loaded on the suggestions' own thread; deliver
-  // runs there with each answer that is still current (see TSuggestionQueue).
+  // Hunspell dictionaries it names are loaded on the suggestions' own thread with the
+  // first query (some 50 MB that a program only started does not carry); formsLoaded
+  // runs there once the forms can be read, deliver with each answer that is still
+  // current (see TSuggestionQueue).
   using TDeliver = std::function<void(uint64_t ticket, const QString& word, QStringList found)>;
-  void StartWordHelp(const std::string& programDir, TDeliver deliver);
-  // For tests and benchmarks: waits until the morphology is loaded (or failed); false
-  // on time-out or when StartWordHelp was not called. The speller loads with the
-  // first search.
+  void StartWordHelp(const std::string& programDir, TDeliver deliver,
+                     std::function<void()> formsLoaded = {});
+  // For tests and benchmarks: loads the morphology now and waits until it is loaded (or
+  // failed); false on time-out or when StartWordHelp was not called. The speller loads
+  // with the first search.
   bool WaitForWordHelp(int milliseconds);
   // The dictionary form of word (empty: none, or not loaded yet).
   QString Form(const QString& word);
@@ -291,6 +294,10 @@ class TLexaroShell {
   QStringList setHistory_;
   QString setAsideMessage_;
   QMap<QString, QString> messages_;
+  void LoadWordHelp();
+  std::string wordHelpDir_;
+  TDeliver deliver_;
+  std::function<void()> formsLoaded_;
   // The queue goes first: its thread opens forms_.
   wordhelp::TFormReader forms_;
   std::atomic<bool> formsReady_{false};
