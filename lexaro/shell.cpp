@@ -107,6 +107,9 @@ void TLexaroShell::MakeCards(const std::string& programDir,
     return kept.isEmpty() ? localized(key.toLatin1().constData(), "") : kept;
   };
   cards->Context.WikipediaURL = [this] { return State.WikipediaURL; };
+  cards->Context.ArticleEngine = [this] { return Settings.ArticleEngine; };
+  cards->Context.Zoom = [this] { return Settings.ArticleZoom; };
+  cards->Context.ZoomChanged = [this](int percent) { Settings.ArticleZoom = percent; };
   cards->Context.Translate = std::move(translate);
   cards->Context.Error = [](QWidget* card, const QString& text) {
     TMessages::current().error(card, localized("ErrorCaption", "Error"), text);

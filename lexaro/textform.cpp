@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -104,8 +105,13 @@ void TTextForm::createControls() {
   TextPanel->setObjectName("TextPanel");
   auto* textLayout = new QVBoxLayout(TextPanel);
   textLayout->setContentsMargins(0, 0, 0, 0);
+  if (context_.ArticleEngine) {
+    TBrowser::setArticleEngine(
+        TBrowser::articleEngineFromName(QString::fromStdString(context_.ArticleEngine())));
+  }
   TextBrowser = TBrowser::create(TextPanel);
   TextBrowser->setObjectName("TextBrowser");
+  TextBrowser->SetZoom(context_.zoom());
   textLayout->addWidget(TextBrowser);
   column->addWidget(TextPanel, 1);
 
@@ -159,6 +165,17 @@ void TTextForm::createControls() {
   connect(TextBrowser, &TBrowser::downloadComplete, this, &TTextForm::downloadComplete);
   connect(TextBrowser, &TBrowser::locationChanged, this, &TTextForm::updateHistoryButtons);
   connect(TextBrowser, &TBrowser::referenceClicked, this, &TTextForm::FollowReference);
+  // A new card takes the zoom of the last one changed.
+  connect(TextBrowser, &TBrowser::zoomChanged, this, [this](int percent) {
+    if (context_.ZoomChanged) context_.ZoomChanged(percent);
+  });
+  connect(TextBrowser, &TBrowser::wordChosen, this, [this](const QString& word) {
+    if (context_.LookUp) {
+      context_.LookUp(word);
+    } else {
+      FollowReference(word);
+    }
+  });
 }
 
 void TTextForm::createActions() {
@@ -222,6 +239,11 @@ void TTextForm::FillCard(TResult* result) {
 
 void TTextForm::ChooseDictionary(int index) {
   if (!state_.ChooseDict(index)) return;
+  // An article's images and style sheets come from its dictionary's folder only.
+  const std::string file =
+      context_.Dicts ? context_.Dicts->GetDictFileName(CurrentDict->DictId) : std::string();
+  TextBrowser->AllowFolders(
+      file.empty() ? QStringList() : QStringList(QFileInfo(fromCodePage(file)).absolutePath()));
   FillSources(CurrentDict);
   PrevDictionaryButton->setEnabled(index > 0);
   NextDictionaryButton->setEnabled(index < IndexCombo->count() - 1);

@@ -1,5 +1,5 @@
 // Card windows with the real browser under a real X server, over the built Reader and
-// dictionaries written for the test. Pages are read through scripts, never pixels.
+// dictionaries written for the test. Pages are read through the browser, never pixels.
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -17,6 +17,7 @@
 #include "bindings/treeconfdll.h"
 #include "client/openeddicts.h"
 #include "client/tests/testdicts.h"
+#include "client/ui/application.h"
 #include "client/ui/browser.h"
 #include "client/ui/filedialogs.h"
 #include "client/ui/tests/localhttp.h"
@@ -91,16 +92,17 @@ class TTextFormTest : public QObject {
         },
         15000);
   }
-  QString page(TTextForm* form, const QString& script = "document.body.textContent.trim()") {
-    QVariant out;
+  TPageText read(TTextForm* form) {
+    TPageText out;
     bool done = false;
-    form->Browser()->runScript(script, [&](const QVariant& v) {
-      out = v;
+    form->Browser()->ReadPage([&](const TPageText& p) {
+      out = p;
       done = true;
     });
-    if (!until([&] { return done; }, 10000)) return "<no answer>";
-    return out.toString();
+    if (!until([&] { return done; }, 10000)) out.Text = "<no answer>";
+    return out;
   }
+  QString page(TTextForm* form) { return read(form).Text.trimmed(); }
   TTextForm* open(const QString& key, bool permanent = false) {
     TResult* result = dicts.Read(key.toUtf8().constData());
     if (!result) qFatal("no articles for %s", qPrintable(key));
@@ -238,7 +240,7 @@ void TTextFormTest::recordFileBytes() {
   form = open("a<b&");
   QCOMPARE(slurp(QString::fromStdString(form->Info().TempFiles.back())),
            head + "a&lt;b&amp;" + link + "<i>x</i>\n</body></html>");
-  QCOMPARE(page(form, "document.title"), QString("a<b&"));
+  QCOMPARE(read(form).Title, QString("a<b&"));
   const QString name = QFileInfo(QString::fromStdString(form->Info().TempFiles.back())).fileName();
   QVERIFY2(name.startsWith("vlr") && name.endsWith(".tmp"), qPrintable(name));
 }
@@ -309,7 +311,14 @@ void TTextFormTest::crossReferenceAndBack() {
   TTextForm* form = open("ref");
   const QString before = QString::fromStdString(form->Info().TempFiles.back());
   QCOMPARE(find<QComboBox>(form, "IndexCombo")->count(), 1);
-  page(form, "document.getElementById('r').click(); ''");
+  QCOMPARE(read(form).Links, QStringList("vlref:Moscow"));
+  // The link followed from the keyboard.
+  auto* view = form->Browser()->findChild<QWidget*>("ArticleView");
+  form->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form));
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Tab);
+  QTest::keyClick(view, Qt::Key_Return);
   QVERIFY(until([&] { return form->windowTitle() == "Moscow"; }, 10000));
   QVERIFY(settled(form));
   QCOMPARE(form->Info().Key, std::string("Moscow"));
@@ -413,5 +422,9 @@ void TTextFormTest::noRecordFileSaysWhy() {
   QCOMPARE(status(form), QString("Found in 2 dictionaries"));
 }
 
-QTEST_MAIN(TTextFormTest)
+int main(int argc, char** argv) {
+  TApplication app(argc, argv);  // as the program makes it, ready for the web engine
+  TTextFormTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "textform_test.moc"
