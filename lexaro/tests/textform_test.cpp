@@ -1,5 +1,7 @@
 // Card windows with the real browser under a real X server, over the built Reader and
 // dictionaries written for the test. Pages are read through the browser, never pixels.
+#include <unistd.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -38,6 +40,19 @@ bool until(const std::function<bool()>& done, int timeout = 15000) {
   QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
   loop.exec();
   return done();
+}
+
+// Processes this one started (the web engine's helpers).
+int childProcesses() {
+  int n = 0;
+  for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+    QFile stat("/proc/" + pid + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[1].toLongLong() == getpid()) ++n;
+  }
+  return n;
 }
 
 QByteArray slurp(const QString& path) {
@@ -183,6 +198,8 @@ void TTextFormTest::dictionariesAndStatusLine() {
   QCOMPARE(find<QToolButton>(form, "WikiButton")->toolTip(),
            QString("Read Wikipedia article on moscow'"));
   QCOMPARE(page(form), QString("first location"));
+  // Articles start no engine process.
+  QCOMPARE(childProcesses(), 0);
 
   find<QToolButton>(form, "NextDictionaryButton")->click();
   QVERIFY(settled(form));
