@@ -99,8 +99,8 @@ void TLexaroShell::SaveCards() {
   State.OpenedWindows->SaveWindows(State.Conf);
 }
 
-void TLexaroShell::MakeCards(const std::string& programDir,
-                             std::function<void(QWidget*)> translate) {
+void TLexaroShell::MakeCards(const std::string& programDir, std::function<void(QWidget*)> translate,
+                             std::function<void(const QString&)> lookUp) {
   auto cards = std::make_unique<TCardRegistry>(State.Dicts, programDir);
   cards->Context.Message = [this](const QString& key) {
     const QString kept = Message(key);
@@ -111,6 +111,7 @@ void TLexaroShell::MakeCards(const std::string& programDir,
   cards->Context.Zoom = [this] { return Settings.ArticleZoom; };
   cards->Context.ZoomChanged = [this](int percent) { Settings.ArticleZoom = percent; };
   cards->Context.Translate = std::move(translate);
+  cards->Context.LookUp = std::move(lookUp);
   cards->Context.Error = [](QWidget* card, const QString& text) {
     TMessages::current().error(card, localized("ErrorCaption", "Error"), text);
   };

@@ -29,6 +29,7 @@
 
 #include "client/ui/browser_webpane.h"
 #include "client/ui/codepage.h"
+#include "client/ui/localizer.h"
 #include "platform/dynlib.h"
 
 namespace {
@@ -38,6 +39,13 @@ namespace {
 constexpr char16_t kIndentMark = 0xE6F0;
 constexpr int kTabColumns = 4;
 constexpr int kHangColumns = 3;  // the hanging indent of a wrapped line
+
+// A text of the view in the interface language (the program's language file, section
+// Custom-Messages), else in English.
+QString say(const char* key, const char* english) {
+  const TLocalizer* l = TLocalizer::instance();
+  return l ? l->message(QLatin1String(key), QLatin1String(english)) : QLatin1String(english);
+}
 
 bool isDark(const QPalette& p) { return p.color(QPalette::Base).lightness() < 128; }
 
@@ -141,13 +149,14 @@ QVariant TArticleText::loadResource(int type, const QUrl& name) {
 void TArticleText::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   menu.setObjectName("TextPopup");
-  QAction* copy = menu.addAction(tr("Copy"), this, &QTextEdit::copy);
+  QAction* copy = menu.addAction(say("ArticleCopy", "Copy"), this, &QTextEdit::copy);
   copy->setObjectName("CopyItem");
   copy->setEnabled(textCursor().hasSelection());
-  menu.addAction(tr("Copy all"), this,
+  menu.addAction(say("ArticleCopyAll", "Copy all"), this,
                  [this] { QApplication::clipboard()->setText(document()->toPlainText()); })
       ->setObjectName("CopyAllItem");
-  menu.addAction(tr("Select all"), this, &QTextEdit::selectAll)->setObjectName("SelectAllItem");
+  menu.addAction(say("ArticleSelectAll", "Select all"), this, &QTextEdit::selectAll)
+      ->setObjectName("SelectAllItem");
   menu.exec(event->globalPos());
 }
 
@@ -188,16 +197,16 @@ TNativeBrowser::TNativeBrowser(QWidget* parent) : TBrowser(parent), zoom_(defaul
   row->setContentsMargins(4, 2, 4, 2);
   findEdit_ = new QLineEdit(findBar_);
   findEdit_->setObjectName("FindEdit");
-  findEdit_->setPlaceholderText(tr("Find in article"));
+  findEdit_->setPlaceholderText("Find in article");
   findEdit_->setClearButtonEnabled(true);
   auto* prev = new QToolButton(findBar_);
   prev->setObjectName("FindPreviousButton");
   prev->setArrowType(Qt::UpArrow);
-  prev->setToolTip(tr("Previous match (Shift+F3)"));
+  prev->setToolTip("Previous match (Shift+F3)");
   auto* next = new QToolButton(findBar_);
   next->setObjectName("FindNextButton");
   next->setArrowType(Qt::DownArrow);
-  next->setToolTip(tr("Next match (F3)"));
+  next->setToolTip("Next match (F3)");
   findState_ = new QLabel(findBar_);
   findState_->setObjectName("FindState");
   row->addWidget(findEdit_, 1);
@@ -342,10 +351,10 @@ void TNativeBrowser::show(int index) {
   }
   stack_->setCurrentWidget(text_);
   if (entry.Web) {
-    setArticle(
-        errorPage(
-            tr("The web view could not be started, so %1 cannot be shown.").arg(entry.Target)),
-        QString());
+    setArticle(errorPage(say("ArticleNoWebView",
+                             "The web view could not be started, so %1 cannot be shown.")
+                             .arg(entry.Target)),
+               QString());
     emit locationChanged(Location());
     finishArticle(false);
     return;
@@ -668,8 +677,9 @@ void TNativeBrowser::FindNext(bool backward) {
     return;
   }
   if (showingWeb()) {
-    web_->Find(t, backward,
-               [this](bool found) { findState_->setText(found ? QString() : tr("Not found")); });
+    web_->Find(t, backward, [this](bool found) {
+      findState_->setText(found ? QString() : say("ArticleNotFound", "Not found"));
+    });
     return;
   }
   QTextDocument::FindFlags flags;
@@ -681,7 +691,7 @@ void TNativeBrowser::FindNext(bool backward) {
     text_->setTextCursor(c);
     found = text_->find(t, flags);
   }
-  findState_->setText(found ? QString() : tr("Not found"));
+  findState_->setText(found ? QString() : say("ArticleNotFound", "Not found"));
 }
 
 void TNativeBrowser::CloseFind() {

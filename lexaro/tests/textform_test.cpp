@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
@@ -144,6 +145,7 @@ class TTextFormTest : public QObject {
   void wikipediaAddressAndStop();
   void saveCardAndAllCards();
   void crossReferenceAndBack();
+  void doubleClickLooksUpTheWord();
   void permanentCardsAndReuse();
   void viewKeysWithAndWithoutMenuBar();
   void tempFilesGoWithTheCard();
@@ -347,6 +349,21 @@ void TTextFormTest::crossReferenceAndBack() {
   QCOMPARE(page(form), QString("see Moscow"));
   // The next key goes to this card, which now counts as showing Moscow.
   QCOMPARE(open("Moscow"), form);
+}
+
+// Without a main window to ask, the card shows the word's articles itself.
+void TTextFormTest::doubleClickLooksUpTheWord() {
+  TTextForm* form = open("ref");
+  auto* view = form->Browser()->findChild<QTextBrowser*>("ArticleView");
+  const QTextCursor word = view->document()->find("Moscow");
+  QVERIFY(!word.isNull());
+  QTextCursor inside(view->document());
+  inside.setPosition(word.selectionStart() + 2);
+  const QPoint at = view->cursorRect(inside).center();
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QVERIFY(until([&] { return form->windowTitle() == "Moscow"; }, 10000));
+  QVERIFY(settled(form));
+  QCOMPARE(page(form), QString("first location"));
 }
 
 void TTextFormTest::permanentCardsAndReuse() {
