@@ -38,7 +38,10 @@ namespace {
 // (a character of the private use area that no article holds).
 constexpr char16_t kIndentMark = 0xE6F0;
 constexpr int kTabColumns = 4;
-constexpr int kHangColumns = 3;  // the hanging indent of a wrapped line
+constexpr int kHangColumns = 3;           // the hanging indent of a wrapped line
+constexpr int kPageMargin = 9;            // pixels around the article
+constexpr double kSmallestPoints = 10.5;  // the article's text at zoom 100
+constexpr int kLineHeight = 118;          // percent of the font's line spacing
 
 // A text of the view in the interface language (the program's language file, section
 // Custom-Messages), else in English.
@@ -110,6 +113,7 @@ TArticleText::TArticleText(QWidget* parent) : QTextBrowser(parent) {
   setOpenExternalLinks(false);
   setUndoRedoEnabled(false);
   setFrameShape(QFrame::NoFrame);
+  document()->setDocumentMargin(kPageMargin);
   setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
 }
 
@@ -400,6 +404,7 @@ void TNativeBrowser::setArticle(const QString& html, const QString& path) {
   bool plain = false;
   text_->setHtml(prepareHtml(html, &plain));
   if (plain) layoutPlainText();
+  spaceLines();
   adjustColours();
   if (!highlight_.isEmpty()) Highlight(highlight_);
 }
@@ -510,6 +515,21 @@ void TNativeBrowser::layoutPlainText() {
     f.setTopMargin(0);
     f.setBottomMargin(0);
     c.setBlockFormat(f);
+  }
+  cursor.endEditBlock();
+}
+
+// A little air between lines, as the peers' article views have (QTextDocument's CSS
+// has no line-height).
+void TNativeBrowser::spaceLines() {
+  QTextDocument* doc = text_->document();
+  QTextCursor cursor(doc);
+  cursor.beginEditBlock();
+  QTextBlockFormat spacing;
+  spacing.setLineHeight(kLineHeight, QTextBlockFormat::ProportionalHeight);
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    QTextCursor c(b);
+    c.mergeBlockFormat(spacing);
   }
   cursor.endEditBlock();
 }
@@ -637,7 +657,7 @@ void TNativeBrowser::zoomStep(int step) {
 void TNativeBrowser::applyZoom() {
   QFont f = QApplication::font(text_);
   if (f.pointSizeF() > 0) {
-    f.setPointSizeF(f.pointSizeF() * zoom_ / 100.0);
+    f.setPointSizeF(std::max(f.pointSizeF(), kSmallestPoints) * zoom_ / 100.0);
   } else {
     f.setPixelSize(std::max(1, f.pixelSize() * zoom_ / 100));
   }

@@ -92,6 +92,7 @@ class TNativeBrowser : public TBrowser {
   void showArticle(const TEntry& entry);
   void setArticle(const QString& html, const QString& base);
   void layoutPlainText();
+  void spaceLines();
   void adjustColours();
   void finishArticle(bool ok);
   bool ensureWeb();
