@@ -25,8 +25,6 @@ int& drawWithoutOpenGl(int& argc) {
     qputenv("QT_QUICK_BACKEND", "software");
     qputenv("QT_XCB_GL_INTEGRATION", "none");
   }
-  // The web engine, loaded later from its plug-in library, asks for the shared context.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   return argc;
 }
 

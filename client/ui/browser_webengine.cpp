@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QOpenGLContext>
 #include <QPalette>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineNewWindowRequest>
@@ -19,6 +20,9 @@
 
 #include "client/ui/browser_scheme.h"
 #include "client/ui/browser_webpane.h"
+
+// Qt's own (exported from its GUI library, declared only in its private headers).
+void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
@@ -198,6 +202,14 @@ void prepareEngine() {
   // in-process drawing and network service never ask for: 8 to 20 MB for nothing.
   // Pages still get the sandboxed one.
   addEngineFlag("--no-unsandboxed-zygote");
+  // The engine asks for the application's shared OpenGL context, which Qt makes only
+  // for a program that asked before it started; loaded later, this library makes it
+  // (without OpenGL it stays invalid, and the engine then draws in software).
+  if (!QOpenGLContext::globalShareContext()) {
+    auto* shared = new QOpenGLContext(QCoreApplication::instance());
+    shared->create();
+    qt_gl_set_global_share_context(shared);
+  }
   TRecordSchemeHandler::registerSchemes();
 }
 
