@@ -55,6 +55,8 @@ void TBrowser::setDefaultZoom(int percent) { zoom() = std::clamp(percent, 30, 30
 
 int TBrowser::defaultZoom() { return zoom(); }
 
+void TBrowser::warmUp() { TNativeBrowser::warmUp(); }
+
 void TBrowser::setExternalOpener(std::function<void(const QUrl&)> open) {
   externalOpener() =
       open ? std::move(open) : [](const QUrl& url) { QDesktopServices::openUrl(url); };

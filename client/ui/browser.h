@@ -65,6 +65,9 @@ class TBrowser : public QWidget {
   // The zoom of browsers made from now on, in percent (kept between 30 and 300).
   static void setDefaultZoom(int percent);
   static int defaultZoom();
+  // Readies what the first article needs (the text engine's code, the fonts) while the
+  // program is idle, so that the first card or hint paints as quickly as later ones.
+  static void warmUp();
 
   // A local path (absolute) or an address with a scheme ("https://...", "file:///...").
   virtual void Navigate(const QString& target) = 0;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QShortcut>
@@ -677,6 +678,22 @@ void TNativeBrowser::applyZoom() {
     }
     bar->setValue(int(at * bar->maximum()));
   }
+}
+
+void TNativeBrowser::warmUp() {
+  // An article of a few kinds of text laid out once, in the view's font, off screen.
+  QTextDocument doc;
+  QFont f = QApplication::font();
+  if (f.pointSizeF() > 0) f.setPointSizeF(std::max(f.pointSizeF(), kSmallestPoints));
+  doc.setDefaultFont(f);
+  doc.setHtml(prepareHtml(QStringLiteral(
+      "<html><head><title>a</title></head><body>\n<b>a</b> <i>b</i> <a href=\"x\">c</a> "
+      "\u0436<br>  d</body></html>")));
+  doc.setTextWidth(300);
+  doc.documentLayout()->documentSize();
+  QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  doc.drawContents(&painter);
 }
 
 void TNativeBrowser::changeEvent(QEvent* event) {

@@ -77,6 +77,7 @@ class TNativeBrowser : public TBrowser {
   // Article colours that read badly on background, turned to their counterparts of the
   // same hue and the other lightness.
   static QColor readableOn(const QColor& colour, const QColor& background);
+  static void warmUp();
 
  protected:
   void changeEvent(QEvent* event) override;
