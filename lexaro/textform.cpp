@@ -221,6 +221,11 @@ void TTextForm::createActions() {
   connect(esc, &QShortcut::activated, this, &QWidget::close);
   auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
   connect(space, &QShortcut::activated, this, &TTextForm::NextLocation);
+  // Back and forward as in a browser, besides the buttons.
+  auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+  connect(back, &QShortcut::activated, TextBrowser, &TBrowser::GoBack);
+  auto* forward = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Right), this);
+  connect(forward, &QShortcut::activated, TextBrowser, &TBrowser::GoForward);
 }
 
 void TTextForm::FillCard(TResult* result) {

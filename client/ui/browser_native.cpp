@@ -173,6 +173,15 @@ void TArticleText::mouseDoubleClickEvent(QMouseEvent* event) {
   if (!word.isEmpty() && word.at(0).isLetterOrNumber()) emit wordChosen(word);
 }
 
+void TArticleText::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::BackButton || event->button() == Qt::ForwardButton) {
+    emit historyStep(event->button() == Qt::BackButton);
+    event->accept();
+    return;
+  }
+  QTextBrowser::mousePressEvent(event);
+}
+
 void TArticleText::wheelEvent(QWheelEvent* event) {
   if (event->modifiers() & Qt::ControlModifier) {
     const int dy = event->angleDelta().y();
@@ -233,6 +242,13 @@ TNativeBrowser::TNativeBrowser(QWidget* parent) : TBrowser(parent), zoom_(defaul
   });
   connect(text_, &TArticleText::wordChosen, this, &TBrowser::wordChosen);
   connect(text_, &TArticleText::zoomStep, this, &TNativeBrowser::zoomStep);
+  connect(text_, &TArticleText::historyStep, this, [this](bool back) {
+    if (back) {
+      GoBack();
+    } else {
+      GoForward();
+    }
+  });
   connect(findEdit_, &QLineEdit::textChanged, this, [this](const QString& t) {
     Highlight(t);
     QTextCursor c = text_->textCursor();

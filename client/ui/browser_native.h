@@ -30,11 +30,13 @@ class TArticleText : public QTextBrowser {
 
  signals:
   void wordChosen(const QString& word);
-  void zoomStep(int step);  // +1, -1
+  void zoomStep(int step);      // +1, -1
+  void historyStep(bool back);  // the mouse's back and forward buttons
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
  private:

@@ -332,7 +332,7 @@ void TTextFormTest::crossReferenceAndBack() {
   QCOMPARE(find<QComboBox>(form, "IndexCombo")->count(), 1);
   QCOMPARE(read(form).Links, QStringList("vlref:Moscow"));
   // The link followed from the keyboard.
-  auto* view = form->Browser()->findChild<QWidget*>("ArticleView");
+  auto* view = form->Browser()->findChild<QTextBrowser*>("ArticleView");
   form->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(form));
   view->setFocus();
@@ -347,6 +347,11 @@ void TTextFormTest::crossReferenceAndBack() {
   find<QToolButton>(form, "BackButton")->click();
   QVERIFY(settledOn(form, QUrl::fromLocalFile(before).toString()));
   QCOMPARE(page(form), QString("see Moscow"));
+  // The keys and the mouse's buttons of a browser go the same way.
+  press(form, Qt::Key_Right, Qt::AltModifier);
+  QVERIFY(until([&] { return page(form) == "first location"; }));
+  QTest::mouseClick(view->viewport(), Qt::BackButton);
+  QVERIFY(until([&] { return page(form) == "see Moscow"; }));
   // The next key goes to this card, which now counts as showing Moscow.
   QCOMPARE(open("Moscow"), form);
 }
