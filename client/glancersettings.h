@@ -6,6 +6,7 @@
 //   SYSTEM   ReaderDll       text  "Reader.dll"        as is        default
 //   SYSTEM   KeyscanDll      text  "Keyscan.dll"       as is        default
 //   SYSTEM   SourceFolder    text  none                as is        (never written)
+//   SYSTEM   ArticleEngine   text  none ("native")     as is        options
 //   DICT     DictSetFile     text  "GlancerDicts.ini"  as is        default set options
 //   KEYLIST  QuerySize       int   none                cut to 1000  (never written)
 //   KEYLIST  RestoreLayout   int   1                   == 1         default
@@ -15,6 +16,7 @@
 //   VIEW     Top, Left       int   none                as is        saved
 //   VIEW     Height, Width   int   none                as is        saved
 //   VIEW     HideDelay       int   1200                as is        default
+//   VIEW     ArticleZoom     int   none (100)          as is        saved (not while missing)
 //   WINDOW   HideGlancer     int   none                != 0         options
 //   WINDOW   HideTimeout     int   none                as is (*)    options
 //   WINDOW   CtrlCC          int   none                != 0         options
@@ -46,6 +48,8 @@ struct TGlancerSettings : TProgramSettings {
   int Height = kTreeconfMissingInt;
   int Width = kTreeconfMissingInt;
   int HideDelay = 1200;
+  std::string ArticleEngine;              // "native" (also when empty) or "web"
+  int ArticleZoom = kTreeconfMissingInt;  // percent; missing or out of range: 100
   bool HideGlancer = true;
   int HideTimeout = kTreeconfMissingInt;
   bool CtrlCC = true;

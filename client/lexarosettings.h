@@ -9,6 +9,7 @@
 //   SYSTEM    WikipediaURL    text  (below)             as is        default options
 //   SYSTEM    DownloadURL     text  (below)             as is        default
 //   SYSTEM    SourceFolder    text  none                as is        (never written)
+//   SYSTEM    ArticleEngine   text  none ("native")     as is        options
 //   VIEW      DictBar         int   1                   == 1         default view
 //   VIEW      ToolBar         int   1                   == 1         default view
 //   VIEW      MenuBar         int   1                   as is        default
@@ -16,6 +17,7 @@
 //   VIEW      Height, Width   int   319, 211            as is        default saved
 //   VIEW      DictBarImage    int   0                   as is        default options
 //   VIEW      DictBarText     int   1                   as is        default options
+//   VIEW      ArticleZoom     int   none (100)          as is        saved (not while missing)
 //   DICT SET  DictSetFile     text  "LexaroDicts.ini"   as is        default set
 //   DICT SET  DictSetName     text  "Default"           never        default set
 //   KEYLIST   RestoreLayout   int   1                   == 1         default options
@@ -51,6 +53,8 @@ struct TLexaroSettings : TProgramSettings {
 
   std::string WikipediaURL = kEnglishWikipediaURL;  // the program sets the language's
   std::string DownloadURL = kDefaultDownloadURL;
+  std::string ArticleEngine;              // "native" (also when empty) or "web"
+  int ArticleZoom = kTreeconfMissingInt;  // percent; missing or out of range: 100
   bool DictBar = true;
   bool ToolBar = true;
   int MenuBar = 1;

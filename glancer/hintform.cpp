@@ -134,6 +134,10 @@ void THintForm::createControls(TBrowserFactory browser) {
   TextBrowser = browser ? browser(TextPanel) : TBrowser::create(TextPanel);
   TextBrowser->setObjectName("TextBrowser");
   TextBrowser->setToolTip("browser");
+  connect(TextBrowser, &TBrowser::zoomChanged, this,
+          [this](int percent) { core.Settings.ArticleZoom = percent; });
+  connect(TextBrowser, &TBrowser::wordChosen, this,
+          [this](const QString& word) { LookUp(bytes(word), false); });
   textLayout->addWidget(TextBrowser);
   RecordErrorLabel = new QLabel(TextPanel);
   RecordErrorLabel->setObjectName("RecordErrorLabel");
@@ -314,6 +318,8 @@ void THintForm::ApplySettings() {
     platform::x11::activateKeyboardLayout(s.KeyboardLayout);
   }
   Timer->setInterval(hideInterval(s));
+  TBrowser::setArticleEngine(TBrowser::articleEngineFromName(text(s.ArticleEngine)));
+  TextBrowser->SetZoom(s.ArticleZoom >= 30 && s.ArticleZoom <= 300 ? s.ArticleZoom : 100);
   LoadDictSet(s.DictSetFile);
   setGeometry(placement::keepOnDesktop({s.Left, s.Top, s.Width, s.Height}, availableArea()));
   chords.SetChords(s.CtrlCC, s.CtrlInsIns);

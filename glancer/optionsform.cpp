@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "client/ui/browser.h"
 #include "client/ui/codepage.h"
 #include "client/ui/filedialogs.h"
 #include "client/ui/localecombobox.h"
@@ -93,6 +94,9 @@ TOptionsForm::TOptionsForm(TGlancer& g, TLocalizer* l, QWidget* parent)
   auto* winl = new QVBoxLayout(window);
   winl->addWidget(hotkeys);
   winl->addWidget(glancerWindow);
+  ArticleEngineCheck = new QCheckBox("Show articles through the web engine", window);
+  ArticleEngineCheck->setObjectName("ArticleEngineCheck");
+  winl->addWidget(ArticleEngineCheck);
   winl->addStretch(1);
   Pages->addTab(window, "Window");
 
@@ -163,6 +167,8 @@ void TOptionsForm::LoadControls() {
   BrowseMcrButton->setEnabled(available);
   MorfoCheck->setChecked(s.MorfoEnabled);
   McrFileEdit->setText(fromCodePage(s.McrFile));
+  ArticleEngineCheck->setChecked(TBrowser::articleEngineFromName(fromCodePage(s.ArticleEngine)) ==
+                                 TBrowser::TArticleEngine::Web);
   LocaleCombo->refresh();
 }
 
@@ -175,6 +181,7 @@ void TOptionsForm::Ok() {
   edited.HideTimeout = HideTimeoutSpin->value();
   edited.MorfoEnabled = MorfoCheck->isChecked();
   edited.McrFile = toCodePageString(McrFileEdit->text());
+  edited.ArticleEngine = ArticleEngineCheck->isChecked() ? "web" : "native";
   const bool renamed = glancer.AcceptOptions(edited);
   accept();
   emit settingsAccepted(!renamed);

@@ -42,6 +42,7 @@ class TOptionsForm : public QDialog {
   QCheckBox* HideGlancerCheck;
   QSpinBox* HideTimeoutSpin;
   QCheckBox* MorfoCheck;
+  QCheckBox* ArticleEngineCheck;
   QPushButton* AboutMcrButton;
   QLineEdit* McrFileEdit;
   QPushButton* BrowseMcrButton;

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include "client/openeddicts.h"
 #include "client/ui/browser.h"
@@ -32,6 +33,8 @@ TCardRegistry::TCardRegistry(TOpenedDicts& dicts, const std::string& programDir)
   Context.ProgramDir = programDir;
   if (!Context.ProgramDir.empty() && Context.ProgramDir.back() != '/') Context.ProgramDir += '/';
   Context.TempDir = platform::tempDir();
+  // Once the main window has shown and painted, before a user can have typed a word.
+  QTimer::singleShot(250, [] { TBrowser::warmUp(); });
   Windows.FitBounds = [](const TBounds& b) {
     const QRect r = screenfit::fitToScreens(QRect(b.Left, b.Top, b.Width(), b.Height()),
                                             QSize(TTextForm::kMinWidth, TTextForm::kMinHeight));

@@ -43,6 +43,11 @@ QString TCardContext::text(const char* key, const char* english) const {
   return t.isEmpty() ? QString::fromLatin1(english) : t;
 }
 
+int TCardContext::zoom() const {
+  const int z = Zoom ? Zoom() : 100;
+  return z >= 30 && z <= 300 ? z : 100;
+}
+
 TCardState::TCardState(TCardContext& cardContext, TWinInfo& cardInfo)
     : context(cardContext), info(cardInfo) {}
 

@@ -43,6 +43,14 @@ struct TCardContext {
   std::function<std::string()> WikipediaURL;
   // Has the localizer translate a window as it is shown.
   std::function<void(QWidget*)> Translate;
+  // The engine of articles ("native" or "web", empty for native), the article zoom
+  // in percent (anything outside 30-300 means 100) and where a changed zoom goes.
+  std::function<std::string()> ArticleEngine;
+  std::function<int()> Zoom;
+  std::function<void(int)> ZoomChanged;
+  // A word the reader double-clicked in an article: looked up by the main window
+  // (this card shows the word's articles when unset).
+  std::function<void(const QString& word)> LookUp;
   // Shows an error box over parent (a plain message box when unset).
   std::function<void(QWidget* parent, const QString& text)> Error;
   // What a card of key marks in its article (the searched word of a full-text search);
@@ -50,6 +58,7 @@ struct TCardContext {
   std::function<QString(const QString& key)> Highlight;
 
   QString text(const char* key, const char* english) const;
+  int zoom() const;
 };
 
 class TCardState {

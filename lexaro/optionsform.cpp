@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "client/ui/browser.h"
 #include "client/ui/codepage.h"
 #include "client/ui/localecombobox.h"
 #include "client/ui/messages.h"
@@ -54,6 +55,9 @@ TOptionsForm::TOptionsForm(TLexaroShell& shell, QWidget* parent) : QDialog(paren
   ll->addWidget(LocaleCombo, 1);
   gbox->addWidget(workGroup);
   gbox->addWidget(wikiGroup);
+  ArticleEngineCheck = new QCheckBox("Show articles through the web engine", general);
+  ArticleEngineCheck->setObjectName("ArticleEngineCheck");
+  gbox->addWidget(ArticleEngineCheck);
   gbox->addWidget(langGroup);
   gbox->addStretch(1);
   Pages->addTab(general, "General");
@@ -119,6 +123,7 @@ TOptionsForm::TOptionsForm(TLexaroShell& shell, QWidget* parent) : QDialog(paren
   connect(OkButton, &QPushButton::clicked, this, &TOptionsForm::accept);
   connect(CancelButton, &QPushButton::clicked, this, &TOptionsForm::reject);
   connect(WikipediaURLEdit, &QLineEdit::textEdited, this, &TOptionsForm::markModified);
+  connect(ArticleEngineCheck, &QCheckBox::toggled, this, &TOptionsForm::markModified);
   for (QCheckBox* c :
        {RestoreLastKeyCheck, RestoreLayoutCheck, UseKeyHistoryCheck, WordFormsCheck}) {
     connect(c, &QCheckBox::toggled, this, &TOptionsForm::markModified);
@@ -174,6 +179,8 @@ void TOptionsForm::LoadControls() {
   const TLexaroSettings& s = edited_;
   WorkDirEdit->setText(fromCodePage(s.WorkDir));
   WikipediaURLEdit->setText(fromCodePage(s.WikipediaURL));
+  ArticleEngineCheck->setChecked(TBrowser::articleEngineFromName(fromCodePage(s.ArticleEngine)) ==
+                                 TBrowser::TArticleEngine::Web);
   QuerySizeSpin->setValue(s.QuerySize);
   QueryDelaySpin->setValue(s.QueryDelay);
   KeyHistorySizeSpin->setValue(s.KeyHistorySize);
@@ -212,6 +219,7 @@ void TOptionsForm::Apply() {
   TLexaroSettings& s = edited_;
   s.WorkDir = toCodePageString(WorkDirEdit->text());
   s.WikipediaURL = toCodePageString(WikipediaURLEdit->text());
+  s.ArticleEngine = ArticleEngineCheck->isChecked() ? "web" : "native";
   s.QuerySize = QuerySizeSpin->value();
   s.QueryDelay = QueryDelaySpin->value();
   s.RestoreLayout = RestoreLayoutCheck->isChecked();

@@ -30,6 +30,7 @@ class TOptionsForm : public QDialog {
 
   QTabWidget* Pages;
   QLineEdit *WorkDirEdit, *WikipediaURLEdit;
+  QCheckBox* ArticleEngineCheck;
   QPushButton *BrowseWorkDirButton, *OkButton, *CancelButton;
   TLocaleComboBox* LocaleCombo;
   QCheckBox *RestoreLastKeyCheck, *RestoreLayoutCheck, *UseKeyHistoryCheck, *WordFormsCheck;

@@ -59,7 +59,15 @@ TQueryForm::TQueryForm(const QString& programDir, QWidget* parent) : QMainWindow
   setWindowFlag(Qt::WindowMaximizeButtonHint, false);
   QApplication::setStartDragDistance(5);
 
-  shell_.MakeCards(toCodePageString(programDir), [this](QWidget* w) { localizer_->translate(w); });
+  // A word double-clicked in a card: the query line and the key list follow, and the
+  // word's articles open as if chosen here.
+  shell_.MakeCards(
+      toCodePageString(programDir), [this](QWidget* w) { localizer_->translate(w); },
+      [this](const QString& word) {
+        putKey(word);
+        RefreshKeyList(word);
+        OpenCard(word);
+      });
   TWindowSnapshot defaults{QRect(530, 192, 211, 319),
                            lexaro::TKeyboardLayout::current().currentName(), QString()};
   QString failure = shell_.StartUp(toCodePageString(programDir), defaults);

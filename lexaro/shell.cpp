@@ -100,19 +100,23 @@ void TLexaroShell::SaveCards() {
   State.OpenedWindows->SaveWindows(State.Conf);
 }
 
-void TLexaroShell::MakeCards(const std::string& programDir,
-                             std::function<void(QWidget*)> translate) {
+void TLexaroShell::MakeCards(const std::string& programDir, std::function<void(QWidget*)> translate,
+                             std::function<void(const QString&)> lookUp) {
   auto cards = std::make_unique<TCardRegistry>(State.Dicts, programDir);
   cards->Context.Message = [this](const QString& key) {
     const QString kept = Message(key);
     return kept.isEmpty() ? localized(key.toLatin1().constData(), "") : kept;
   };
   cards->Context.WikipediaURL = [this] { return State.WikipediaURL; };
+  cards->Context.ArticleEngine = [this] { return Settings.ArticleEngine; };
+  cards->Context.Zoom = [this] { return Settings.ArticleZoom; };
+  cards->Context.ZoomChanged = [this](int percent) { Settings.ArticleZoom = percent; };
   cards->Context.Translate = std::move(translate);
   // A card found by a full-text search marks the word searched for.
   cards->Context.Highlight = [this](const QString& key) {
     return State.FulltextSearch ? key : QString();
   };
+  cards->Context.LookUp = std::move(lookUp);
   cards->Context.Error = [](QWidget* card, const QString& text) {
     TMessages::current().error(card, localized("ErrorCaption", "Error"), text);
   };

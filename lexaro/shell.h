@@ -194,7 +194,9 @@ class TLexaroShell {
   // The card windows, sharing the dictionaries, the main window's texts (a key it
   // keeps no text for is looked up in the language file), the article address and
   // the error box; translate has the localizer translate a card as it is shown.
-  void MakeCards(const std::string& programDir, std::function<void(QWidget*)> translate);
+  // lookUp: what a word double-clicked in a card does (the card shows it when unset).
+  void MakeCards(const std::string& programDir, std::function<void(QWidget*)> translate,
+                 std::function<void(const QString&)> lookUp = {});
   // The end of the program. The close box and a signal record the open cards, and so
   // does the desktop's session manager before it; File > Exit records none, and
   // nothing is recorded once the program is ending, nor before the cards of the last

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -107,8 +108,13 @@ void TTextForm::createControls() {
   TextPanel->setObjectName("TextPanel");
   auto* textLayout = new QVBoxLayout(TextPanel);
   textLayout->setContentsMargins(0, 0, 0, 0);
+  if (context_.ArticleEngine) {
+    TBrowser::setArticleEngine(
+        TBrowser::articleEngineFromName(QString::fromStdString(context_.ArticleEngine())));
+  }
   TextBrowser = TBrowser::create(TextPanel);
   TextBrowser->setObjectName("TextBrowser");
+  TextBrowser->SetZoom(context_.zoom());
   textLayout->addWidget(TextBrowser);
   column->addWidget(TextPanel, 1);
 
@@ -162,6 +168,17 @@ void TTextForm::createControls() {
   connect(TextBrowser, &TBrowser::downloadComplete, this, &TTextForm::downloadComplete);
   connect(TextBrowser, &TBrowser::locationChanged, this, &TTextForm::updateHistoryButtons);
   connect(TextBrowser, &TBrowser::referenceClicked, this, &TTextForm::FollowReference);
+  // A new card takes the zoom of the last one changed.
+  connect(TextBrowser, &TBrowser::zoomChanged, this, [this](int percent) {
+    if (context_.ZoomChanged) context_.ZoomChanged(percent);
+  });
+  connect(TextBrowser, &TBrowser::wordChosen, this, [this](const QString& word) {
+    if (context_.LookUp) {
+      context_.LookUp(word);
+    } else {
+      FollowReference(word);
+    }
+  });
 }
 
 void TTextForm::createActions() {
@@ -207,6 +224,11 @@ void TTextForm::createActions() {
   connect(esc, &QShortcut::activated, this, &QWidget::close);
   auto* space = new QShortcut(QKeySequence(Qt::Key_Space), this);
   connect(space, &QShortcut::activated, this, &TTextForm::NextLocation);
+  // Back and forward as in a browser, besides the buttons.
+  auto* back = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this);
+  connect(back, &QShortcut::activated, TextBrowser, &TBrowser::GoBack);
+  auto* forward = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Right), this);
+  connect(forward, &QShortcut::activated, TextBrowser, &TBrowser::GoForward);
 }
 
 void TTextForm::FillCard(TResult* result) {
@@ -225,6 +247,11 @@ void TTextForm::FillCard(TResult* result) {
 
 void TTextForm::ChooseDictionary(int index) {
   if (!state_.ChooseDict(index)) return;
+  // An article's images and style sheets come from its dictionary's folder only.
+  const std::string file =
+      context_.Dicts ? context_.Dicts->GetDictFileName(CurrentDict->DictId) : std::string();
+  TextBrowser->AllowFolders(
+      file.empty() ? QStringList() : QStringList(QFileInfo(fromCodePage(file)).absolutePath()));
   FillSources(CurrentDict);
   PrevDictionaryButton->setEnabled(index > 0);
   NextDictionaryButton->setEnabled(index < IndexCombo->count() - 1);

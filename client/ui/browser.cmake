@@ -1,10 +1,17 @@
-# The browser seam: browser.h carries no engine; the engine, the record scheme and
-# whatever links client_ui_browser come with Qt WebEngine. Programs and tests that
-# show no pages never link it.
-find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets)
+# The browser seam: browser.h and the article view of ours (Qt Widgets only). The web
+# engine lives in the plug-in library WebView.so beside the programs, which a browser
+# loads on its first web page; nothing else links the engine.
 lexaro_qt_library(client_ui_browser
-  browser.h browser_scheme.h browser_webengine.cpp browser_scheme.cpp)
-target_link_libraries(client_ui_browser PRIVATE Qt6::WebEngineWidgets)
+  browser.h browser.cpp browser_native.h browser_native.cpp browser_webpane.h)
+target_link_libraries(client_ui_browser PUBLIC client_ui platform)
+
+find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets)
+lexaro_module(WebView browser_webengine.cpp browser_scheme.cpp browser_scheme.h)
+set_target_properties(WebView PROPERTIES AUTOMOC ON)
+target_include_directories(WebView PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(WebView PRIVATE Qt6::WebEngineWidgets)
+# The programs load it by name; whatever shows a browser needs it built.
+add_dependencies(client_ui_browser WebView)
 
 if(LEXARO_TESTS)
   find_package(Qt6 REQUIRED COMPONENTS Network)

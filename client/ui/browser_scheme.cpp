@@ -27,6 +27,11 @@ void TRecordSchemeHandler::registerSchemes() {
   QWebEngineUrlScheme::registerScheme(ref);
 }
 
+QByteArray& TRecordSchemeHandler::codePage() {
+  static QByteArray name = "UTF-8";
+  return name;
+}
+
 QUrl TRecordSchemeHandler::recordUrl(const QString& path) {
   QUrl url;
   url.setScheme(kScheme);
@@ -47,7 +52,7 @@ QByteArray TRecordSchemeHandler::contentType(const QString& path) {
   if (suffix == "css") return "text/css";
   const bool record = name.startsWith("vlr") && suffix == "tmp";
   if (!record && suffix != "html" && suffix != "htm") return {};
-  return "text/html;charset=" + TBrowser::recordCodePage();
+  return "text/html;charset=" + codePage();
 }
 
 void TRecordSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {

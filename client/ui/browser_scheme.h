@@ -25,6 +25,9 @@ class TRecordSchemeHandler : public QWebEngineUrlSchemeHandler {
   // engine starts, once.
   static void registerSchemes();
 
+  // The code page declared for record pages (the plug-in's copy of the program's).
+  static QByteArray& codePage();
+
   static QUrl recordUrl(const QString& path);
   // The path of a record address; empty when url is not one.
   static QString recordPath(const QUrl& url);

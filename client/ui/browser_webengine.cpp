@@ -1,14 +1,14 @@
-// TBrowser over the browser engine: one off-the-record profile for every view of the
-// process (no cache or cookies on disk), the record scheme's handler, a request
-// filter that keeps record pages local, and a page that decides where links go.
+// The web view's plug-in library (WebView.so): panes over the browser engine with one
+// off-the-record profile for every view of the process (no cache or cookies on disk),
+// the record scheme's handler, a request filter that keeps record pages local, and a
+// page that decides where links go.
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
+#include <QOpenGLContext>
 #include <QPalette>
-#include <QVBoxLayout>
-#include <QWebEngineHistory>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -18,22 +18,13 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineView>
 
-#include "client/ui/browser.h"
 #include "client/ui/browser_scheme.h"
+#include "client/ui/browser_webpane.h"
+
+// Qt's own (exported from its GUI library, declared only in its private headers).
+void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
-
-QByteArray& codePage() {
-  static QByteArray name = "UTF-8";
-  return name;
-}
-
-std::function<void(const QUrl&)>& externalOpener() {
-  static std::function<void(const QUrl&)> open = [](const QUrl& url) {
-    QDesktopServices::openUrl(url);
-  };
-  return open;
-}
 
 bool isRecord(const QUrl& url) {
   return url.scheme() == QLatin1String(TRecordSchemeHandler::kScheme);
@@ -82,33 +73,31 @@ QWebEngineProfile* sharedProfile() {
     s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-    s->setDefaultTextEncoding(QString::fromLatin1(codePage()));
+    s->setDefaultTextEncoding(QString::fromLatin1(TRecordSchemeHandler::codePage()));
     return p;
   }();
   return profile;
 }
 
 class TPage : public QWebEnginePage {
-  Q_OBJECT
-
  public:
   explicit TPage(QObject* parent) : QWebEnginePage(sharedProfile(), parent) {
     connect(this, &QWebEnginePage::newWindowRequested, this, &TPage::openWindow);
   }
 
- signals:
-  void reference(const QString& key);
+  std::function<void(const QUrl&)> reference;
+  std::function<void(const QUrl&)> external;
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool mainFrame) override {
     if (url.scheme() == QLatin1String(TBrowser::kRefScheme)) {
-      emit reference(TBrowser::referenceKey(url));
+      reference(url);
       return false;
     }
     // From an article, the web opens in the user's browser; on a web page links are
     // followed here.
     if (type == NavigationTypeLinkClicked && isRecord(this->url()) && isWeb(url)) {
-      externalOpener()(url);
+      external(url);
       return false;
     }
     return QWebEnginePage::acceptNavigationRequest(url, type, mainFrame);
@@ -118,97 +107,76 @@ class TPage : public QWebEnginePage {
   void openWindow(QWebEngineNewWindowRequest& request) {
     const QUrl url = request.requestedUrl();
     if (url.scheme() == QLatin1String(TBrowser::kRefScheme)) {
-      emit reference(TBrowser::referenceKey(url));
+      reference(url);
     } else if (isWeb(url)) {
-      externalOpener()(url);
+      external(url);
     }
   }
 };
 
-// The engine (its profile, its processes and some 100 MB) starts with the first page
-// asked for, not with the window: a program that shows no article spends nothing on it.
-class TWebBrowser : public TBrowser {
-  Q_OBJECT
-
+// The engine (its profile, its processes and some 100 MB) starts with the first pane.
+class TEnginePane : public TWebPane {
  public:
-  explicit TWebBrowser(QWidget* parent) : TBrowser(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-  }
-
-  void Navigate(const QString& target) override {
-    const QUrl asked(target);
-    QUrl url;
-    if (target.startsWith('/')) {
-      url = TRecordSchemeHandler::recordUrl(target);
-    } else if (asked.isLocalFile()) {
-      url = TRecordSchemeHandler::recordUrl(asked.toLocalFile());
-    } else {
-      url = QUrl::fromUserInput(target);
-    }
-    // Loading from now on, not only once the engine has started.
-    loading_ = true;
-    page()->load(url);
-  }
-  void GoBack() override {
-    if (page_) page_->triggerAction(QWebEnginePage::Back);
-  }
-  void GoForward() override {
-    if (page_) page_->triggerAction(QWebEnginePage::Forward);
-  }
-  void Stop() override {
-    if (page_) page_->triggerAction(QWebEnginePage::Stop);
-    loading_ = false;
-  }
-  bool CanGoBack() const override { return page_ && page_->history()->canGoBack(); }
-  bool CanGoForward() const override { return page_ && page_->history()->canGoForward(); }
-  TReadyState ReadyState() const override {
-    return loading_ ? TReadyState::Loading : TReadyState::Complete;
-  }
-  QString Location() const override {
-    const QUrl url = page_ ? page_->url() : QUrl();
-    if (isRecord(url)) return QUrl::fromLocalFile(TRecordSchemeHandler::recordPath(url)).toString();
-    return url.toString();
-  }
-  QString LocationFile() const override {
-    const QUrl url = page_ ? page_->url() : QUrl();
-    if (isRecord(url)) return TRecordSchemeHandler::recordPath(url);
-    if (url.isLocalFile()) return url.toLocalFile();
-    return {};
-  }
-  void runScript(const QString& script, std::function<void(const QVariant&)> done) override {
-    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                          [done](const QVariant& v) { done(v); });
-  }
-  void Highlight(const QString& text) override {
-    if (page_) page_->findText(text);
-  }
-
- private:
-  TPage* page() {
-    if (page_) return page_;
-    view_ = new QWebEngineView(this);
+  explicit TEnginePane(QWidget* parent) {
+    view_ = new QWebEngineView(parent);
     page_ = new TPage(view_);
     view_->setPage(page_);
     view_->setContextMenuPolicy(Qt::NoContextMenu);
-    layout()->addWidget(view_);
-    setFocusProxy(view_);
-    connect(page_, &QWebEnginePage::loadStarted, this, [this] {
-      loading_ = true;
-      emit downloadBegin();
+    QObject::connect(page_, &QWebEnginePage::loadStarted, view_, [this] {
+      if (Started) Started();
     });
-    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-      loading_ = false;
-      emit downloadComplete(ok);
+    QObject::connect(page_, &QWebEnginePage::loadFinished, view_, [this](bool ok) {
+      if (Finished) Finished(ok);
     });
-    connect(page_, &QWebEnginePage::urlChanged, this, [this] { emit locationChanged(Location()); });
-    connect(page_, &TPage::reference, this, &TBrowser::referenceClicked);
-    return page_;
+    QObject::connect(page_, &QWebEnginePage::urlChanged, view_, [this] {
+      if (UrlChanged) UrlChanged(Url());
+    });
+    page_->reference = [this](const QUrl& url) {
+      if (Reference) Reference(url);
+    };
+    page_->external = [this](const QUrl& url) {
+      if (External) External(url);
+    };
   }
+  ~TEnginePane() override { delete view_; }
 
-  QWebEngineView* view_ = nullptr;
-  TPage* page_ = nullptr;
-  bool loading_ = false;
+  QWidget* Widget() override { return view_; }
+  void Load(const QUrl& url) override {
+    page_->load(url.isLocalFile() ? TRecordSchemeHandler::recordUrl(url.toLocalFile()) : url);
+  }
+  void Stop() override { page_->triggerAction(QWebEnginePage::Stop); }
+  QUrl Url() const override {
+    const QUrl url = page_->url();
+    if (isRecord(url)) return QUrl::fromLocalFile(TRecordSchemeHandler::recordPath(url));
+    return url;
+  }
+  void ReadPage(std::function<void(const TPageText&)> done) override {
+    const QString script =
+        "({title: document.title, text: document.body ? document.body.innerText : '',"
+        " links: Array.from(document.links).map(a => a.getAttribute('href'))})";
+    page_->runJavaScript(script, QWebEngineScript::ApplicationWorld, [done](const QVariant& v) {
+      const QVariantMap m = v.toMap();
+      TPageText page;
+      page.Title = m.value("title").toString();
+      page.Text = m.value("text").toString();
+      page.Links = m.value("links").toStringList();
+      done(page);
+    });
+  }
+  void Highlight(const QString& text) override { page_->findText(text); }
+  void Find(const QString& text, bool backward, std::function<void(bool)> found) override {
+    QWebEnginePage::FindFlags flags;
+    if (backward) flags |= QWebEnginePage::FindBackward;
+    page_->findText(text, flags, [found](const QWebEngineFindTextResult& r) {
+      if (found) found(r.numberOfMatches() > 0);
+    });
+  }
+  void SetZoom(int percent) override { view_->setZoomFactor(percent / 100.0); }
+  QString SelectedText() const override { return page_->selectedText(); }
+
+ private:
+  QWebEngineView* view_;
+  TPage* page_;
 };
 
 // Adds a switch to those the engine reads as it starts, unless it is there already.
@@ -234,35 +202,26 @@ void prepareEngine() {
   // in-process drawing and network service never ask for: 8 to 20 MB for nothing.
   // Pages still get the sandboxed one.
   addEngineFlag("--no-unsandboxed-zygote");
+  // The engine asks for the application's shared OpenGL context, which Qt makes only
+  // for a program that asked before it started; loaded later, this library makes it
+  // (without OpenGL it stays invalid, and the engine then draws in software).
+  if (!QOpenGLContext::globalShareContext()) {
+    auto* shared = new QOpenGLContext(QCoreApplication::instance());
+    shared->create();
+    qt_gl_set_global_share_context(shared);
+  }
   TRecordSchemeHandler::registerSchemes();
 }
 
 }  // namespace
 
-TBrowser* TBrowser::create(QWidget* parent) {
-  prepareEngine();
-  return new TWebBrowser(parent);
+extern "C" __attribute__((visibility("default"))) TWebPane* lexaroCreateWebPane(
+    QWidget* parent, const char* recordCodePage) {
+  try {
+    if (recordCodePage && *recordCodePage) TRecordSchemeHandler::codePage() = recordCodePage;
+    prepareEngine();
+    return new TEnginePane(parent);
+  } catch (...) {
+    return nullptr;
+  }
 }
-
-void TBrowser::setRecordCodePage(const QByteArray& name) {
-  codePage() = name.isEmpty() ? QByteArray("UTF-8") : name;
-}
-
-QByteArray TBrowser::recordCodePage() { return codePage(); }
-
-void TBrowser::setExternalOpener(std::function<void(const QUrl&)> open) {
-  externalOpener() =
-      open ? std::move(open) : [](const QUrl& url) { QDesktopServices::openUrl(url); };
-}
-
-QString TBrowser::referenceKey(const QUrl& url) {
-  if (url.scheme() != QLatin1String(kRefScheme)) return {};
-  return QString::fromUtf8(
-      QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
-}
-
-QByteArray TBrowser::referenceHref(const QString& key) {
-  return QByteArray(kRefScheme) + ':' + key.toUtf8().toPercentEncoding();
-}
-
-#include "browser_webengine.moc"

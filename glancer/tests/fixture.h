@@ -29,10 +29,8 @@ class TRecordingBrowser : public TBrowser {
   TReadyState ReadyState() const override { return TReadyState::Complete; }
   QString Location() const override { return Visited.isEmpty() ? QString() : Visited.last(); }
   QString LocationFile() const override { return Location(); }
-  void runScript(const QString&, std::function<void(const QVariant&)> done) override {
-    done(QVariant());
-  }
   void Highlight(const QString& text) override { Highlighted = text; }
+  void ReadPage(std::function<void(const TPageText&)> done) override { done(TPageText()); }
   QStringList Visited;
   QString Highlighted;
 };

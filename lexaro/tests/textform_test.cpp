@@ -1,5 +1,7 @@
 // Card windows with the real browser under a real X server, over the built Reader and
-// dictionaries written for the test. Pages are read through scripts, never pixels.
+// dictionaries written for the test. Pages are read through the browser, never pixels.
+#include <unistd.h>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
@@ -17,6 +20,7 @@
 #include "bindings/treeconfdll.h"
 #include "client/openeddicts.h"
 #include "client/tests/testdicts.h"
+#include "client/ui/application.h"
 #include "client/ui/browser.h"
 #include "client/ui/filedialogs.h"
 #include "client/ui/tests/localhttp.h"
@@ -37,6 +41,19 @@ bool until(const std::function<bool()>& done, int timeout = 15000) {
   QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
   loop.exec();
   return done();
+}
+
+// Processes this one started (the web engine's helpers).
+int childProcesses() {
+  int n = 0;
+  for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+    QFile stat("/proc/" + pid + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[1].toLongLong() == getpid()) ++n;
+  }
+  return n;
 }
 
 QByteArray slurp(const QString& path) {
@@ -91,16 +108,17 @@ class TTextFormTest : public QObject {
         },
         15000);
   }
-  QString page(TTextForm* form, const QString& script = "document.body.textContent.trim()") {
-    QVariant out;
+  TPageText read(TTextForm* form) {
+    TPageText out;
     bool done = false;
-    form->Browser()->runScript(script, [&](const QVariant& v) {
-      out = v;
+    form->Browser()->ReadPage([&](const TPageText& p) {
+      out = p;
       done = true;
     });
-    if (!until([&] { return done; }, 10000)) return "<no answer>";
-    return out.toString();
+    if (!until([&] { return done; }, 10000)) out.Text = "<no answer>";
+    return out;
   }
+  QString page(TTextForm* form) { return read(form).Text.trimmed(); }
   TTextForm* open(const QString& key, bool permanent = false) {
     TResult* result = dicts.Read(key.toUtf8().constData());
     if (!result) qFatal("no articles for %s", qPrintable(key));
@@ -127,6 +145,7 @@ class TTextFormTest : public QObject {
   void wikipediaAddressAndStop();
   void saveCardAndAllCards();
   void crossReferenceAndBack();
+  void doubleClickLooksUpTheWord();
   void permanentCardsAndReuse();
   void viewKeysWithAndWithoutMenuBar();
   void tempFilesGoWithTheCard();
@@ -181,6 +200,8 @@ void TTextFormTest::dictionariesAndStatusLine() {
   QCOMPARE(find<QToolButton>(form, "WikiButton")->toolTip(),
            QString("Read Wikipedia article on moscow'"));
   QCOMPARE(page(form), QString("first location"));
+  // Articles start no engine process.
+  QCOMPARE(childProcesses(), 0);
 
   find<QToolButton>(form, "NextDictionaryButton")->click();
   QVERIFY(settled(form));
@@ -238,7 +259,7 @@ void TTextFormTest::recordFileBytes() {
   form = open("a<b&");
   QCOMPARE(slurp(QString::fromStdString(form->Info().TempFiles.back())),
            head + "a&lt;b&amp;" + link + "<i>x</i>\n</body></html>");
-  QCOMPARE(page(form, "document.title"), QString("a<b&"));
+  QCOMPARE(read(form).Title, QString("a<b&"));
   const QString name = QFileInfo(QString::fromStdString(form->Info().TempFiles.back())).fileName();
   QVERIFY2(name.startsWith("vlr") && name.endsWith(".tmp"), qPrintable(name));
 }
@@ -309,7 +330,14 @@ void TTextFormTest::crossReferenceAndBack() {
   TTextForm* form = open("ref");
   const QString before = QString::fromStdString(form->Info().TempFiles.back());
   QCOMPARE(find<QComboBox>(form, "IndexCombo")->count(), 1);
-  page(form, "document.getElementById('r').click(); ''");
+  QCOMPARE(read(form).Links, QStringList("vlref:Moscow"));
+  // The link followed from the keyboard.
+  auto* view = form->Browser()->findChild<QTextBrowser*>("ArticleView");
+  form->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form));
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Tab);
+  QTest::keyClick(view, Qt::Key_Return);
   QVERIFY(until([&] { return form->windowTitle() == "Moscow"; }, 10000));
   QVERIFY(settled(form));
   QCOMPARE(form->Info().Key, std::string("Moscow"));
@@ -319,8 +347,28 @@ void TTextFormTest::crossReferenceAndBack() {
   find<QToolButton>(form, "BackButton")->click();
   QVERIFY(settledOn(form, QUrl::fromLocalFile(before).toString()));
   QCOMPARE(page(form), QString("see Moscow"));
+  // The keys and the mouse's buttons of a browser go the same way.
+  press(form, Qt::Key_Right, Qt::AltModifier);
+  QVERIFY(until([&] { return page(form) == "first location"; }));
+  QTest::mouseClick(view->viewport(), Qt::BackButton);
+  QVERIFY(until([&] { return page(form) == "see Moscow"; }));
   // The next key goes to this card, which now counts as showing Moscow.
   QCOMPARE(open("Moscow"), form);
+}
+
+// Without a main window to ask, the card shows the word's articles itself.
+void TTextFormTest::doubleClickLooksUpTheWord() {
+  TTextForm* form = open("ref");
+  auto* view = form->Browser()->findChild<QTextBrowser*>("ArticleView");
+  const QTextCursor word = view->document()->find("Moscow");
+  QVERIFY(!word.isNull());
+  QTextCursor inside(view->document());
+  inside.setPosition(word.selectionStart() + 2);
+  const QPoint at = view->cursorRect(inside).center();
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QVERIFY(until([&] { return form->windowTitle() == "Moscow"; }, 10000));
+  QVERIFY(settled(form));
+  QCOMPARE(page(form), QString("first location"));
 }
 
 void TTextFormTest::permanentCardsAndReuse() {
@@ -413,5 +461,9 @@ void TTextFormTest::noRecordFileSaysWhy() {
   QCOMPARE(status(form), QString("Found in 2 dictionaries"));
 }
 
-QTEST_MAIN(TTextFormTest)
+int main(int argc, char** argv) {
+  TApplication app(argc, argv);  // as the program makes it, ready for the web engine
+  TTextFormTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "textform_test.moc"

@@ -1,28 +1,33 @@
-// The browser seam with the real engine, under a real X server. Pages are read
-// through scripts, never through pixels.
+// The browser seam under a real X server: articles in our own view, web pages in the
+// engine of the plug-in library. Pages are read through ReadPage, never through pixels.
 #include "client/ui/browser.h"
 
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 
 #include "client/ui/application.h"
+#include "client/ui/browser_native.h"
 #include "localhttp.h"
 
 namespace {
 
-QVariant evaluate(TBrowser* b, const QString& script) {
-  QVariant out;
+TPageText readPage(TBrowser* b) {
+  TPageText out;
   bool done = false;
-  b->runScript(script, [&](const QVariant& v) {
-    out = v;
+  b->ReadPage([&](const TPageText& p) {
+    out = p;
     done = true;
   });
-  if (!QTest::qWaitFor([&] { return done; }, 10000)) return QVariant("<no answer>");
+  if (!QTest::qWaitFor([&] { return done; }, 10000)) out.Text = "<no answer>";
   return out;
 }
 
@@ -39,6 +44,11 @@ int childProcesses() {
   return n;
 }
 
+bool engineMapped() {
+  QFile maps("/proc/self/maps");
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+
 }  // namespace
 
 class TBrowserTest : public QObject {
@@ -51,10 +61,18 @@ class TBrowserTest : public QObject {
 
   QString write(const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
     f.write(bytes);
     return path;
+  }
+  QString record(const QString& name, const QByteArray& body) {
+    return write(name,
+                 "<html><head><title>t</title>\n<link type=\"text/css\" rel=\"stylesheet\" "
+                 "href=\"" +
+                     dir.filePath("bin/record.css").toUtf8() + "\"/>\n</head><body>\n" + body +
+                     "\n</body></html>");
   }
   bool load(const QString& target) {
     QSignalSpy done(browser, &TBrowser::downloadComplete);
@@ -62,14 +80,23 @@ class TBrowserTest : public QObject {
     if (!done.wait(15000)) return false;
     return done.last().at(0).toBool();
   }
+  QTextBrowser* view() { return browser->findChild<QTextBrowser*>("ArticleView"); }
+  void press(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(w, Qt::Key(key), mods);
+  }
 
  private slots:
   void initTestCase() {
     QVERIFY(dir.isValid());
+    write("bin/record.css", "body { margin: 1em; }");
+    write("bin/article.css", "p { margin: 0; }");
     TBrowser::setExternalOpener([this](const QUrl& url) { opened << url; });
     browser = TBrowser::create();
     browser->resize(400, 300);
     browser->show();
+    QVERIFY(QTest::qWaitForWindowExposed(browser));
+    browser->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(browser));
   }
   void cleanupTestCase() {
     delete browser;
@@ -78,84 +105,105 @@ class TBrowserTest : public QObject {
   void init() {
     opened.clear();
     TBrowser::setRecordCodePage("UTF-8");
+    TBrowser::setArticleEngine(TBrowser::TArticleEngine::Native);
   }
 
-  // A browser that was never asked for a page costs no engine processes, and a page
-  // shown loads no OpenGL driver into the program.
-  void engineStartsWithTheFirstPage() {
-    QTest::qWait(200);
-    QCOMPARE(childProcesses(), 0);
+  // Articles are drawn in this process: no engine process, the engine not even mapped.
+  void articlesStartNoEngine() {
     QCOMPARE(browser->Location(), QString());
     QVERIFY(!browser->CanGoBack());
-    QVERIFY(load(write("vlrfirst.tmp", "<html><body>first</body></html>")));
-    QVERIFY(childProcesses() > 0);
-    QFile maps("/proc/self/maps");
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    const QByteArray mapped = maps.readAll();
-    // The vendor's library (libGLX_mesa, libGLX_nvidia) and Mesa's drivers.
-    QVERIFY(!mapped.contains("libGLX_"));
-    QVERIFY(!mapped.contains("_dri.so"));
+    QVERIFY(load(record("vlrfirst.tmp", "<p>first</p>")));
+    QCOMPARE(readPage(browser).Text.trimmed(), QString("first"));
+    QTest::qWait(100);
+    QCOMPARE(childProcesses(), 0);
+    QVERIFY(!engineMapped());
   }
 
-  // The file keeps its bytes; the page gets them in the declared code page, and the
-  // location still names the file.
+  // The file keeps its bytes; the page reads them in the declared code page, and the
+  // location still names the file. Both engines.
   void recordFileInDeclaredCodePage_data() {
+    QTest::addColumn<bool>("web");
     QTest::addColumn<QByteArray>("codePage");
     QTest::addColumn<QByteArray>("bytes");
     const QString word = QString::fromUtf8("привет ёж");
-    QTest::newRow("utf-8") << QByteArray("UTF-8") << word.toUtf8();
-    // windows-1251 for the same letters
-    QTest::newRow("windows-1251") << QByteArray("windows-1251")
-                                  << QByteArray("\xEF\xF0\xE8\xE2\xE5\xF2 \xB8\xE6");
+    const QByteArray cp1251("\xEF\xF0\xE8\xE2\xE5\xF2 \xB8\xE6");
+    QTest::newRow("native utf-8") << false << QByteArray("UTF-8") << word.toUtf8();
+    QTest::newRow("native windows-1251") << false << QByteArray("windows-1251") << cp1251;
+    QTest::newRow("web windows-1251") << true << QByteArray("windows-1251") << cp1251;
   }
   void recordFileInDeclaredCodePage() {
+    QFETCH(bool, web);
     QFETCH(QByteArray, codePage);
     QFETCH(QByteArray, bytes);
     TBrowser::setRecordCodePage(codePage);
-    const QString path = write(QString("vlr%1.tmp").arg(QString(codePage)),
-                               "<html><body><p id=w>" + bytes + "</p></body></html>");
+    if (web) TBrowser::setArticleEngine(TBrowser::TArticleEngine::Web);
+    const QString path = record(QString("vlr%1%2.tmp").arg(QString(codePage)).arg(web),
+                                "<p>" + bytes + "</p><a href=\"vlref:x\">x</a>");
     QVERIFY(load(path));
-    QCOMPARE(evaluate(browser, "document.getElementById('w').textContent").toString(),
-             QString::fromUtf8("привет ёж"));
+    const TPageText page = readPage(browser);
+    QVERIFY2(page.Text.contains(QString::fromUtf8("привет ёж")), qPrintable(page.Text));
+    QCOMPARE(page.Title, QString("t"));
+    QCOMPARE(page.Links, QStringList("vlref:x"));
     QCOMPARE(browser->Location(), QUrl::fromLocalFile(path).toString());
-    QVERIFY(browser->Location().startsWith("file:///"));
     QCOMPARE(browser->LocationFile(), path);
     QCOMPARE(browser->ReadyState(), TBrowser::TReadyState::Complete);
   }
 
-  // No page script runs; nothing remote is fetched; the style sheet beside it is.
-  void recordPageStaysLocalAndScriptless() {
+  // No script runs and nothing remote is asked for; local files come only from the
+  // allowed folders, and a refresh to a file leads nowhere.
+  void recordPageStaysLocal() {
     TLocalHttp web;
-    write("record.css", "p { color: rgb(1, 2, 3); }");
-    const QString path =
-        write("vlr1.tmp", "<html><head><link rel=stylesheet href=\"" +
-                              dir.filePath("record.css").toUtf8() +
-                              "\"/></head><body><p id=p>x</p><img src=\"" + web.base().toUtf8() +
-                              "pixel.png\"><script>document.title='ran';</script></body></html>");
+    QImage pic(7, 5, QImage::Format_RGB32);
+    pic.fill(Qt::red);
+    QVERIFY(pic.save(dir.filePath("dict/pic.png")) ||
+            (QDir().mkpath(dir.filePath("dict")) && pic.save(dir.filePath("dict/pic.png"))));
+    QVERIFY(QDir().mkpath(dir.filePath("elsewhere")));
+    QVERIFY(pic.save(dir.filePath("elsewhere/secret.png")));
+    write("elsewhere/secret.html", "<p>SECRET</p>");
+    browser->AllowFolders({dir.filePath("dict")});
+    const QByteArray remote = web.base().toUtf8();
+    const QString path = record(
+        "vlrlocal.tmp", "<meta http-equiv=refresh content=\"0;url=file://" +
+                            dir.filePath("elsewhere/secret.html").toUtf8() +
+                            "\"><link rel=stylesheet href=\"" + remote +
+                            "sheet.css\"><p id=p>x</p><img src=\"" + remote +
+                            "pixel.png\"><img src=\"pic.png\"><img src=\"file://" +
+                            dir.filePath("elsewhere/secret.png").toUtf8() + "\"><iframe src=\"" +
+                            remote + "frame\"></iframe><script>document.title='ran';</script>");
     QVERIFY(load(path));
-    QCOMPARE(evaluate(browser, "document.title").toString(), QString());
-    QCOMPARE(evaluate(browser, "getComputedStyle(document.getElementById('p')).color").toString(),
-             QString("rgb(1, 2, 3)"));
-    QTest::qWait(200);
+    QTest::qWait(300);
     QCOMPARE(web.paths, QStringList());
+    const TPageText page = readPage(browser);
+    QVERIFY2(!page.Text.contains("ran") && !page.Text.contains("SECRET"), qPrintable(page.Text));
+    QCOMPARE(browser->LocationFile(), path);
+    QTextDocument* doc = view()->document();
+    QCOMPARE(doc->resource(QTextDocument::ImageResource, QUrl("pic.png")).value<QImage>().size(),
+             QSize(7, 5));
+    const QUrl secret = QUrl::fromLocalFile(dir.filePath("elsewhere/secret.png"));
+    QVERIFY(doc->resource(QTextDocument::ImageResource, secret).value<QImage>().width() <= 1);
+    browser->AllowFolders({});
   }
 
-  // A cross-reference goes to the owner, a web link to the user's browser; the page
-  // stays.
+  // A cross-reference goes to the owner, a web link to the user's browser (from the
+  // keyboard, as a reader without a mouse follows them); the page stays.
   void linksOnRecordPages() {
-    const QString path =
-        write("vlr2.tmp",
-              "<html><body><a id=ref href=\"vlref:see%20%26%3C%D1%91\">see</a>"
-              "<a id=web href=\"https://example.org/a?b=c\">web</a></body></html>");
+    const QString path = record("vlr2.tmp",
+                                "<a href=\"vlref:see%20%26%3C%D1%91\">see</a> "
+                                "<a href=\"https://example.org/a?b=c\">web</a>");
     QVERIFY(load(path));
     QSignalSpy refs(browser, &TBrowser::referenceClicked);
-    evaluate(browser, "document.getElementById('ref').click(); 1");
+    view()->setFocus();
+    press(view(), Qt::Key_Tab);
+    press(view(), Qt::Key_Return);
     QTRY_COMPARE(refs.count(), 1);
     QCOMPARE(refs.at(0).at(0).toString(), QString::fromUtf8("see &<\xD1\x91"));
-    evaluate(browser, "document.getElementById('web').click(); 1");
+    QVERIFY(load(path));
+    view()->setFocus();
+    press(view(), Qt::Key_Tab);
+    press(view(), Qt::Key_Tab);
+    press(view(), Qt::Key_Return);
     QTRY_COMPARE(opened.size(), 1);
     QCOMPARE(opened.at(0), QUrl("https://example.org/a?b=c"));
-    QTest::qWait(200);
     QCOMPARE(browser->LocationFile(), path);
   }
 
@@ -168,22 +216,112 @@ class TBrowserTest : public QObject {
     QCOMPARE(TBrowser::referenceKey(QUrl("https://example.org/x")), QString());
   }
 
-  // Web pages, the history, and stop while a page loads.
+  // Plain-text articles keep their lines and indentation, wrapped with a hanging
+  // indent; an article with blocks of its own is left as it is.
+  void plainTextLayout() {
+    QVERIFY(load(record("vlrplain.tmp",
+                        "apple<br>   n 1: fruit  with skin &amp; a very long line that "
+                        "wraps in a window of four hundred pixels for sure, more words<br>"
+                        "        crisp flesh<br>")));
+    QTextDocument* doc = view()->document();
+    QStringList lines;
+    QList<double> margins;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+      if (b.text().trimmed().isEmpty()) continue;
+      lines << b.text();
+      margins << b.blockFormat().leftMargin() + b.blockFormat().textIndent();
+      QVERIFY(b.blockFormat().textIndent() < 0);
+    }
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QString("apple"));
+    QVERIFY2(lines[1].startsWith(QString::fromUtf8("n 1: fruit\u00a0 with skin & a")),
+             qPrintable(lines[1]));
+    QCOMPARE(lines[2], QString("crisp flesh"));
+    QVERIFY(margins[0] < margins[1] && margins[1] < margins[2]);
+
+    QVERIFY(load(record("vlrblocks.tmp", "<p>one</p>   <p>two<br>   three</p>")));
+    int blocks = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+      blocks += !b.text().trimmed().isEmpty();
+    QCOMPARE(blocks, 2);
+  }
+
+  // Find bar, highlight and zoom, as the reader drives them.
+  void findHighlightAndZoom() {
+    QVERIFY(load(record("vlrfind.tmp", "<p>alpha beta alpha gamma alpha</p>")));
+    browser->Highlight("alpha");
+    QCOMPARE(view()->extraSelections().size(), 3);
+    browser->Highlight(QString());
+    QCOMPARE(view()->extraSelections().size(), 0);
+
+    view()->setFocus();
+    press(view(), Qt::Key_F, Qt::ControlModifier);
+    auto* edit = browser->findChild<QLineEdit*>("FindEdit");
+    QVERIFY(edit->isVisible());
+    QTest::keyClicks(edit, "alpha");
+    QCOMPARE(view()->extraSelections().size(), 3);
+    QCOMPARE(view()->textCursor().selectionStart(), 0);
+    press(edit, Qt::Key_F3);
+    QCOMPARE(view()->textCursor().selectionStart(), 11);
+    press(edit, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(view()->textCursor().selectionStart(), 0);
+    press(edit, Qt::Key_Escape);
+    QVERIFY(!edit->isVisible());
+    QCOMPARE(view()->extraSelections().size(), 0);
+
+    QSignalSpy zoomed(browser, &TBrowser::zoomChanged);
+    const qreal size = view()->document()->defaultFont().pointSizeF();
+    press(view(), Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(browser->Zoom(), 110);
+    QVERIFY(view()->document()->defaultFont().pointSizeF() > size);
+    press(view(), Qt::Key_Minus, Qt::ControlModifier);
+    press(view(), Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(browser->Zoom(), 90);
+    press(view(), Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(browser->Zoom(), 100);
+    QCOMPARE(zoomed.count(), 4);
+  }
+
+  // Colours an article sets keep their hue and stay readable on the page.
+  void readableColours_data() {
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QColor>("page");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("navy on dark") << QColor(0, 0, 128) << QColor(30, 30, 33) << false;
+    QTest::newRow("black on dark") << QColor(Qt::black) << QColor(30, 30, 33) << false;
+    QTest::newRow("pale on dark") << QColor(200, 220, 255) << QColor(30, 30, 33) << true;
+    QTest::newRow("navy on white") << QColor(0, 0, 128) << QColor(Qt::white) << true;
+    QTest::newRow("yellow on white") << QColor(255, 255, 0) << QColor(Qt::white) << false;
+  }
+  void readableColours() {
+    QFETCH(QColor, colour);
+    QFETCH(QColor, page);
+    QFETCH(bool, kept);
+    const QColor out = TNativeBrowser::readableOn(colour, page);
+    QCOMPARE(out == colour, kept);
+    if (!kept && colour.hslSaturation() > 0) QVERIFY(qAbs(out.hslHue() - colour.hslHue()) <= 2);
+    const auto lum = [](const QColor& c) { return c.lightnessF(); };
+    QVERIFY(qAbs(lum(out) - lum(page)) > 0.35);
+  }
+
+  // Web pages in the engine, one history with the articles, and stop while loading.
   void webPagesHistoryAndStop() {
     TLocalHttp web;
-    const QString first = write("vlr3.tmp", "<html><body>first</body></html>");
+    const QString first = record("vlr3.tmp", "<p>first</p>");
     QVERIFY(load(first));
     QVERIFY(load(web.base() + "wiki/moscow"));
+    QVERIFY(engineMapped());
+    QVERIFY(childProcesses() > 0);
     QCOMPARE(browser->Location(), web.base() + "wiki/moscow");
     QCOMPARE(browser->LocationFile(), QString());
-    QCOMPARE(evaluate(browser, "document.body.textContent").toString(),
-             QString("asked /wiki/moscow"));
+    QCOMPARE(readPage(browser).Text.trimmed(), QString("asked /wiki/moscow"));
     QVERIFY(browser->CanGoBack());
 
     QSignalSpy done(browser, &TBrowser::downloadComplete);
     browser->GoBack();
     QVERIFY(done.wait(15000));
     QCOMPARE(browser->LocationFile(), first);
+    QCOMPARE(readPage(browser).Text.trimmed(), QString("first"));
     QVERIFY(browser->CanGoForward());
     browser->GoForward();
     QVERIFY(done.wait(15000));

@@ -1,0 +1,80 @@
+// What every browser shares: the code page of record files, the engine for articles,
+// the zoom, cross-reference addresses and the opener of web links.
+#include "client/ui/browser.h"
+
+#include <QDesktopServices>
+#include <algorithm>
+
+#include "client/ui/browser_native.h"
+
+namespace {
+
+QByteArray& codePage() {
+  static QByteArray name = "UTF-8";
+  return name;
+}
+
+TBrowser::TArticleEngine& engine() {
+  static TBrowser::TArticleEngine e = TBrowser::TArticleEngine::Native;
+  return e;
+}
+
+int& zoom() {
+  static int percent = 100;
+  return percent;
+}
+
+std::function<void(const QUrl&)>& externalOpener() {
+  static std::function<void(const QUrl&)> open = [](const QUrl& url) {
+    QDesktopServices::openUrl(url);
+  };
+  return open;
+}
+
+}  // namespace
+
+TBrowser* TBrowser::create(QWidget* parent) { return new TNativeBrowser(parent); }
+
+void TBrowser::setRecordCodePage(const QByteArray& name) {
+  codePage() = name.isEmpty() ? QByteArray("UTF-8") : name;
+}
+
+QByteArray TBrowser::recordCodePage() { return codePage(); }
+
+void TBrowser::setArticleEngine(TArticleEngine e) { engine() = e; }
+
+TBrowser::TArticleEngine TBrowser::articleEngine() { return engine(); }
+
+TBrowser::TArticleEngine TBrowser::articleEngineFromName(const QString& name) {
+  return name.trimmed().compare(QLatin1String("web"), Qt::CaseInsensitive) == 0
+             ? TArticleEngine::Web
+             : TArticleEngine::Native;
+}
+
+void TBrowser::setDefaultZoom(int percent) { zoom() = std::clamp(percent, 30, 300); }
+
+int TBrowser::defaultZoom() { return zoom(); }
+
+void TBrowser::warmUp() { TNativeBrowser::warmUp(); }
+
+void TBrowser::setExternalOpener(std::function<void(const QUrl&)> open) {
+  externalOpener() =
+      open ? std::move(open) : [](const QUrl& url) { QDesktopServices::openUrl(url); };
+}
+
+void TBrowser::openExternal(const QUrl& url) { externalOpener()(url); }
+
+bool TBrowser::isWebAddress(const QUrl& url) {
+  const QString s = url.scheme();
+  return s == "http" || s == "https" || s == "ftp" || s == "mailto";
+}
+
+QString TBrowser::referenceKey(const QUrl& url) {
+  if (url.scheme() != QLatin1String(kRefScheme)) return {};
+  return QString::fromUtf8(
+      QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+QByteArray TBrowser::referenceHref(const QString& key) {
+  return QByteArray(kRefScheme) + ':' + key.toUtf8().toPercentEncoding();
+}
