@@ -26,6 +26,7 @@
 //   KEYLIST   UseKeyHistory   int   1                   != 0         default saved
 //   KEYLIST   KeyHistorySize  int   10                  cut to 100   default saved
 //   KEYLIST   FulltextSearch  int   0                   != 0         default saved
+//   KEYLIST   ServerTimeout   int   3000 (ms)           cut to 60000 default
 //   Locale    LocaleID        int   none                as is        saved (not while missing)
 //
 // The struct's initialisers are the defaults; WorkDir, KeyboardLayout and LastKey are
@@ -68,6 +69,8 @@ struct TLexaroSettings : TProgramSettings {
   bool UseKeyHistory = true;
   int KeyHistorySize = 10;
   bool FulltextSearch = false;
+  // How long a DICT server may take over each step of an answer, in milliseconds.
+  int ServerTimeout = 3000;
   int LocaleID = kTreeconfMissingInt;  // none chosen (then never written)
 };
 

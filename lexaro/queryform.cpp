@@ -232,6 +232,7 @@ void TQueryForm::RefreshKeyList(const QString& key) {
   KeyList->setKeys(shell_.Query(key));
   if (KeyList->count() > 0) KeyList->setCurrentRow(0);
   emit keyListRefreshed();
+  askRemoteKeys(key);
 }
 
 void TQueryForm::putKey(const QString& key) {
@@ -300,6 +301,7 @@ void TQueryForm::OpenCard(const QString& key) {
     }
   }
   shell_.OpenCard(key);
+  askRemoteArticles(key);
 }
 
 void TQueryForm::showEvent(QShowEvent* e) {

@@ -20,6 +20,8 @@ class TInfoForm;
 class TOptionsForm;
 class TAboutForm;
 class TLocalizer;
+class TRemoteLookup;
+struct TRemoteAnswer;
 
 class TQueryForm : public QMainWindow, public TQueryFormControls {
   Q_OBJECT
@@ -103,6 +105,12 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   // The frame, not only the inside, moved onto the screen (and cut to it), once the
   // window has one.
   void fitFrameToScreen();
+  // The dictionaries on DICT servers (queryformremote.cpp): their keys merged into the
+  // list and their articles joined to the card once they arrive; what failed in the
+  // status line.
+  void askRemoteKeys(const QString& key);
+  void askRemoteArticles(const QString& key);
+  void takeRemoteAnswer(const TRemoteAnswer& answer);
 
   TLexaroShell shell_;
   bool failed_ = false;
@@ -111,4 +119,5 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   TAboutForm* aboutForm_ = nullptr;
   TLocalizer* localizer_ = nullptr;
   bool frameFitted_ = false;
+  TRemoteLookup* remote_ = nullptr;  // made when the first server is asked
 };

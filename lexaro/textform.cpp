@@ -220,9 +220,37 @@ void TTextForm::FillCard(TResult* result) {
   ChooseDictionary(IndexCombo->currentIndex());
 }
 
+void TTextForm::AddRemoteArticles(const std::vector<TRemoteArticle>& articles) {
+  const int current = IndexCombo->currentIndex();
+  state_.AddRemote(articles);
+  {
+    const QSignalBlocker block(IndexCombo);
+    IndexCombo->clear();
+    IndexCombo->addItems(state_.DictNames());
+    IndexCombo->setCurrentIndex(current);
+  }
+  if (current < 0) {
+    // A card the server's articles opened: the first is shown.
+    IndexCombo->setCurrentIndex(0);
+  } else {
+    NextDictionaryButton->setEnabled(IndexCombo->currentIndex() < IndexCombo->count() - 1);
+  }
+}
+
 void TTextForm::ChooseDictionary(int index) {
   if (!state_.ChooseDict(index)) return;
-  FillSources(CurrentDict);
+  if (const TRemoteArticle* remote = state_.CurrentRemote()) {
+    {
+      const QSignalBlocker block(SourceCombo);
+      SourceCombo->clear();
+    }
+    setWindowTitle(fromCodePage(info_.Key.c_str()));
+    QString failure;
+    const std::string path = state_.RenderRemote(*remote, &failure);
+    if (!path.empty()) TextBrowser->Navigate(QString::fromStdString(path));
+  } else {
+    FillSources(CurrentDict);
+  }
   PrevDictionaryButton->setEnabled(index > 0);
   NextDictionaryButton->setEnabled(index < IndexCombo->count() - 1);
 }
