@@ -44,7 +44,7 @@ TSettingsTable<S> makeTable() {
       Row::IntRow({"KEYLIST", "KeyHistorySize"}, &S::KeyHistorySize, D | kSettingSaved, 100),
       Row::BoolRow({"KEYLIST", "FulltextSearch"}, &S::FulltextSearch, TBoolRule::kNonZero,
                    D | kSettingSaved),
-      Row::IntRow({"KEYLIST", "ServerTimeout"}, &S::ServerTimeout, D, 60000),
+      Row::IntRow({"KEYLIST", "ServerTimeout"}, &S::ServerTimeout, kSettingKeepMissing),
       Row::IntRow({"Locale", "LocaleID"}, &S::LocaleID, kSettingSaved | kSettingKeepMissing),
   };
 }

@@ -26,7 +26,7 @@
 //   KEYLIST   UseKeyHistory   int   1                   != 0         default saved
 //   KEYLIST   KeyHistorySize  int   10                  cut to 100   default saved
 //   KEYLIST   FulltextSearch  int   0                   != 0         default saved
-//   KEYLIST   ServerTimeout   int   3000 (ms)           cut to 60000 default
+//   KEYLIST   ServerTimeout   int   none (3000 ms)      ServerTimeoutMs()  (never written)
 //   Locale    LocaleID        int   none                as is        saved (not while missing)
 //
 // The struct's initialisers are the defaults; WorkDir, KeyboardLayout and LastKey are
@@ -69,8 +69,13 @@ struct TLexaroSettings : TProgramSettings {
   bool UseKeyHistory = true;
   int KeyHistorySize = 10;
   bool FulltextSearch = false;
-  // How long a DICT server may take over each step of an answer, in milliseconds.
-  int ServerTimeout = 3000;
+  // How long a DICT server may take over each step of an answer, in milliseconds; set
+  // by hand in the file when the default does not suit.
+  int ServerTimeout = kTreeconfMissingInt;
+  int ServerTimeoutMs() const {
+    if (ServerTimeout <= 0 || ServerTimeout == kTreeconfMissingInt) return 3000;
+    return ServerTimeout < 60000 ? ServerTimeout : 60000;
+  }
   int LocaleID = kTreeconfMissingInt;  // none chosen (then never written)
 };
 

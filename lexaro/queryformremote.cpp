@@ -11,7 +11,7 @@
 void TQueryForm::askRemoteKeys(const QString& key) {
   std::vector<TRemoteDict> dicts = TRemoteLookup::activeRemote(State().Dicts);
   if (dicts.empty() && !remote_) return;
-  if (!remote_) remote_ = new TRemoteLookup(shell_.Settings.ServerTimeout, this);
+  if (!remote_) remote_ = new TRemoteLookup(shell_.Settings.ServerTimeoutMs(), this);
   remote_->askKeys(std::move(dicts), key, State().QuerySize, [this, key](const TRemoteAnswer& a) {
     takeRemoteAnswer(a);
     if (a.Keys.empty() || QueryEdit->currentText() != key) return;
@@ -28,7 +28,7 @@ void TQueryForm::askRemoteKeys(const QString& key) {
 void TQueryForm::askRemoteArticles(const QString& key) {
   std::vector<TRemoteDict> dicts = TRemoteLookup::activeRemote(State().Dicts);
   if (dicts.empty() || key.isEmpty()) return;
-  if (!remote_) remote_ = new TRemoteLookup(shell_.Settings.ServerTimeout, this);
+  if (!remote_) remote_ = new TRemoteLookup(shell_.Settings.ServerTimeoutMs(), this);
   remote_->askArticles(std::move(dicts), key, [this, key](const TRemoteAnswer& a) {
     takeRemoteAnswer(a);
     State().OpenedWindows->AddRemoteArticles(key, a.Articles);

@@ -198,6 +198,7 @@ void TRemoteDictTest::serverDown() {
   p.writeSet("LexaroDicts.ini", {{local, 1}, {address(port, "words"), 1}});
   auto f = p.start();
   f->State().QueryDelay = 0;
+  // Read when the first server is asked.
   f->Shell().Settings.ServerTimeout = 1500;
   QElapsedTimer clock;
   clock.start();
