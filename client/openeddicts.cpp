@@ -98,7 +98,8 @@ int TOpenedDicts::IncreasePriority(int id) {
   int i = Wrappers.IndexOf(w);
   TDictWrapper* passed = i > 0 ? WrapperAt(i - 1) : nullptr;
   if (passed) Wrappers.Move(i, i - 1);
-  if (w->Remote) return 1;
+  // Reader's order of its own dictionaries is unchanged by passing a server's.
+  if (w->Remote || (passed && passed->Remote)) return 1;
   auto f = Callable(increaseDictPriority);
   if (!f) return 0;
   int r = f(id);
@@ -112,7 +113,8 @@ int TOpenedDicts::DecreasePriority(int id) {
   int i = Wrappers.IndexOf(w);
   TDictWrapper* passed = i < Wrappers.Count() - 1 ? WrapperAt(i + 1) : nullptr;
   if (passed) Wrappers.Move(i, i + 1);
-  if (w->Remote) return 1;
+  // Reader's order of its own dictionaries is unchanged by passing a server's.
+  if (w->Remote || (passed && passed->Remote)) return 1;
   auto f = Callable(decreaseDictPriority);
   if (!f) return 0;
   int r = f(id);

@@ -267,6 +267,38 @@ TEST_F(ProgramShell, ServerEntriesOfASetAreKeptAsWritten) {
   }
 }
 
+// Moving a dictionary past a server's leaves Reader's order of its own as it was: its
+// articles come in the order of the list.
+TEST_F(ProgramShell, PassingAServersDictionaryKeepsReadersOrder) {
+  testdicts::write(prog / "a.idx", testdicts::simple("a", {"x"}));
+  testdicts::write(prog / "b.idx", testdicts::simple("b", {"x"}));
+  testsupport::writeFile(prog / "three.ini", "[DICTIONARY]\nDictFile=" + (prog / "a.idx").string() +
+                                                 "\n[DICTIONARY]\nDictFile=dict://h/db\n"
+                                                 "[DICTIONARY]\nDictFile=" +
+                                                 (prog / "b.idx").string() + "\n");
+  TProgramShell& s = lexaro();
+  ASSERT_TRUE(s.StartUp(prog.string()).Ok);
+  s.Dicts.AcceptsRemote = true;
+  s.LoadDictSet("three.ini");
+  const int a = s.Dicts.WrapperAt(0)->Id, b = s.Dicts.WrapperAt(2)->Id;
+  auto order = [&] {
+    std::vector<int> ids;
+    TResult* r = s.Dicts.Read("x");
+    for (TRecordSet* set : r->Items()) ids.push_back(set->DictId);
+    s.Dicts.FreeResult(r);
+    return ids;
+  };
+  EXPECT_EQ(order(), (std::vector<int>{a, b}));
+  s.List.Move(b, TDictList::TMove::up);  // past the server's
+  EXPECT_EQ(order(), (std::vector<int>{a, b}));
+  s.List.Move(b, TDictList::TMove::up);  // past a
+  EXPECT_EQ(order(), (std::vector<int>{b, a}));
+  s.List.Move(b, TDictList::TMove::down);
+  s.List.Move(b, TDictList::TMove::down);  // past the server's again
+  EXPECT_EQ(order(), (std::vector<int>{a, b}));
+  EXPECT_EQ(s.Dicts.WrapperAt(2)->Id, b);
+}
+
 // A set file that is no set, named in the settings: refused at the start, and left as
 // it is at the end.
 TEST_F(ProgramShell, TheEndDoesNotWriteTheSetOverAFileThatIsNoSet) {
