@@ -245,6 +245,9 @@ void TTextForm::ChooseDictionary(int index) {
       SourceCombo->clear();
     }
     setWindowTitle(fromCodePage(info_.Key.c_str()));
+    // One text, without sources or further locations.
+    for (QToolButton* b : {PrevSourceButton, NextSourceButton, NextButton, FirstButton})
+      b->setEnabled(false);
     QString failure;
     const std::string path = state_.RenderRemote(*remote, &failure);
     if (!path.empty()) TextBrowser->Navigate(QString::fromStdString(path));

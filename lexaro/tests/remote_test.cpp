@@ -80,7 +80,7 @@ QStringList keys(const TQueryForm& f) {
   return out;
 }
 
-const QStringList kLocal = {"apple\tA fruit.", "apricot\tAnother fruit."};
+const QStringList kLocal = {"apple\tA fruit.", "apple\tA tree's fruit.", "apricot\tAnother fruit."};
 const QStringList kRemote = {"apex\tThe top of something.", "apt\tFitting.", "apple\tServer apple.",
                              "banana\tA long fruit."};
 
@@ -156,8 +156,12 @@ void TRemoteDictTest::serverKeysMergedAndCard() {
   QCOMPARE(combo->itemText(0), QString("Local"));
   QCOMPARE(combo->itemText(1), QString("Server words"));
   QCOMPARE(combo->currentIndex(), 0);
+  // One text: no further location of the local article to go to.
+  auto* next = card->findChild<QToolButton*>("NextButton");
+  QVERIFY(next && next->isEnabled());
   combo->setCurrentIndex(1);
   QVERIFY(card->State().CurrentRemote());
+  QVERIFY(!next->isEnabled());
   QVERIFY(QString::fromStdString(card->State().CurrentRemote()->Text).contains("Server apple."));
 }
 
