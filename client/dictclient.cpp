@@ -56,6 +56,15 @@ std::string Word(const std::string& line, size_t* pos) {
 
 }  // namespace
 
+bool IsDictAddress(std::string_view text) {
+  constexpr std::string_view kScheme = "dict://";
+  if (text.size() < kScheme.size()) return false;
+  for (size_t i = 0; i < kScheme.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != kScheme[i]) return false;
+  }
+  return true;
+}
+
 bool ParseDictAddress(std::string_view text, TDictAddress* address) {
   constexpr std::string_view kScheme = "dict://";
   if (text.size() < kScheme.size()) return false;
@@ -279,6 +288,30 @@ bool TDictClient::Define(std::string_view word, std::vector<Definition>* definit
     if (!ReadText(&d.Text)) return false;
     definitions->push_back(std::move(d));
   }
+}
+
+bool TDictClient::Description(std::string* description) {
+  int code = 0;
+  std::string text;
+  if (!Command("SHOW DB", &code, &text)) return false;
+  if (code == 554) return true;
+  if (code != 110) return Fail("SHOW DB: " + std::to_string(code) + " " + text);
+  std::string lines;
+  if (!ReadText(&lines)) return false;
+  std::string status;
+  if (!ReadLine(&status)) return false;
+  size_t pos = 0;
+  while (pos < lines.size()) {
+    size_t lf = lines.find('\n', pos);
+    std::string line = lines.substr(pos, lf - pos);
+    pos = lf + 1;
+    size_t at = 0;
+    if (Word(line, &at) == Address.Database) {
+      *description = Word(line, &at);
+      break;
+    }
+  }
+  return true;
 }
 
 bool TDictClient::Info(std::string* info) {

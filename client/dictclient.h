@@ -20,6 +20,8 @@ struct TDictAddress {
 
 // Parses a dict:// address; false when text is none (a database of "!" or "*" is one).
 bool ParseDictAddress(std::string_view text, TDictAddress* address);
+// Whether text starts as a dict:// address does (a set names a server by it).
+bool IsDictAddress(std::string_view text);
 
 class TDictClient {
  public:
@@ -40,6 +42,8 @@ class TDictClient {
   // False on failure (Error() says why); no match is success with nothing.
   bool Match(std::string_view strategy, std::string_view word, std::vector<std::string>* keys);
   bool Define(std::string_view word, std::vector<Definition>* definitions);
+  // The database's description in SHOW DB; empty when the server lists no such one.
+  bool Description(std::string* text);
   // SHOW INFO's text for the database.
   bool Info(std::string* text);
 

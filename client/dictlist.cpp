@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "client/dictclient.h"
 #include "client/dictset.h"
 
 namespace {
@@ -62,6 +63,10 @@ bool TDictList::CheckLast() {
   if (!w) return false;
   prune();
   std::erase_if(checked_, [&](const TChecked& c) { return c.Wrapper == w; });
+  if (w->Remote) {
+    checked_.push_back({w, IndexCheck::ok, 0, true});
+    return true;
+  }
   int error = 0;
   IndexCheck check =
       w->FileName.empty() ? IndexCheck::missing : checkIndexFile(w->FileName, &error);
@@ -97,7 +102,12 @@ TDictListItem TDictList::itemOf(const TDictWrapper* w) {
     item.Usable = w->Id != 0;
   }
   item.IconCaption = std::to_string(w->Id);
-  if (item.Usable) {
+  TDictAddress address;
+  if (w->Remote && ParseDictAddress(w->FileName, &address)) {
+    // The server's description comes later, from a thread of the window's.
+    item.IconCaption = item.Name = w->Description.empty() ? address.Database : w->Description;
+    item.Hint = w->FileName;
+  } else if (item.Usable) {
     const TParams* info = dicts_.GetDictInfo(w->Id);
     std::string icon = valueOf(info, "IconText");
     if (!icon.empty()) item.IconCaption = icon;

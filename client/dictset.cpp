@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "client/dictclient.h"
 #include "client/glancersettings.h"
 #include "client/lexarosettings.h"
 #include "platform/files.h"
@@ -75,6 +76,11 @@ std::string DictSetMissingMessage(const std::string& path) {
 
 int OpenDictionaryFile(TOpenedDicts& dicts, const std::string& fileName, int active) {
   if (fileName.empty()) return dicts.OpenDict("", active);
+  // A server's address is no file name: kept as written, never made absolute.
+  if (IsDictAddress(fileName)) {
+    return dicts.AcceptsRemote ? dicts.OpenRemote(fileName.c_str(), active)
+                               : dicts.OpenDict(fileName.c_str(), active);
+  }
   std::error_code ec;
   fs::path full = fs::absolute(fileName, ec).lexically_normal();
   if (ec) return dicts.OpenDict(fileName.c_str(), active);

@@ -49,6 +49,7 @@ TSettingsTable<S> makeTable() {
                    D | kSettingSaved),
       Row::BoolRow({"KEYLIST", "WordForms"}, &S::WordForms, TBoolRule::kNonZero,
                    D | kSettingOptions),
+      Row::IntRow({"KEYLIST", "ServerTimeout"}, &S::ServerTimeout, kSettingKeepMissing),
       Row::IntRow({"Locale", "LocaleID"}, &S::LocaleID, kSettingSaved | kSettingKeepMissing),
   };
 }

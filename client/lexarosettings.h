@@ -30,6 +30,7 @@
 //   KEYLIST   KeyHistorySize  int   10                  cut to 100   default saved
 //   KEYLIST   FulltextSearch  int   0                   != 0         default saved
 //   KEYLIST   WordForms       int   1                   != 0         default options
+//   KEYLIST   ServerTimeout   int   none (3000 ms)      ServerTimeoutMs()  (never written)
 //   Locale    LocaleID        int   none                as is        saved (not while missing)
 //
 // The struct's initialisers are the defaults; WorkDir, KeyboardLayout and LastKey are
@@ -76,6 +77,13 @@ struct TLexaroSettings : TProgramSettings {
   bool FulltextSearch = false;
   // Dictionary forms and spelling suggestions offered in the key list.
   bool WordForms = true;
+  // How long a DICT server may take over each step of an answer, in milliseconds; set
+  // by hand in the file when the default does not suit.
+  int ServerTimeout = kTreeconfMissingInt;
+  int ServerTimeoutMs() const {
+    if (ServerTimeout <= 0 || ServerTimeout == kTreeconfMissingInt) return 3000;
+    return ServerTimeout < 60000 ? ServerTimeout : 60000;
+  }
   int LocaleID = kTreeconfMissingInt;  // none chosen (then never written)
 };
 

@@ -34,10 +34,18 @@ int TOpenedDicts::OpenDict(const char* fileName, int active) {
   return id;
 }
 
+int TOpenedDicts::OpenRemote(const char* address, int active) {
+  const int id = nextRemoteId_++;
+  auto* w = new TDictWrapper{id, active, address ? address : ""};
+  w->Remote = true;
+  Wrappers.Add(w);
+  return id;
+}
+
 int TOpenedDicts::CloseDict(int id) {
   TDictWrapper* w = Find(id);
   if (!w) return 0;
-  if (auto f = Callable(closeDict)) f(id);
+  if (auto f = Callable(closeDict); f && !w->Remote) f(id);
   Wrappers.Remove(w);
   delete w;
   return 1;
@@ -46,7 +54,7 @@ int TOpenedDicts::CloseDict(int id) {
 int TOpenedDicts::CloseAll() {
   auto f = Callable(closeDict);
   for (auto* w : Wrappers.Items<TDictWrapper>()) {
-    if (f) f(w->Id);
+    if (f && !w->Remote) f(w->Id);
     delete w;
   }
   Wrappers.Clear();
@@ -56,6 +64,7 @@ int TOpenedDicts::CloseAll() {
 int TOpenedDicts::ActivateDict(int id) {
   TDictWrapper* w = Find(id);
   if (!w) return 0;
+  if (w->Remote) return w->Active = 1;
   auto f = Callable(activateDict);
   int r = f ? f(id) : 0;
   w->Active = 1;
@@ -65,6 +74,10 @@ int TOpenedDicts::ActivateDict(int id) {
 int TOpenedDicts::DeactivateDict(int id) {
   TDictWrapper* w = Find(id);
   if (!w) return 0;
+  if (w->Remote) {
+    w->Active = 0;
+    return 1;
+  }
   auto f = Callable(deactivateDict);
   int r = f ? f(id) : 0;
   w->Active = 0;
@@ -72,7 +85,9 @@ int TOpenedDicts::DeactivateDict(int id) {
 }
 
 int TOpenedDicts::IsActiveDict(int id) {
-  if (!Find(id)) return 0;
+  const TDictWrapper* w = Find(id);
+  if (!w) return 0;
+  if (w->Remote) return w->Active != 0;
   auto f = Callable(isActiveDict);
   return f ? f(id) : 0;
 }
@@ -83,6 +98,8 @@ int TOpenedDicts::IncreasePriority(int id) {
   int i = Wrappers.IndexOf(w);
   TDictWrapper* passed = i > 0 ? WrapperAt(i - 1) : nullptr;
   if (passed) Wrappers.Move(i, i - 1);
+  // Reader's order of its own dictionaries is unchanged by passing a server's.
+  if (w->Remote || (passed && passed->Remote)) return 1;
   auto f = Callable(increaseDictPriority);
   if (!f) return 0;
   int r = f(id);
@@ -96,6 +113,8 @@ int TOpenedDicts::DecreasePriority(int id) {
   int i = Wrappers.IndexOf(w);
   TDictWrapper* passed = i < Wrappers.Count() - 1 ? WrapperAt(i + 1) : nullptr;
   if (passed) Wrappers.Move(i, i + 1);
+  // Reader's order of its own dictionaries is unchanged by passing a server's.
+  if (w->Remote || (passed && passed->Remote)) return 1;
   auto f = Callable(decreaseDictPriority);
   if (!f) return 0;
   int r = f(id);
@@ -110,7 +129,7 @@ int TOpenedDicts::DecreasePriority(int id) {
 void TOpenedDicts::KeepInStep(int id, const TDictWrapper* passed, bool forward) {
   auto position = Callable(getDictPriority);
   auto step = Callable(forward ? increaseDictPriority : decreaseDictPriority);
-  if (!passed || !passed->Id || !position || !step) return;
+  if (!passed || !passed->Id || passed->Remote || !position || !step) return;
   int mine = position(id);
   int theirs = position(passed->Id);
   if (mine < 0 || theirs < 0) return;
@@ -133,14 +152,14 @@ std::string TOpenedDicts::GetDictFileName(int id) const {
 }
 
 const TParams* TOpenedDicts::Table(Vellum::TReaderTable fn, int id) {
-  if (!Find(id)) return &kEmptyParams;
+  if (!Find(id) || FindRemote(id)) return &kEmptyParams;
   auto f = Callable(fn);
   const NameValueTable* t = f ? f(id) : nullptr;
   return t ? TParams::From(t) : &kEmptyParams;
 }
 
 const TParams* TOpenedDicts::TableAt(Vellum::TReaderTableAt fn, int id, int n) {
-  if (!Find(id)) return &kEmptyParams;
+  if (!Find(id) || FindRemote(id)) return &kEmptyParams;
   auto f = Callable(fn);
   const NameValueTable* t = f ? f(id, n) : nullptr;
   return t ? TParams::From(t) : &kEmptyParams;
@@ -153,13 +172,13 @@ const TParams* TOpenedDicts::GetIndexInfo(int id, int n) { return TableAt(getInd
 const TParams* TOpenedDicts::GetSourceInfo(int id, int n) { return TableAt(getSourceInfo, id, n); }
 
 int TOpenedDicts::GetIndexCount(int id) {
-  if (!Find(id)) return 0;
+  if (!Find(id) || FindRemote(id)) return 0;
   auto f = Callable(getIndexCount);
   return f ? f(id) : 0;
 }
 
 int TOpenedDicts::GetSourceCount(int id) {
-  if (!Find(id)) return 0;
+  if (!Find(id) || FindRemote(id)) return 0;
   auto f = Callable(getSourceCount);
   return f ? f(id) : 0;
 }

@@ -21,6 +21,10 @@ struct TDictWrapper {
   int Id = 0;            // what Reader's openDict returned
   int Active = 0;        // as last given by the program; non-zero means active
   std::string FileName;  // exactly as passed to OpenDict
+  // A dictionary on a DICT server (FileName its dict:// address): Reader never hears
+  // of it; the id is this object's own, above any Reader gives.
+  bool Remote = false;
+  std::string Description;  // a remote one's, as its server describes it once asked
 };
 
 class TOpenedDicts : public Vellum::TReaderDll {
@@ -40,6 +44,14 @@ class TOpenedDicts : public Vellum::TReaderDll {
   // openDict(fileName), deactivateDict(newId) when active is 0, and a wrapper appended
   // whatever openDict returned. Returns the new id.
   int OpenDict(const char* fileName, int active);
+  // A dictionary on a DICT server, kept in the list beside Reader's: address is
+  // written back as it came. Returns the new id (kRemoteIdBase and above).
+  int OpenRemote(const char* address, int active);
+  static constexpr int kRemoteIdBase = 1 << 24;
+  // Whether OpenDictionaryFile takes a dict:// name as a server's dictionary (Lexaro)
+  // or hands it to Reader like any file name, which then fails to open (Glancer).
+  bool AcceptsRemote = false;
+
   int CloseDict(int id);
   int CloseAll();
   int ActivateDict(int id);
@@ -70,6 +82,11 @@ class TOpenedDicts : public Vellum::TReaderDll {
   TWList Wrappers;  // TDictWrapper*, owned through this object
 
  private:
+  int nextRemoteId_ = kRemoteIdBase;
+  TDictWrapper* FindRemote(int id) const {
+    TDictWrapper* w = Find(id);
+    return w && w->Remote ? w : nullptr;
+  }
   template <typename F>
   F Callable(F slot) const {
     return Loaded ? slot : nullptr;

@@ -231,6 +231,74 @@ TEST_F(ProgramShell, SetLoadReportsDictionariesNotOpenAndRefusesAFileThatIsNoSet
   EXPECT_TRUE(contains(saved, "gone.idx")) << "kept in the set";
 }
 
+// A DICT server's dictionary in a set: Lexaro keeps it beside Reader's (usable, never
+// handed to Reader); Glancer hands it to Reader, which cannot open it, and lists it as
+// not opened. Either way the address is written back as it stands.
+TEST_F(ProgramShell, ServerEntriesOfASetAreKeptAsWritten) {
+  testdicts::write(prog / "a.idx", testdicts::simple("a", {"x"}));
+  const std::string address = "dict://127.0.0.1:2628/wn";
+  for (bool accepts : {true, false}) {
+    SCOPED_TRACE(accepts ? "taken as a server's" : "handed to Reader");
+    testsupport::writeFile(prog / "remote.ini", "[DICTIONARY]\nDictFile=" + address +
+                                                    "\nActive=0\n[DICTIONARY]\nDictFile=" +
+                                                    (prog / "a.idx").string() + "\nActive=1\n");
+    TProgramShell& s = lexaro();
+    ASSERT_TRUE(s.StartUp(prog.string()).Ok);
+    s.Dicts.AcceptsRemote = accepts;
+    const TProgramShell::TSetLoad load = s.LoadDictSet("remote.ini");
+    ASSERT_EQ(s.List.Count(), 2);
+    const std::vector<TDictListItem> items = s.List.Items();
+    EXPECT_EQ(items[0].FileName, address);
+    EXPECT_EQ(items[0].Usable, accepts);
+    EXPECT_FALSE(items[0].Active);
+    EXPECT_TRUE(items[1].Usable);
+    EXPECT_EQ(load.NotOpened,
+              accepts ? std::vector<std::string>{} : std::vector<std::string>{address});
+    if (accepts) {
+      EXPECT_EQ(items[0].IconCaption, "wn");
+      EXPECT_TRUE(s.List.Toggle(items[0].Id)) << "switched without Reader";
+      EXPECT_EQ(s.List.Move(items[1].Id, TDictList::TMove::up), 0);
+    }
+    s.End();
+    const std::string saved = testsupport::readFile(prog / "remote.ini");
+    EXPECT_TRUE(contains(saved, "DictFile=" + address + "\r\nActive=" + (accepts ? "1" : "0")))
+        << saved;
+    EXPECT_EQ(saved.find(address) < saved.find("a.idx"), !accepts) << saved;
+  }
+}
+
+// Moving a dictionary past a server's leaves Reader's order of its own as it was: its
+// articles come in the order of the list.
+TEST_F(ProgramShell, PassingAServersDictionaryKeepsReadersOrder) {
+  testdicts::write(prog / "a.idx", testdicts::simple("a", {"x"}));
+  testdicts::write(prog / "b.idx", testdicts::simple("b", {"x"}));
+  testsupport::writeFile(prog / "three.ini", "[DICTIONARY]\nDictFile=" + (prog / "a.idx").string() +
+                                                 "\n[DICTIONARY]\nDictFile=dict://h/db\n"
+                                                 "[DICTIONARY]\nDictFile=" +
+                                                 (prog / "b.idx").string() + "\n");
+  TProgramShell& s = lexaro();
+  ASSERT_TRUE(s.StartUp(prog.string()).Ok);
+  s.Dicts.AcceptsRemote = true;
+  s.LoadDictSet("three.ini");
+  const int a = s.Dicts.WrapperAt(0)->Id, b = s.Dicts.WrapperAt(2)->Id;
+  auto order = [&] {
+    std::vector<int> ids;
+    TResult* r = s.Dicts.Read("x");
+    for (TRecordSet* set : r->Items()) ids.push_back(set->DictId);
+    s.Dicts.FreeResult(r);
+    return ids;
+  };
+  EXPECT_EQ(order(), (std::vector<int>{a, b}));
+  s.List.Move(b, TDictList::TMove::up);  // past the server's
+  EXPECT_EQ(order(), (std::vector<int>{a, b}));
+  s.List.Move(b, TDictList::TMove::up);  // past a
+  EXPECT_EQ(order(), (std::vector<int>{b, a}));
+  s.List.Move(b, TDictList::TMove::down);
+  s.List.Move(b, TDictList::TMove::down);  // past the server's again
+  EXPECT_EQ(order(), (std::vector<int>{a, b}));
+  EXPECT_EQ(s.Dicts.WrapperAt(2)->Id, b);
+}
+
 // A set file that is no set, named in the settings: refused at the start, and left as
 // it is at the end.
 TEST_F(ProgramShell, TheEndDoesNotWriteTheSetOverAFileThatIsNoSet) {

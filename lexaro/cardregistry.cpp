@@ -54,6 +54,11 @@ TTextForm* TCardRegistry::ShowKey(const QString& key, TResult* result, std::opti
   return form(Windows.OpenCardWindow(toCodePage(key).toStdString(), result, b, permanent));
 }
 
+void TCardRegistry::AddRemoteArticles(const QString& key,
+                                      const std::vector<TRemoteArticle>& articles) {
+  Windows.AddRemoteArticles(toCodePage(key).toStdString(), articles);
+}
+
 int TCardRegistry::count() const {
   int n = 0;
   for (auto& w : Windows.windows) n += !w->Closed;

@@ -29,6 +29,7 @@ class TCardRegistry : public TCardWindows {
                       bool permanent) override {
     ShowKey(key, result, bounds, permanent);
   }
+  void AddRemoteArticles(const QString& key, const std::vector<TRemoteArticle>& articles) override;
   void SaveWindows(TTreeconfDll& conf) override { Windows.SaveWindows(conf); }
   void RestoreWindows(TTreeconfDll& conf) override { Windows.RestoreWindows(conf, dicts_); }
   // Cards not closed.

@@ -6,6 +6,9 @@
 #include <QRect>
 #include <QString>
 #include <optional>
+#include <vector>
+
+#include "client/remotedicts.h"
 
 class TTreeconfDll;
 class TResult;
@@ -17,6 +20,12 @@ class TCardWindows {
   // when the card is refilled or closed). bounds: Left, Top, Right, Bottom.
   virtual void OpenCardWindow(const QString& key, TResult* result, std::optional<QRect> bounds,
                               bool permanent) = 0;
+  // A DICT server's articles for key joined to its card, which opens for them when
+  // no card shows key.
+  virtual void AddRemoteArticles(const QString& key, const std::vector<TRemoteArticle>& articles) {
+    (void)key;
+    (void)articles;
+  }
   // The settings tree is selected: WINDOW sections written, most recently used first.
   virtual void SaveWindows(TTreeconfDll& conf) = 0;
   // Reopens the cards of the WINDOW sections (as permanent cards), then deletes them.

@@ -60,17 +60,42 @@ TCardState::~TCardState() {
 void TCardState::Fill(TResult* result) {
   if (CardResult && context.Dicts) context.Dicts->FreeResult(CardResult);
   CardResult = result;
+  Remote.clear();
+  RemoteIndex = -1;
   CurrentDict = result ? result->First() : nullptr;
   CurrentRecord = CurrentDict ? const_cast<IndexRecord*>(CurrentDict->First()) : nullptr;
 }
 
 QStringList TCardState::DictNames() const {
   QStringList names;
-  if (!CardResult) return names;
-  for (TRecordSet* set : CardResult->Items()) {
-    names << fromCodePage(context.Dicts->GetDictInfo(set->DictId)->Value("DictionaryName"));
+  if (CardResult) {
+    for (TRecordSet* set : CardResult->Items()) {
+      names << fromCodePage(context.Dicts->GetDictInfo(set->DictId)->Value("DictionaryName"));
+    }
   }
+  for (const TRemoteArticle& a : Remote) names << QString::fromStdString(a.Name);
   return names;
+}
+
+void TCardState::AddRemote(const std::vector<TRemoteArticle>& articles) {
+  Remote.insert(Remote.end(), articles.begin(), articles.end());
+}
+
+const TRemoteArticle* TCardState::CurrentRemote() const {
+  return RemoteIndex >= 0 && RemoteIndex < int(Remote.size()) ? &Remote[size_t(RemoteIndex)]
+                                                              : nullptr;
+}
+
+std::string TCardState::RenderRemote(const TRemoteArticle& article, QString* failure) {
+  // Dictionaries on servers answer in plain text (UTF-8); pages are in the code page.
+  const QByteArray html =
+      toCodePage("<h3>" + QString::fromStdString(article.Name).toHtmlEscaped() + "</h3><pre>" +
+                 QString::fromStdString(article.Text).toHtmlEscaped() + "</pre>");
+  IndexRecord record{};
+  record.key = const_cast<char*>(info.Key.c_str());
+  record.text = const_cast<char*>(html.constData());
+  record.length = int(html.size());
+  return Render(&record, failure);
 }
 
 QStringList TCardState::SourceNames(const TRecordSet* set) const {
@@ -84,8 +109,10 @@ QStringList TCardState::SourceNames(const TRecordSet* set) const {
 }
 
 bool TCardState::ChooseDict(int index) {
-  if (index < 0 || !CardResult || index >= CardResult->Count()) return false;
-  CurrentDict = CardResult->At(index);
+  const int local = CardResult ? CardResult->Count() : 0;
+  if (index < 0 || index >= local + int(Remote.size())) return false;
+  RemoteIndex = index >= local ? index - local : -1;
+  CurrentDict = index < local ? CardResult->At(index) : nullptr;
   return true;
 }
 

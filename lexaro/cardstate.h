@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "client/remotedicts.h"
 #include "lexaro/openedwindows.h"
 #include "platform/tempfiles.h"
 
@@ -125,7 +126,17 @@ class TCardState {
   // Permanent switched; the new value.
   bool TogglePermanent();
 
+  // The articles of DICT servers, listed after the result's dictionaries.
+  void AddRemote(const std::vector<TRemoteArticle>& articles);
+  // The remote article the current dictionary index stands for; null for the result's.
+  const TRemoteArticle* CurrentRemote() const;
+  // Writes a remote article, its text preformatted under the dictionary's name, into a
+  // new record file as Render does.
+  std::string RenderRemote(const TRemoteArticle& article, QString* failure);
+
   TResult* CardResult = nullptr;
+  std::vector<TRemoteArticle> Remote;
+  int RemoteIndex = -1;
   TRecordSet* CurrentDict = nullptr;
   IndexRecord* CurrentRecord = nullptr;
 

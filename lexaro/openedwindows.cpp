@@ -59,6 +59,15 @@ TWinInfo& TOpenedWindows::OpenCardWindow(const std::string& key, TResult* result
   return *info;
 }
 
+void TOpenedWindows::AddRemoteArticles(const std::string& key,
+                                       const std::vector<TRemoteArticle>& articles) {
+  if (articles.empty()) return;
+  auto it = std::find_if(windows.begin(), windows.end(),
+                         [&](auto& w) { return !w->Closed && w->Key == key; });
+  TWinInfo& info = it != windows.end() ? **it : OpenCardWindow(key, nullptr, std::nullopt, false);
+  info.form->AddRemoteArticles(articles);
+}
+
 void TOpenedWindows::PurgeClosed() {
   // Erased one at a time: a window being destroyed may still look itself up.
   for (auto it = windows.begin(); it != windows.end();) {

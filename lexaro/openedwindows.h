@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "client/remotedicts.h"
+
 class TOpenedDicts;
 class TResult;
 class TTreeconfDll;
@@ -50,6 +52,8 @@ class TCardView {
   virtual TBounds CardBounds() const = 0;
   virtual void ShowCard() = 0;
   virtual void TogglePermanent() = 0;
+  // Articles of DICT servers after the ones shown.
+  virtual void AddRemoteArticles(const std::vector<TRemoteArticle>& articles) { (void)articles; }
 };
 
 struct TWinInfo {
@@ -89,6 +93,9 @@ class TOpenedWindows {
   // result is owned by the card from then on.
   TWinInfo& OpenCardWindow(const std::string& key, TResult* result, std::optional<TBounds> bounds,
                            bool permanent);
+  // A DICT server's articles for key: joined to the open card of key, else shown in a
+  // card opened as for a key with no local articles.
+  void AddRemoteArticles(const std::string& key, const std::vector<TRemoteArticle>& articles);
   void PurgeClosed();
   void TouchCard(int id);
   TWinInfo* Find(int id);

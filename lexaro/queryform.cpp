@@ -273,6 +273,7 @@ void TQueryForm::RefreshKeyList(const QString& key) {
   suggestFor_ = view.SuggestFor;
   if (!suggestFor_.isEmpty()) shell_.AskSuggestions(suggestFor_);
   emit keyListRefreshed();
+  askRemoteKeys(key);
 }
 
 void TQueryForm::formsLoaded() {
@@ -367,6 +368,7 @@ void TQueryForm::OpenCard(const QString& key) {
     }
   }
   shell_.OpenCard(key);
+  askRemoteArticles(key);
 }
 
 void TQueryForm::showEvent(QShowEvent* e) {

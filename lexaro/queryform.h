@@ -20,6 +20,8 @@ class TInfoForm;
 class TOptionsForm;
 class TAboutForm;
 class TLocalizer;
+class TRemoteLookup;
+struct TRemoteAnswer;
 
 class TQueryForm : public QMainWindow, public TQueryFormControls {
   Q_OBJECT
@@ -117,6 +119,12 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   void showFulltextMark();
   void formsLoaded();
   void suggestionsFound(uint64_t ticket, const QString& word, const QStringList& found);
+  // The dictionaries on DICT servers (queryformremote.cpp): their keys merged into the
+  // list and their articles joined to the card once they arrive; what failed in the
+  // status line.
+  void askRemoteKeys(const QString& key);
+  void askRemoteArticles(const QString& key);
+  void takeRemoteAnswer(const TRemoteAnswer& answer);
 
   TLexaroShell shell_;
   bool failed_ = false;
@@ -125,5 +133,6 @@ class TQueryForm : public QMainWindow, public TQueryFormControls {
   TAboutForm* aboutForm_ = nullptr;
   TLocalizer* localizer_ = nullptr;
   bool frameFitted_ = false;
-  QString suggestFor_;  // the word of the list whose suggestions are awaited
+  QString suggestFor_;               // the word of the list whose suggestions are awaited
+  TRemoteLookup* remote_ = nullptr;  // made when the first server is asked
 };

@@ -31,7 +31,8 @@ TAfter savedAndRedrawn() {
 
 }  // namespace
 
-TLexaroShell::TLexaroShell() = default;
+// A set may name dictionaries on DICT servers; the main window asks them.
+TLexaroShell::TLexaroShell() { State.Dicts.AcceptsRemote = true; }
 
 TLexaroShell::~TLexaroShell() {
   State.OpenedWindows.reset();

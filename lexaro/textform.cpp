@@ -245,14 +245,46 @@ void TTextForm::FillCard(TResult* result) {
   ChooseDictionary(IndexCombo->currentIndex());
 }
 
+void TTextForm::AddRemoteArticles(const std::vector<TRemoteArticle>& articles) {
+  const int current = IndexCombo->currentIndex();
+  state_.AddRemote(articles);
+  {
+    const QSignalBlocker block(IndexCombo);
+    IndexCombo->clear();
+    IndexCombo->addItems(state_.DictNames());
+    IndexCombo->setCurrentIndex(current);
+  }
+  if (current < 0) {
+    // A card the server's articles opened: the first is shown.
+    IndexCombo->setCurrentIndex(0);
+  } else {
+    NextDictionaryButton->setEnabled(IndexCombo->currentIndex() < IndexCombo->count() - 1);
+  }
+}
+
 void TTextForm::ChooseDictionary(int index) {
   if (!state_.ChooseDict(index)) return;
-  // An article's images and style sheets come from its dictionary's folder only.
-  const std::string file =
-      context_.Dicts ? context_.Dicts->GetDictFileName(CurrentDict->DictId) : std::string();
-  TextBrowser->AllowFolders(
-      file.empty() ? QStringList() : QStringList(QFileInfo(fromCodePage(file)).absolutePath()));
-  FillSources(CurrentDict);
+  if (const TRemoteArticle* remote = state_.CurrentRemote()) {
+    TextBrowser->AllowFolders(QStringList());
+    {
+      const QSignalBlocker block(SourceCombo);
+      SourceCombo->clear();
+    }
+    setWindowTitle(fromCodePage(info_.Key.c_str()));
+    // One text, without sources or further locations.
+    for (QToolButton* b : {PrevSourceButton, NextSourceButton, NextButton, FirstButton})
+      b->setEnabled(false);
+    QString failure;
+    const std::string path = state_.RenderRemote(*remote, &failure);
+    if (!path.empty()) TextBrowser->Navigate(QString::fromStdString(path));
+  } else {
+    // An article's images and style sheets come from its dictionary's folder only.
+    const std::string file =
+        context_.Dicts ? context_.Dicts->GetDictFileName(CurrentDict->DictId) : std::string();
+    TextBrowser->AllowFolders(
+        file.empty() ? QStringList() : QStringList(QFileInfo(fromCodePage(file)).absolutePath()));
+    FillSources(CurrentDict);
+  }
   PrevDictionaryButton->setEnabled(index > 0);
   NextDictionaryButton->setEnabled(index < IndexCombo->count() - 1);
 }

@@ -48,6 +48,7 @@ class TTextForm : public QMainWindow, public TCardView {
   TBounds CardBounds() const override;
   void ShowCard() override;
   void TogglePermanent() override;
+  void AddRemoteArticles(const std::vector<TRemoteArticle>& articles) override;
 
   void FillSources(TRecordSet* set);
   void ShowRecord(IndexRecord* record);

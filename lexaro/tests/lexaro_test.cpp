@@ -38,6 +38,7 @@
 #include "lexaro/tests/fixture.h"
 #include "lexaro/tests/keylist_test.h"
 #include "lexaro/textform.h"
+#include "lexaro/tests/remote_test.h"
 
 namespace {
 
@@ -1144,7 +1145,8 @@ int main(int argc, char** argv) {
   app.setQuitOnLastWindowClosed(false);
   TKeyListTest keylist;
   TQueryFormTest form;
-  const QList<QObject*> all{&keylist, &form};
+  TRemoteDictTest remote;
+  const QList<QObject*> all{&keylist, &form, &remote};
   int status = 0;
   for (QObject* test : all) status |= run(*test, all, argc, argv);
   return status;
