@@ -1,6 +1,7 @@
 #include "lexaro/keylistbox.h"
 
 #include <QFont>
+#include <algorithm>
 
 TKeyListModel::TKeyListModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -18,6 +19,24 @@ void TKeyListModel::addHead(const std::vector<TKeyHeadRow>& rows) {
   beginInsertRows(QModelIndex(), at, at + int(rows.size()) - 1);
   head_.insert(head_.end(), rows.begin(), rows.end());
   endInsertRows();
+}
+
+void TKeyListModel::addKeys(const std::vector<QString>& keys) {
+  if (keys.empty()) return;
+  beginResetModel();
+  if (list_.empty()) {
+    head_.erase(
+        std::remove_if(head_.begin(), head_.end(),
+                       [](const TKeyHeadRow& r) { return r.Kind == TKeyHeadRow::TKind::Note; }),
+        head_.end());
+  }
+  for (const QString& k : keys) list_.add(k, nullptr);
+  endResetModel();
+}
+
+int TKeyListModel::findKey(const QString& key) const {
+  const qsizetype i = list_.findExact(key);
+  return i < 0 ? -1 : int(head_.size()) + int(i);
 }
 
 void TKeyListModel::setShown(int headRow, const QString& text) {

@@ -29,6 +29,12 @@ class TKeyListModel : public QAbstractListModel {
   const std::vector<TKeyHeadRow>& head() const { return head_; }
   void setRows(std::vector<TKeyHeadRow> head, const std::vector<TSortedKeys::TEntry>& keys);
   void addHead(const std::vector<TKeyHeadRow>& rows);
+  // Keys that came later (a server's), each at its sorted place, a key already there
+  // (letter case aside) once. When they are the first keys, the note that there were
+  // none goes.
+  void addKeys(const std::vector<QString>& keys);
+  // The row of key (letter case ignored) among the keys; -1 when it is not there.
+  int findKey(const QString& key) const;
   void setShown(int headRow, const QString& text);
   void clear();
 

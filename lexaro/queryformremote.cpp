@@ -4,7 +4,6 @@
 
 #include "client/ui/codepage.h"
 #include "client/ui/messages.h"
-#include "client/ui/sortedlist.h"
 #include "lexaro/queryform.h"
 #include "lexaro/remotelookup.h"
 
@@ -18,9 +17,12 @@ void TQueryForm::askRemoteKeys(const QString& key) {
     // Merged at their sorted places. The first key stays selected, or the one the user
     // moved to.
     const int row = KeyList->currentRow();
-    const QString selected = row > 0 ? KeyList->text(row) : QString();
-    for (const std::string& k : a.Keys) KeyList->addKey(QString::fromStdString(k), nullptr);
-    KeyList->setCurrentRow(selected.isEmpty() ? 0 : KeyList->findExact(selected));
+    const QString selected = row > KeyList->firstSelectable() ? KeyList->text(row) : QString();
+    std::vector<QString> keys;
+    for (const std::string& k : a.Keys) keys.push_back(QString::fromStdString(k));
+    KeyList->rows().addKeys(keys);
+    const int found = selected.isEmpty() ? -1 : KeyList->rows().findKey(selected);
+    KeyList->setCurrentRow(found >= 0 ? found : KeyList->firstSelectable());
     emit keyListRefreshed();
   });
 }

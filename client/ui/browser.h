@@ -82,7 +82,6 @@ class TBrowser : public QWidget {
   virtual QString Location() const = 0;
   // The local file shown, whatever scheme carries it; empty for a web page.
   virtual QString LocationFile() const = 0;
-  virtual void Highlight(const QString& text) = 0;
 
   // The shown page's title, text and links, handed to done on the main thread (at once
   // for an article, later for a web page).

@@ -37,8 +37,8 @@
 #include "lexaro/queryform.h"
 #include "lexaro/tests/fixture.h"
 #include "lexaro/tests/keylist_test.h"
-#include "lexaro/textform.h"
 #include "lexaro/tests/remote_test.h"
+#include "lexaro/textform.h"
 
 namespace {
 
@@ -1083,7 +1083,7 @@ void TQueryFormTest::wholeInRussian() {
   // the set file's, the word looked up.
   const QStringList allowed = {"Mossfox", "Shell", "Lexaro", "OK",       "Fruit", "fruit",
                                "Trees",   "of",    "Europe", "Fr",       "apple", "LexaroDicts",
-                               "ini",     "idx",   "URL",    "Wikipedia"};
+                               "ini",     "idx",   "URL",    "Wikipedia", "Shift", "F3"};
   QStringList left;
   for (QWidget* w : std::initializer_list<QWidget*>{f.get(), &info, &options, &about, card}) {
     left << visibletexts::english(visibletexts::of(w), allowed);

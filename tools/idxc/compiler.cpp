@@ -399,6 +399,7 @@ std::string languageFileFor(const std::string& encoding) {
 }
 
 Summary compile(const Options& options, const Reporter& reporter) {
+  forgetFilesRead();
   Compiler c(options, reporter);
   return c.run();
 }

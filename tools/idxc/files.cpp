@@ -27,13 +27,17 @@ struct ReadFile {
   std::string path;
 };
 
-// Every file readFileBytes has opened in this process.
+// Every file readFileBytes has opened on this thread since forgetFilesRead: one
+// compilation's inputs, not a long-running program's earlier ones, whose files may be
+// gone and their inode numbers given to new files.
 std::vector<ReadFile>& filesRead() {
-  static std::vector<ReadFile> files;
+  thread_local std::vector<ReadFile> files;
   return files;
 }
 
 }  // namespace
+
+void forgetFilesRead() { filesRead().clear(); }
 
 bool fileExists(const std::string& path) {
   struct stat st;

@@ -30,9 +30,13 @@ uint64_t inflateBound(uint64_t compressedSize, const ReadOptions& opt);
 // readFileBytes, then gunzip within inflateBound when the name ends in ".dz" or ".gz".
 std::string readInputFile(const std::string& path, const ReadOptions& opt);
 
+// Starts a new list of the files readFileBytes has read (on this thread), for
+// refuseInputAsOutput.
+void forgetFilesRead();
+
 // Throws std::runtime_error when output names a file that is one of the inputs, or
-// one that readFileBytes has read (a dictionary's companion files), however it is
-// named: through a link, another path, or a hard link.
+// one that readFileBytes has read on this thread since forgetFilesRead (a dictionary's
+// companion files), however it is named: through a link, another path, or a hard link.
 void refuseInputAsOutput(const std::string& output, const std::vector<std::string>& inputs);
 
 // The first of base+suffix that exists, or an empty string.
