@@ -1081,8 +1081,8 @@ void TQueryFormTest::wholeInRussian() {
   TTextForm* card = TCardRegistry::form(*cards->Windows.windows.front());
   // Product names, and the data: dictionaries' names and descriptions, their files and
   // the set file's, the word looked up.
-  const QStringList allowed = {"Mossfox", "Shell", "Lexaro", "OK",       "Fruit", "fruit",
-                               "Trees",   "of",    "Europe", "Fr",       "apple", "LexaroDicts",
+  const QStringList allowed = {"Mossfox", "Shell", "Lexaro", "OK",        "Fruit", "fruit",
+                               "Trees",   "of",    "Europe", "Fr",        "apple", "LexaroDicts",
                                "ini",     "idx",   "URL",    "Wikipedia", "Shift", "F3"};
   QStringList left;
   for (QWidget* w : std::initializer_list<QWidget*>{f.get(), &info, &options, &about, card}) {
