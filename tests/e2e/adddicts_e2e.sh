@@ -57,10 +57,17 @@ xvfb-run -a -s '-screen 0 1280x800x24' bash -c '
   xdotool type --delay 60 "zebra00001"
   sleep 1
   shot result.png
-  progress=$(add "$work/src/yaks.txt")
+  add "$work/src/yaks.txt" > /dev/null
   sleep 0.5
-  xdotool windowfocus --sync "$progress" || true
-  xdotool key --window "$progress" Escape
+  # Escape to the progress window shown now, again until none is: a slow start (under the
+  # sanitizers) may show it anew between the search and the key.
+  for _ in $(seq 50); do
+    progress=$(xdotool search --onlyvisible --name "^Adding dictionaries$" | head -1 || true)
+    [ -n "$progress" ] || break
+    xdotool windowfocus --sync "$progress" 2> /dev/null || true
+    xdotool key --window "$progress" Escape 2> /dev/null || true
+    sleep 0.2
+  done
   for _ in $(seq 300); do xdotool search --onlyvisible --name "^Adding dictionaries$" > /dev/null || break; sleep 0.1; done
   python3 "$here/closewindow.py" "$main"
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
