@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -121,4 +122,19 @@ IndexCheck checkIndexFile(const std::string& path, int* error) {
     }
   }
   return IndexCheck::ok;
+}
+
+std::string indexFileProblem(const std::string& path) {
+  int error = 0;
+  switch (checkIndexFile(path, &error)) {
+    case IndexCheck::ok:
+      return {};
+    case IndexCheck::missing:
+      return path + ": no such dictionary file";
+    case IndexCheck::notIndex:
+      return path + ": not an index file";
+    case IndexCheck::unreadable:
+      return path + ": " + (error ? std::strerror(error) : "cannot be read");
+  }
+  return {};
 }

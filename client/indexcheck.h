@@ -11,3 +11,7 @@ enum class IndexCheck { ok, missing, unreadable, notIndex };
 
 // errno of a failed open or read is left in *error when given.
 IndexCheck checkIndexFile(const std::string& path, int* error = nullptr);
+
+// Why the file at path cannot be used as a dictionary, as a line of the command-line
+// tools ("PATH: not an index file"); empty when it can.
+std::string indexFileProblem(const std::string& path);

@@ -31,21 +31,6 @@ constexpr int kHeadwordWords = 8;
 
 bool isMetadataKey(std::string_view key) { return key.starts_with(Vellum::Metadata::kPrefix); }
 
-std::string checkDictionary(const std::string& file) {
-  int error = 0;
-  switch (checkIndexFile(file, &error)) {
-    case IndexCheck::ok:
-      return {};
-    case IndexCheck::missing:
-      return file + ": no such dictionary file";
-    case IndexCheck::notIndex:
-      return file + ": not an index file";
-    case IndexCheck::unreadable:
-      return file + ": " + (error ? std::strerror(error) : "cannot be read");
-  }
-  return {};
-}
-
 bool endsWithIdx(const std::string& f) {
   return f.size() > 4 &&
          (f.compare(f.size() - 4, 4, ".idx") == 0 || f.compare(f.size() - 4, 4, ".IDX") == 0);
@@ -120,7 +105,7 @@ bool Databases::open(const std::vector<std::string>& files, std::string* error) 
       if (!readSet(f, &indexes, error)) return false;
       continue;
     }
-    if (std::string why = checkDictionary(f); !why.empty()) {
+    if (std::string why = indexFileProblem(f); !why.empty()) {
       *error = why;
       return false;
     }
@@ -213,7 +198,7 @@ bool Databases::readSet(const std::string& file, std::vector<std::string>* index
       return false;
     }
     if (!w->Id) {
-      std::string why = checkDictionary(w->FileName);
+      std::string why = indexFileProblem(w->FileName);
       *error = why.empty() ? w->FileName + ": Reader could not open the dictionary" : why;
       return false;
     }

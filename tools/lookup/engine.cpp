@@ -25,24 +25,6 @@ constexpr const char* kTreeconfDll = "Treeconf.dll";
 
 std::string libraryFile(const char* name) { return platform::mapLibraryName(name); }
 
-std::string describeError(int error) { return error ? std::strerror(error) : "cannot be read"; }
-
-// Why a dictionary cannot be used, or an empty string.
-std::string checkDictionary(const std::string& file) {
-  int error = 0;
-  switch (checkIndexFile(file, &error)) {
-    case IndexCheck::ok:
-      return {};
-    case IndexCheck::missing:
-      return file + ": no such dictionary file";
-    case IndexCheck::notIndex:
-      return file + ": not an index file";
-    case IndexCheck::unreadable:
-      return file + ": " + describeError(error);
-  }
-  return {};
-}
-
 int openSet(TOpenedDicts& dicts, const Options& o) {
   std::error_code ec;
   // Lexaro's own set: beside the program, or in the user's folder for an installed one.
@@ -93,7 +75,7 @@ int openSet(TOpenedDicts& dicts, const Options& o) {
   }
   for (int i = 0; i < dicts.Count(); ++i) {
     const TDictWrapper* w = dicts.WrapperAt(i);
-    std::string why = checkDictionary(w->FileName);
+    std::string why = indexFileProblem(w->FileName);
     if (why.empty() && !w->Id) why = w->FileName + ": Reader could not open the dictionary";
     if (w->FileName.empty()) why = path + ": a DICTIONARY section without DictFile";
     if (!why.empty()) {
@@ -128,7 +110,7 @@ int openDictionaries(TOpenedDicts& dicts, const Options& o) {
   if (!o.dicts.empty()) {
     for (const auto& d : o.dicts) {
       if (isRemote(d)) continue;
-      std::string why = checkDictionary(d);
+      std::string why = indexFileProblem(d);
       if (!why.empty()) {
         message(why);
         return 2;
