@@ -5,15 +5,17 @@ set -eu
 
 build_pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
             qt6-base-dev qt6-webengine-dev libx11-dev libxtst-dev libxdamage-dev libxfixes-dev
-            libhunspell-dev libicu-dev)
+            libhunspell-dev libicu-dev qt6-multimedia-dev liblzo2-dev libexpat1-dev
+            libespeak-ng-dev)
 # What the programs need at run time besides the libraries above: fonts, the Hunspell
 # dictionaries and WordNet's lists of irregular forms for morphology.
-runtime_pkgs=(fonts-dejavu-core hunspell-en-us hunspell-ru wordnet-base qt6-translations-l10n)
+runtime_pkgs=(fonts-dejavu-core hunspell-en-us hunspell-ru wordnet-base qt6-translations-l10n
+              espeak-ng-data)
 # Windows under a real X server, driven as a user would: keys, clipboard, a tray host.
 # The chord's source windows: a GTK 3 entry, a Tk entry and xterm. The DICT client that
 # lexarod's tests speak to it with.
 test_pkgs=(clang clang-format libclang-rt-14-dev python3 xvfb xauth xdotool xclip trayer x11-utils x11-xkb-utils
-           python3-gi gir1.2-gtk-3.0 python3-tk xterm dict "${runtime_pkgs[@]}")
+           python3-gi gir1.2-gtk-3.0 python3-tk xterm dict python3-pyglossary "${runtime_pkgs[@]}")
 run_pkgs=("${runtime_pkgs[@]}")
 # bench/: whole-process timing and the peers of the side-by-side figures
 bench_pkgs=(time hyperfine dict-gcide mueller7-dict sdcv dictd python3-pyglossary goldendict

@@ -16,6 +16,10 @@ const char* formatName(Format f) {
       return "dsl";
     case Format::tab:
       return "tab";
+    case Format::mdict:
+      return "mdict";
+    case Format::xdxf:
+      return "xdxf";
     case Format::automatic:
       break;
   }
@@ -23,7 +27,8 @@ const char* formatName(Format f) {
 }
 
 bool parseFormat(std::string_view name, Format* f) {
-  for (Format g : {Format::automatic, Format::dictd, Format::stardict, Format::dsl, Format::tab}) {
+  for (Format g : {Format::automatic, Format::dictd, Format::stardict, Format::dsl, Format::tab,
+                   Format::mdict, Format::xdxf}) {
     if (name == formatName(g)) {
       *f = g;
       return true;

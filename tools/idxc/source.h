@@ -22,7 +22,7 @@ inline std::string offsetAt(uint64_t offset) { return "offset " + std::to_string
 
 // What an input says about itself; every text is UTF-8 plain text, empty when unknown.
 struct SourceMeta {
-  std::string format;       // "dictd", "stardict", "dsl", "tab"
+  std::string format;       // "dictd", "stardict", "dsl", "tab", "mdict", "xdxf"
   std::string name;         // the dictionary's title
   std::string description;  // a paragraph about it
   std::string info;         // its long notes (licence, history), line breaks kept
@@ -35,6 +35,13 @@ class ArticleSink {
   virtual ~ArticleSink() = default;
   // One article, UTF-8 HTML, filed under each of its headwords (UTF-8, in order).
   virtual void article(const std::vector<std::string>& headwords, std::string_view html) = 0;
+  // A file the articles name (a picture, a sound, a style sheet), by its name relative
+  // to the dictionary ("img/cat.png", forward slashes, never absolute, never "..").
+  // The compiler keeps it in the dictionary's resources beside the index.
+  virtual void resource(const std::string& name, std::string_view bytes) {
+    (void)name;
+    (void)bytes;
+  }
   // Input that was read in a way its author may not have meant: one line of text that
   // names the file and the place.
   virtual void warning(const std::string& text) { (void)text; }
@@ -56,7 +63,7 @@ struct ReadOptions {
 // However small a compressed file, it may inflate this far.
 inline constexpr uint64_t kMinInflateBound = uint64_t{64} << 20;
 
-enum class Format { automatic, dictd, stardict, dsl, tab };
+enum class Format { automatic, dictd, stardict, dsl, tab, mdict, xdxf };
 
 // The input's format from its name and first bytes; throws InputError when the file
 // cannot be read.
@@ -69,5 +76,8 @@ SourceMeta readDictd(const std::string& path, ArticleSink& sink, const ReadOptio
 SourceMeta readStarDict(const std::string& path, ArticleSink& sink, const ReadOptions& opt);
 SourceMeta readDsl(const std::string& path, ArticleSink& sink, const ReadOptions& opt);
 SourceMeta readTabText(const std::string& path, ArticleSink& sink, const ReadOptions& opt);
+// An .mdx with its .mdd files beside it (resources).
+SourceMeta readMdict(const std::string& path, ArticleSink& sink, const ReadOptions& opt);
+SourceMeta readXdxf(const std::string& path, ArticleSink& sink, const ReadOptions& opt);
 
 }  // namespace idxc
