@@ -10,7 +10,7 @@ set(LEXARO_INSTALL_LIB lib/lexaro)
 set(LEXARO_INSTALL_SHARE share/lexaro)
 
 set(lexaro_programs Lexaro Glancer idxc lookup lexarod)
-set(lexaro_modules Keyscan Reader Treeconf Glossa GlancerDll mcr)
+set(lexaro_modules Keyscan Reader Treeconf Glossa GlancerDll mcr WebView Sound)
 foreach(t IN LISTS lexaro_programs lexaro_modules)
   if(TARGET ${t})
     install(TARGETS ${t} RUNTIME DESTINATION ${LEXARO_INSTALL_LIB}
@@ -19,7 +19,7 @@ foreach(t IN LISTS lexaro_programs lexaro_modules)
 endforeach()
 
 set(lexaro_shared_data
-    record.css Lexaro_RUS.lng Glancer_RUS.lng english.lang russian-1251.lang utf8.lang zal.mcr
+    record.css article.css article-dark.css Lexaro_RUS.lng Glancer_RUS.lng english.lang russian-1251.lang utf8.lang zal.mcr
     glancer-autostart.desktop lexaro.png lexaro.svg glancer.png glancer.svg)
 foreach(f IN LISTS lexaro_shared_data)
   install(FILES ${LEXARO_BIN_DIR}/${f} DESTINATION ${LEXARO_INSTALL_SHARE})

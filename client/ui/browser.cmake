@@ -1,19 +1,23 @@
 # The browser seam: browser.h and the article view of ours (Qt Widgets only). The web
 # engine lives in the plug-in library WebView.so beside the programs, which a browser
 # loads on its first web page; nothing else links the engine.
-find_package(Qt6 REQUIRED COMPONENTS Multimedia)
 lexaro_qt_library(client_ui_browser
   browser.h browser.cpp browser_native.h browser_native.cpp browser_webpane.h
-  soundplayer.h soundplayer.cpp)
-target_link_libraries(client_ui_browser PUBLIC client_ui platform PRIVATE Qt6::Multimedia)
+  soundplayer.h soundplayer.cpp soundbackend.h)
+target_link_libraries(client_ui_browser PUBLIC client_ui platform)
 
 find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets)
 lexaro_module(WebView browser_webengine.cpp browser_scheme.cpp browser_scheme.h)
 set_target_properties(WebView PROPERTIES AUTOMOC ON)
 target_include_directories(WebView PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(WebView PRIVATE Qt6::WebEngineWidgets)
-# The programs load it by name; whatever shows a browser needs it built.
-add_dependencies(client_ui_browser WebView)
+# The audio device, in Sound.so, loaded on the first sound the same way.
+find_package(Qt6 REQUIRED COMPONENTS Multimedia)
+lexaro_module(Sound soundbackend.cpp soundbackend.h)
+target_include_directories(Sound PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(Sound PRIVATE Qt6::Multimedia)
+# The programs load them by name; whatever shows a browser needs them built.
+add_dependencies(client_ui_browser WebView Sound)
 
 if(LEXARO_TESTS)
   find_package(Qt6 REQUIRED COMPONENTS Network)

@@ -1,12 +1,11 @@
 #include "client/ui/soundplayer.h"
 
-#include <QAudioOutput>
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QMediaPlayer>
-#include <QUrl>
+#include <QPointer>
 
 #include "client/ui/localizer.h"
+#include "client/ui/soundbackend.h"
+#include "platform/dynlib.h"
 
 namespace {
 
@@ -15,18 +14,24 @@ std::function<void(const QByteArray&, const QString&)>& output() {
   return out;
 }
 
+QString say(const char* key, const char* english) {
+  const TLocalizer* l = TLocalizer::instance();
+  return l ? l->message(QLatin1String(key), QLatin1String(english)) : QLatin1String(english);
+}
+
 }  // namespace
 
 TSoundPlayer::TSoundPlayer() = default;
 TSoundPlayer::~TSoundPlayer() = default;
 
 TSoundPlayer& TSoundPlayer::instance() {
-  // Owned by the application's object tree, so it goes before QApplication does.
-  static TSoundPlayer* player = [] {
-    auto* p = new TSoundPlayer;
-    p->setParent(QCoreApplication::instance());
-    return p;
-  }();
+  // Owned by the application's object tree, so the media objects go before the
+  // application does.
+  static QPointer<TSoundPlayer> player;
+  if (!player) {
+    player = new TSoundPlayer;
+    player->setParent(QCoreApplication::instance());
+  }
   return *player;
 }
 
@@ -40,33 +45,28 @@ bool TSoundPlayer::Play(const QByteArray& bytes, const QString& name) {
     output()(bytes, name);
     return true;
   }
-  if (!player_) {
-    player_ = new QMediaPlayer(this);
-    audio_ = new QAudioOutput(this);
-    player_->setAudioOutput(audio_);
-    connect(player_, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString& why) {
-              const TLocalizer* l = TLocalizer::instance();
-              const QString text = l ? l->message(QStringLiteral("SoundFailed"),
-                                                  QStringLiteral("The sound cannot be played: %1"))
-                                     : QStringLiteral("The sound cannot be played: %1");
-              emit failed(text.arg(why));
-            });
+  if (!loaded_) {
+    loaded_ = true;
+    void* lib = platform::loadLibrary(kSoundLibrary);
+    auto make = lib ? reinterpret_cast<TSoundBackendFactory>(
+                          platform::bindSymbol(lib, kSoundBackendFactory))
+                    : nullptr;
+    if (make) backend_.reset(make());
+    if (backend_) {
+      backend_->Failed = [this](const QString& why) {
+        emit failed(say("SoundFailed", "The sound cannot be played: %1").arg(why));
+      };
+    }
   }
-  player_->stop();
-  // The buffer the player reads must outlive the old source, so it is replaced only
-  // after the player has let it go.
-  player_->setSourceDevice(nullptr);
-  delete buffer_;
-  bytes_ = bytes;
-  buffer_ = new QBuffer(&bytes_, this);
-  buffer_->open(QIODevice::ReadOnly);
-  // The backend picks its decoder from the name's type.
-  player_->setSourceDevice(buffer_, QUrl(QStringLiteral("sound:///") + name));
-  player_->play();
+  if (!backend_) {
+    emit failed(say("SoundFailed", "The sound cannot be played: %1")
+                    .arg(say("SoundNoLibrary", "the program has no sound support")));
+    return false;
+  }
+  backend_->Play(bytes, name);
   return true;
 }
 
 void TSoundPlayer::Stop() {
-  if (player_) player_->stop();
+  if (backend_) backend_->Stop();
 }

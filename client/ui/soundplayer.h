@@ -1,8 +1,8 @@
 // TSoundPlayer: plays the short sounds of articles (a dictionary's recordings, a word
 // spoken) without a window and without blocking the program.
 //
-// The media backend is made on the first sound, so a program that never plays one
-// never starts it. Every sound plays from memory; nothing is written to disk.
+// The audio device is reached through Sound.so (client/ui/soundbackend.h), loaded on
+// the first sound. Every sound plays from memory; nothing is written to disk.
 #pragma once
 
 #include <QByteArray>
@@ -11,9 +11,7 @@
 #include <functional>
 #include <memory>
 
-class QBuffer;
-class QMediaPlayer;
-class QAudioOutput;
+class TSoundBackend;
 
 class TSoundPlayer : public QObject {
   Q_OBJECT
@@ -23,7 +21,8 @@ class TSoundPlayer : public QObject {
   static TSoundPlayer& instance();
 
   // Plays a sound file's bytes (WAV, MP3, Ogg, Speex ...); name's suffix hints the
-  // type. Returns at once; a sound still playing stops. False when bytes are empty.
+  // type. Returns at once; a sound still playing stops. False when bytes are empty or
+  // the program has no media support (failed says why).
   bool Play(const QByteArray& bytes, const QString& name);
   void Stop();
 
@@ -39,8 +38,6 @@ class TSoundPlayer : public QObject {
   TSoundPlayer();
   ~TSoundPlayer() override;
 
-  QMediaPlayer* player_ = nullptr;
-  QAudioOutput* audio_ = nullptr;
-  QBuffer* buffer_ = nullptr;
-  QByteArray bytes_;
+  std::unique_ptr<TSoundBackend> backend_;
+  bool loaded_ = false;  // the library was asked for (and backend_ made if it could be)
 };

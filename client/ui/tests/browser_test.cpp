@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QtEndian>
 
 #include "client/ui/application.h"
 #include "client/ui/browser_native.h"
@@ -249,6 +250,24 @@ class TBrowserTest : public QObject {
     }
     TSoundPlayer::setOutput({});
     browser->AllowFolders({});
+  }
+
+  // Without a test output the player loads its library and hands the sound to the
+  // media system, returning at once; a machine without an audio device only says so.
+  void soundReachesTheMediaSystem() {
+    QByteArray wav("RIFF\0\0\0\0WAVEfmt ", 16);
+    const auto le = [&](quint32 v, int n) {
+      for (int i = 0; i < n; ++i) wav.append(char((v >> (8 * i)) & 0xFF));
+    };
+    le(16, 4), le(1, 2), le(1, 2), le(8000, 4), le(16000, 4), le(2, 2), le(16, 2);
+    wav.append("data", 4), le(1600, 4), wav.append(QByteArray(1600, '\0'));
+    qToLittleEndian<quint32>(wav.size() - 8, wav.data() + 4);
+    QSignalSpy failed(&TSoundPlayer::instance(), &TSoundPlayer::failed);
+    QVERIFY(TSoundPlayer::instance().Play(wav, "tone.wav"));
+    QTest::qWait(300);
+    for (const auto& f : failed)
+      QVERIFY2(!f.at(0).toString().contains("no sound support"), qPrintable(f.at(0).toString()));
+    TSoundPlayer::instance().Stop();
   }
 
   void referenceAddressRoundTrip() {
