@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "text/recode.h"
+#include "text/utf8.h"
 
 namespace mcr {
 
@@ -97,24 +98,44 @@ class ExceptionList : public TMorphology::Source {
   std::unordered_map<std::string, std::string> bases_;
 };
 
+// The TRY letters of an .aff file, read as UTF-8 or through the file's SET character
+// set; empty when there are none (every word then reaches the dictionary).
+std::u32string tryLetters(const fs::path& aff) {
+  std::ifstream in(aff);
+  std::string line, set, letters;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("SET ", 0) == 0) set = line.substr(4);
+    if (line.rfind("TRY ", 0) == 0) letters = line.substr(4);
+  }
+  std::string utf8 = letters;
+  if (!set.empty() && !text::isUtf8Name(set)) {
+    text::Recoder fromDict(set, "UTF-8");
+    if (!fromDict.ok() || !fromDict.convert(letters, &utf8)) return {};
+  }
+  std::u32string out;
+  char32_t cp = 0;
+  size_t len = 0;
+  for (size_t i = 0; i < utf8.size(); i += len) {
+    if (!text::decodeUtf8(utf8, i, &cp, &len)) return {};
+    out.push_back(cp);
+  }
+  return out;
+}
+
+// A Hunspell dictionary, asked only about words written in its letters (its TRY line)
+// and loaded on the first of them: its words take tens of megabytes, which a reader who
+// never looks up a word of its language should not pay for.
 class HunspellDict : public TMorphology::Source {
  public:
-  static std::unique_ptr<HunspellDict> load(const fs::path& aff, const fs::path& dic) {
-    Hunhandle* h = Hunspell_create(aff.c_str(), dic.c_str());
-    if (!h) return nullptr;
-    auto dict = std::unique_ptr<HunspellDict>(new HunspellDict(h));
-    const char* enc = Hunspell_get_dic_encoding(h);
-    std::string encoding = enc && *enc ? enc : "ISO8859-1";
-    if (!text::isUtf8Name(encoding)) {
-      dict->toDict_ = std::make_unique<text::Recoder>("UTF-8", encoding);
-      dict->fromDict_ = std::make_unique<text::Recoder>(encoding, "UTF-8");
-      if (!dict->toDict_->ok() || !dict->fromDict_->ok()) return nullptr;
-    }
-    return dict;
+  HunspellDict(fs::path aff, fs::path dic)
+      : aff_(std::move(aff)), dic_(std::move(dic)), alphabet_(tryLetters(aff_)) {}
+  ~HunspellDict() override {
+    if (h_) Hunspell_destroy(h_);
   }
-  ~HunspellDict() override { Hunspell_destroy(h_); }
 
   std::optional<std::string> reduce(std::string_view word) const override {
+    if (!inAlphabet(word) || (!h_ && (failed_ || !load()))) return std::nullopt;
     std::string w(word);
     // A word this dictionary's character set cannot hold is not its word.
     if (toDict_ && !toDict_->convert(word, &w)) return std::nullopt;
@@ -130,9 +151,58 @@ class HunspellDict : public TMorphology::Source {
   }
 
  private:
-  explicit HunspellDict(Hunhandle* h) : h_(h) {}
-  Hunhandle* h_;
-  std::unique_ptr<text::Recoder> toDict_, fromDict_;
+  // Every letter of word is one of the dictionary's, in either letter case; other
+  // characters of the ASCII range do not count.
+  bool inAlphabet(std::string_view word) const {
+    if (alphabet_.empty()) return true;
+    char32_t cp = 0;
+    size_t len = 0;
+    for (size_t i = 0; i < word.size(); i += len) {
+      if (!text::decodeUtf8(word, i, &cp, &len)) return false;
+      if (cp < 0x80 && ((cp | 0x20) < 'a' || (cp | 0x20) > 'z')) continue;
+      if (alphabet_.find(cp) == std::u32string::npos &&
+          alphabet_.find(otherCase(cp)) == std::u32string::npos)
+        return false;
+    }
+    return true;
+  }
+
+  // The other letter case of Latin, Latin-1 and Cyrillic letters; others as they are.
+  static char32_t otherCase(char32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 0x20;
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+    if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+    if (c >= 0x430 && c <= 0x44F) return c - 0x20;
+    if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+    if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+    return c;
+  }
+
+  bool load() const {
+    failed_ = true;
+    Hunhandle* h = Hunspell_create(aff_.c_str(), dic_.c_str());
+    if (!h) return false;
+    const char* enc = Hunspell_get_dic_encoding(h);
+    const std::string encoding = enc && *enc ? enc : "ISO8859-1";
+    if (!text::isUtf8Name(encoding)) {
+      toDict_ = std::make_unique<text::Recoder>("UTF-8", encoding);
+      fromDict_ = std::make_unique<text::Recoder>(encoding, "UTF-8");
+      if (!toDict_->ok() || !fromDict_->ok()) {
+        Hunspell_destroy(h);
+        return false;
+      }
+    }
+    h_ = h;
+    failed_ = false;
+    return true;
+  }
+
+  fs::path aff_, dic_;
+  std::u32string alphabet_;
+  // Made by the first word of the alphabet; the handle is used by one thread at a time.
+  mutable Hunhandle* h_ = nullptr;
+  mutable bool failed_ = false;
+  mutable std::unique_ptr<text::Recoder> toDict_, fromDict_;
 };
 
 }  // namespace
@@ -160,8 +230,8 @@ std::unique_ptr<TMorphology> TMorphology::open(const fs::path& dictFile) {
       // Hunspell makes a handle even of files that are not there: look first.
       auto folder = findIn(hunspell, {name + ".aff", name + ".dic"});
       if (!folder) continue;
-      auto dict = HunspellDict::load(*folder / (name + ".aff"), *folder / (name + ".dic"));
-      if (dict) m->sources_.push_back(std::move(dict));
+      m->sources_.push_back(
+          std::make_unique<HunspellDict>(*folder / (name + ".aff"), *folder / (name + ".dic")));
     }
   }
   if (m->sources_.empty()) return nullptr;

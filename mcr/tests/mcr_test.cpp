@@ -101,6 +101,29 @@ TEST_F(McrTest, SourcesBesideTheDictionaryFileAndOtherCharacterSets) {
   close(h);
 }
 
+// A dictionary is asked only about words written in its TRY letters (either case),
+// which its own character set spells.
+TEST_F(McrTest, DictionariesOfOtherLettersWaitForTheirWords) {
+  TempDir dir;
+  writeFile(dir / "zal.mcr", "hunspell koi\nhunspell lat\n");
+  // "книга" with -ми, in KOI8-R; its TRY letters (кнгиам) in KOI8-R too.
+  writeFile(dir / "koi.aff",
+            "SET KOI8-R\nTRY \xcb\xce\xc7\xc9\xc1\xcd\nSFX A Y 1\n"
+            "SFX A 0 \xcd\xc9 .\n");
+  writeFile(dir / "koi.dic", "2\n\xcb\xce\xc9\xc7\xc1/A\ntest/A\n");
+  writeFile(dir / "lat.aff", "SET UTF-8\nTRY abcdeklmnoprst\nSFX S Y 1\nSFX S 0 s .\n");
+  writeFile(dir / "lat.dic", "1\nbook/S\n");
+  void* h = open((dir / "zal.mcr").c_str());
+  ASSERT_NE(h, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(form(h, "Books"), "book");
+    EXPECT_EQ(form(h, "книгами"), "книга");
+    EXPECT_EQ(form(h, "Книгами"), "книга");
+    EXPECT_EQ(form(h, "testми"), std::nullopt) << "t, e and s are not its letters";
+  }
+  close(h);
+}
+
 TEST_F(McrTest, NoHandleWithoutAnySource) {
   TempDir dir;
   writeFile(dir / "none.mcr", "hunspell missing_XX\nexceptions missing.exc\n");
