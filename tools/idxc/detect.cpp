@@ -53,6 +53,7 @@ Format detectFormat(const std::string& path) {
     if (fileExists(base + ".ifo")) return Format::stardict;
   }
   if (endsWith(lower, ".dsl") || endsWith(lower, ".dsl.dz")) return Format::dsl;
+  if (endsWith(lower, ".mdx")) return Format::mdict;
   const bool textName =
       endsWith(lower, ".txt") || endsWith(lower, ".tsv") || endsWith(lower, ".tab");
   if (!textName) {

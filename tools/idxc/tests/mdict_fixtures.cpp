@@ -1,0 +1,54 @@
+// Writes the sample MDict dictionary in every variant into a folder, with the
+// records each should hold, for a reader of another origin to check:
+// VARIANT.mdx, VARIANT.mdd and VARIANT.expected (key, a tab, the record with its line
+// breaks as \n and \r; one entry a line).
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "tools/idxc/tests/mdictwriter.h"
+
+namespace {
+
+void put(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary);
+  f << bytes;
+  if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+std::string escaped(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: mdict_fixtures FOLDER\n";
+    return 2;
+  }
+  const std::string dir = argv[1];
+  for (const auto& v : mdictwriter::variants()) {
+    const auto articles = mdictwriter::sampleArticles(!v.options.styleSheet.empty());
+    put(dir + "/" + v.name + ".mdx", mdictwriter::write(articles, v.options));
+    mdictwriter::Options res = v.options;
+    res.resources = true;
+    put(dir + "/" + v.name + ".mdd", mdictwriter::write(mdictwriter::sampleResources(), res));
+    std::string expected;
+    for (const auto& e : articles) expected += e.key + "\t" + escaped(e.record) + "\n";
+    put(dir + "/" + v.name + ".expected", expected);
+  }
+  return 0;
+}
