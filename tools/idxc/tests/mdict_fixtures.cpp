@@ -1,8 +1,10 @@
 // Writes the sample MDict dictionary in every variant into a folder, with the
 // records each should hold, for a reader of another origin to check:
 // VARIANT.mdx, VARIANT.mdd and VARIANT.expected (key, a tab, the record with its line
-// breaks as \n and \r; one entry a line).
+// breaks as \n and \r; one entry a line), and the resources as files under
+// resources/.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -49,6 +51,13 @@ int main(int argc, char** argv) {
     std::string expected;
     for (const auto& e : articles) expected += e.key + "\t" + escaped(e.record) + "\n";
     put(dir + "/" + v.name + ".expected", expected);
+  }
+  for (const auto& r : mdictwriter::sampleResources()) {
+    std::string name = r.key.substr(1);
+    for (char& c : name) c = c == '\\' ? '/' : c;
+    const std::filesystem::path file = std::filesystem::path(dir) / "resources" / name;
+    std::filesystem::create_directories(file.parent_path());
+    put(file.string(), r.record);
   }
   return 0;
 }
