@@ -58,6 +58,12 @@ uint32_t adler(std::string_view s) {
 
 std::string num(uint64_t n) { return std::to_string(n); }
 
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kCheckSums = false;
+#else
+constexpr bool kCheckSums = true;
+#endif
+
 // Text in the file's encoding read as UTF-8.
 class Decoder {
  public:
@@ -263,7 +269,8 @@ void MdictFile::readHeader() {
   need(4, size, "header");
   need(4 + size, 4, "header checksum");
   const std::string_view raw = std::string_view(data_).substr(4, size);
-  if (adler(raw) != littleEndian32(data_, 4 + size)) fail(4 + size, "header checksum mismatch");
+  if (kCheckSums && adler(raw) != littleEndian32(data_, 4 + size))
+    fail(4 + size, "header checksum mismatch");
   // UTF-16LE; some old files have it in UTF-8.
   std::string xml;
   if (raw.size() >= 2 && raw[1] == '\0') {
@@ -405,7 +412,7 @@ std::string MdictFile::unpack(uint64_t pos, uint64_t size, uint64_t expected, co
     default:
       fail(pos, std::string(what) + " has unknown compression type " + num(type));
   }
-  if (adler(out) != sum) fail(pos, std::string(what) + " checksum mismatch");
+  if (kCheckSums && adler(out) != sum) fail(pos, std::string(what) + " checksum mismatch");
   return out;
 }
 
@@ -422,7 +429,8 @@ std::vector<MdictFile::Key> MdictFile::readKeys(uint64_t* posOut) {
     infoSize = number(pos + 3 * width_);
     keysSize = number(pos + 4 * width_);
     need(pos + 40, 4, "keyword section checksum");
-    if (adler(std::string_view(data_).substr(pos, 40)) != bigEndian(data_, pos + 40, 4)) {
+    if (kCheckSums &&
+        adler(std::string_view(data_).substr(pos, 40)) != bigEndian(data_, pos + 40, 4)) {
       fail(pos + 40, "keyword section checksum mismatch");
     }
     pos += 44;
