@@ -97,9 +97,10 @@ class Decoder {
   // Bytes of one character unit: the size of the 0 character that ends a text.
   size_t unit() const { return kind_ == Kind::utf16 ? 2 : 1; }
 
-  // s as UTF-8; at names where s began in the file, for the message when it is not
-  // valid in the encoding. Stray bytes of UTF-8 text are counted in *repaired.
-  std::string operator()(std::string_view s, uint64_t at, size_t* repaired) {
+  // s as UTF-8; where names s for the message when it is not valid in the encoding
+  // (an offset in the file, or a record's number). Stray bytes of UTF-8 text are
+  // counted in *repaired.
+  std::string operator()(std::string_view s, const std::string& where, size_t* repaired) {
     switch (kind_) {
       case Kind::utf8: {
         size_t bad = 0;
@@ -123,7 +124,7 @@ class Decoder {
     char* o = out.data();
     size_t oLeft = out.size();
     if (iconv(cd_, &in, &inLeft, &o, &oLeft) == static_cast<size_t>(-1)) {
-      throw InputError(file_, offsetAt(at),
+      throw InputError(file_, where,
                        "text is not valid " + name_ + " at its byte " + num(s.size() - inLeft));
     }
     out.resize(out.size() - oLeft);
@@ -524,8 +525,8 @@ std::vector<MdictFile::Key> MdictFile::readKeys(uint64_t* posOut) {
       if (end + unit > block.size()) {
         fail(at, "key " + num(e) + " of key block " + num(b) + " lacks its terminating 0");
       }
-      keys.push_back(
-          Key{offset, (*decoder_)(std::string_view(block).substr(q, end - q), at, &repaired)});
+      keys.push_back(Key{offset, (*decoder_)(std::string_view(block).substr(q, end - q),
+                                             offsetAt(at), &repaired)});
       q = end + unit;
     }
     if (q != block.size()) {
@@ -720,7 +721,7 @@ SourceMeta readMdict(const std::string& path, ArticleSink& sink, const ReadOptio
            record.substr(record.size() - unit) == std::string_view("\0\0", unit)) {
       record.remove_suffix(unit);
     }
-    const std::string text = mdx.decoder()(record, 0, &mdx.repaired);
+    const std::string text = mdx.decoder()(record, "record " + num(recordNo), &mdx.repaired);
     headwords.erase(std::remove(headwords.begin(), headwords.end(), std::string()),
                     headwords.end());
     if (headwords.empty()) {

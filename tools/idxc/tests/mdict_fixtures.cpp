@@ -37,18 +37,45 @@ std::string escaped(const std::string& s) {
 
 }  // namespace
 
-// A large dictionary for the benchmarks: count articles under distinct keys, with a
-// reference each, in blocks of the sizes the usual dictionaries have.
+// A large dictionary for the benchmarks: count articles under distinct keys, each of
+// its headword, eight to fifteen words of a common vocabulary and a reference to
+// another article, in blocks of the sizes the usual dictionaries have.
 int generate(uint64_t count, const std::string& path) {
+  std::vector<std::string> vocabulary;
+  for (const char* a : {"ab", "con", "de", "ex", "in", "per", "pro", "re", "sub", "trans"}) {
+    for (const char* b :
+         {"ceiv", "dict", "fer", "grad", "ject", "mit", "port", "scrib", "tend", "vert"}) {
+      for (const char* c :
+           {"",     "al", "ant", "ation", "ed",  "er",   "ing",  "ion", "ive", "ly",
+            "ment", "or", "ous", "s",     "ure", "able", "ence", "ity", "ize", "ist"}) {
+        vocabulary.push_back(std::string(a) + b + c);
+      }
+    }
+  }
   std::vector<mdictwriter::Entry> entries;
   entries.reserve(count);
+  uint64_t seed = 88172645463325252ull;
+  auto next = [&] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
   char key[32];
   for (uint64_t i = 0; i < count; ++i) {
     std::snprintf(key, sizeof key, "word%07llu", static_cast<unsigned long long>(i));
-    const std::string next = "word" + std::to_string((i * 7919) % count);
-    entries.push_back({key, "<b>" + std::string(key) + "</b> <i>n.</i> the " + std::to_string(i) +
-                                "th sample article, see <a href=\"entry://" + next + "\">" + next +
-                                "</a>"});
+    std::string text = "<b>" + std::string(key) + "</b> <i>n.</i>";
+    const int words = 8 + static_cast<int>(next() % 8);
+    for (int w = 0; w < words; ++w) {
+      // More often the first words of the vocabulary, as in any text.
+      const uint64_t r = next() % vocabulary.size();
+      text += " " + vocabulary[r * r / vocabulary.size()];
+    }
+    char other[32];
+    std::snprintf(other, sizeof other, "word%07llu",
+                  static_cast<unsigned long long>(next() % count));
+    text += ", see <a href=\"entry://" + std::string(other) + "\">" + other + "</a>";
+    entries.push_back({key, std::move(text)});
   }
   mdictwriter::Options opt;
   opt.title = "Generated";
