@@ -696,11 +696,15 @@ std::string applyStyles(std::string_view text,
 }  // namespace
 
 SourceMeta readMdict(const std::string& path, ArticleSink& sink, const ReadOptions& opt) {
+  // NAME.mdx, or its NAME.mdd, or a file of another name with the resources of the
+  // same name beside it.
   std::string base = path;
+  std::string mdxPath = path;
   if (endsWith(asciiLower(base), ".mdx") || endsWith(asciiLower(base), ".mdd")) {
     base.resize(base.size() - 4);
+    if (endsWith(asciiLower(path), ".mdd")) mdxPath = base + ".mdx";
   }
-  MdictFile mdx(base + ".mdx", false, opt);
+  MdictFile mdx(mdxPath, false, opt);
   SourceMeta meta;
   meta.format = "mdict";
   meta.name = collapseSpaces(htmlToText(mdx.attribute("Title")));
@@ -711,7 +715,6 @@ SourceMeta readMdict(const std::string& path, ArticleSink& sink, const ReadOptio
 
   const auto styles = styleSheet(mdx.attribute("StyleSheet"));
   const size_t unit = mdx.decoder().unit();
-  const std::string mdxPath = base + ".mdx";
   std::string html;
   uint64_t recordNo = 0;
   mdx.forEachRecord(sink, [&](std::vector<std::string>& headwords, std::string_view record) {

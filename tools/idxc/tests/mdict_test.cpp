@@ -200,6 +200,24 @@ TEST(IdxcMdict, HeadwordsArticlesReferencesAndMetadata) {
   }
 }
 
+TEST(IdxcMdict, FoundByItsNameOrItsHeader) {
+  TempDir dir;
+  writeFile(dir / "x.mdx", mdictwriter::write({{"key", "the article"}}, {}));
+  mdictwriter::Options res;
+  res.resources = true;
+  writeFile(dir / "x.mdd", mdictwriter::write({{"\\a.png", "png"}}, res));
+  fs::copy_file(dir / "x.mdx", dir / "renamed");
+  for (const char* input : {"x.mdx", "x.mdd", "renamed"}) {
+    SCOPED_TRACE(input);
+    RunResult r = idxc({(dir / input).string(), "-o", (dir / "out.idx").string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    Index idx(dir / "out.idx");
+    EXPECT_EQ(idx.texts("key"), std::vector<std::string>{"the article"});
+    EXPECT_EQ(idx.texts("_METADATA.SOURCES.0.SourceFormat", true),
+              std::vector<std::string>{"mdict"});
+  }
+}
+
 // Sets the 8-byte big-endian number at pos.
 void patch64(std::string& s, size_t pos, uint64_t v) {
   for (int i = 7; i >= 0; --i, v >>= 8) s[pos + i] = static_cast<char>(v & 0xFF);
