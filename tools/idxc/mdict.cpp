@@ -287,12 +287,15 @@ void MdictFile::readHeader() {
   }
   attrs_ = headerAttributes(xml.substr(xml.find(root)));
   const std::string version = attribute("GeneratedByEngineVersion");
-  const double v = std::strtod(version.c_str(), nullptr);
-  if (version.empty() || v <= 0) fail(4, "no GeneratedByEngineVersion in the header");
-  if (v >= 3.0) {
+  // The major version, whatever the locale's decimal point.
+  const int major = std::atoi(version.c_str());
+  if (version.empty() || version[0] < '0' || version[0] > '9') {
+    fail(4, "no GeneratedByEngineVersion in the header");
+  }
+  if (major >= 3) {
     fail(4, "format version " + version + " is not supported (only versions 1.x and 2.x are)");
   }
-  width_ = v < 2.0 ? 4 : 8;
+  width_ = major < 2 ? 4 : 8;
   const std::string encrypted = asciiLower(attribute("Encrypted"));
   int flags = 0;
   if (encrypted == "yes") {
@@ -454,10 +457,6 @@ std::vector<MdictFile::Key> MdictFile::readKeys(uint64_t* posOut) {
     fail(keywordStart_, "says " + num(blocks) + " key blocks, more than its " + num(info.size()) +
                             " bytes of key block index hold");
   }
-  if (entries > keysSize) {
-    fail(keywordStart_ + width_,
-         "says " + num(entries) + " keys, more than its " + num(keysSize) + " bytes of keys hold");
-  }
 
   const size_t unit = decoder_->unit();
   const size_t sizeWidth = v2 ? 2 : 1;
@@ -474,7 +473,8 @@ std::vector<MdictFile::Key> MdictFile::readKeys(uint64_t* posOut) {
                        ", " + num(list.size()) + " of " + num(blocks) + " blocks read)");
     }
   };
-  uint64_t packedSum = 0, entrySum = 0;
+  uint64_t packedSum = 0, entrySum = 0, plainSum = 0;
+  const uint64_t bound = inflateBound(data_.size(), opt_);
   for (uint64_t b = 0; b < blocks; ++b) {
     Block blk{};
     needInfo(width_);
@@ -496,6 +496,17 @@ std::vector<MdictFile::Key> MdictFile::readKeys(uint64_t* posOut) {
            "key block " + num(b) + " of " + num(blk.packed) + " bytes passes the end of the " +
                num(keysSize) + " bytes of key blocks");
     }
+    // A key takes its number and at least its terminating 0.
+    if (blk.entries > blk.plain / (width_ + unit)) {
+      fail(infoAt, "key block " + num(b) + " says " + num(blk.entries) + " keys in " +
+                       num(blk.plain) + " bytes");
+    }
+    if (blk.plain > bound - std::min(plainSum, bound)) {
+      fail(infoAt, "key blocks say they decompress to more than " + num(bound >> 20) +
+                       " MiB, more than a file of its size may hold "
+                       "(--max-expansion sets how far a file may grow)");
+    }
+    plainSum += blk.plain;
     packedSum += blk.packed;
     entrySum += blk.entries;
     list.push_back(blk);
@@ -562,6 +573,7 @@ void MdictFile::forEachRecord(ArticleSink& sink, F&& f) {
   pos += infoSize;
   need(pos, dataSize, "record blocks");
   uint64_t packedSum = 0, total = 0;
+  const uint64_t bound = inflateBound(data_.size(), opt_);
   for (uint64_t b = 0; b < blocks; ++b) {
     const uint64_t packed = number(table + b * 2 * width_);
     const uint64_t plain = number(table + b * 2 * width_ + width_);
@@ -571,7 +583,11 @@ void MdictFile::forEachRecord(ArticleSink& sink, F&& f) {
                                 " bytes of record blocks");
     }
     packedSum += packed;
-    if (plain > UINT64_MAX / 2 - total) fail(table, "record block sizes overflow");
+    if (plain > bound - std::min(total, bound)) {
+      fail(table, "record blocks say they decompress to more than " + num(bound >> 20) +
+                      " MiB, more than a file of its size may hold "
+                      "(--max-expansion sets how far a file may grow)");
+    }
     total += plain;
   }
   if (packedSum != dataSize) {

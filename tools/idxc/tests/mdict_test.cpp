@@ -70,7 +70,7 @@ std::string hex(const std::array<uint8_t, 16>& d) {
   return s;
 }
 
-TEST(MdictCipher, DigestOfTheKeyIndexKey) {
+TEST(IdxcMdictCipher, DigestOfTheKeyIndexKey) {
   // The published test vectors of the digest.
   EXPECT_EQ(hex(idxc::ripemd128("")), "cdf26213a150dc3ecb610f18f6b38b46");
   EXPECT_EQ(hex(idxc::ripemd128("abc")), "c14a12199c66e4ba84636b0f69144c77");
@@ -80,7 +80,7 @@ TEST(MdictCipher, DigestOfTheKeyIndexKey) {
             "3f45ef194732c2dbb2c4a2c769795fa3");
 }
 
-TEST(MdictReader, EveryVersionCompressionCipherAndEncoding) {
+TEST(IdxcMdictReader, EveryVersionCompressionCipherAndEncoding) {
   for (const auto& v : mdictwriter::variants()) {
     SCOPED_TRACE(v.name);
     TempDir dir;
@@ -106,7 +106,7 @@ TEST(MdictReader, EveryVersionCompressionCipherAndEncoding) {
   }
 }
 
-TEST(MdictReader, ResourcesOfEveryNumberedFileAndTheirNames) {
+TEST(IdxcMdictReader, ResourcesOfEveryNumberedFileAndTheirNames) {
   TempDir dir;
   writeFile(dir / "d.mdx", mdictwriter::write({{"a", "b"}}, {}));
   mdictwriter::Options res;
@@ -290,7 +290,7 @@ TEST(IdxcMdict, DamagedAndHostileFilesAreRefusedWithTheirCause) {
       {"LZO decompressed size a lie", mdx(two, lzo), {"d.mdx: offset", "more than the"}},
       {"key count past the data",
        mdx(two, manyKeys),
-       {"d.mdx: offset", "says 1000000002 keys, more than its"}},
+       {"d.mdx: offset", "says 1000000002 keys, its key blocks 2"}},
       {"key offset past the records",
        mdx(two, farKey),
        {"d.mdx: offset", "points at record offset 1048576, past the"}},
@@ -302,7 +302,7 @@ TEST(IdxcMdict, DamagedAndHostileFilesAreRefusedWithTheirCause) {
        {"d.mdx: offset", "header checksum mismatch"}},
       {"zlib bomb",
        mdx({{"a", std::string(80 << 20, '\0')}, {"b", "x"}}, bomb),
-       {"d.mdx: offset", "decompresses to 83886081 bytes from", "--max-expansion"}},
+       {"d.mdx: offset", "record blocks say they decompress to more than", "--max-expansion"}},
       {"resource name with ..",
        mddNamed("\\..\\evil.png"),
        {"d.mdd:", "\"\\..\\evil.png\" leads out of the dictionary"}},
