@@ -15,7 +15,7 @@ runtime_pkgs=(fonts-dejavu-core hunspell-en-us hunspell-ru wordnet-base qt6-tran
 # The chord's source windows: a GTK 3 entry, a Tk entry and xterm. The DICT client that
 # lexarod's tests speak to it with.
 test_pkgs=(clang clang-format libclang-rt-14-dev python3 xvfb xauth xdotool xclip trayer x11-utils x11-xkb-utils
-           python3-gi gir1.2-gtk-3.0 python3-tk xterm dict python3-pyglossary "${runtime_pkgs[@]}")
+           python3-gi gir1.2-gtk-3.0 python3-tk xterm dict python3-pyglossary python3-lzo "${runtime_pkgs[@]}")
 run_pkgs=("${runtime_pkgs[@]}")
 # bench/: whole-process timing and the peers of the side-by-side figures
 bench_pkgs=(time hyperfine dict-gcide mueller7-dict sdcv dictd python3-pyglossary goldendict

@@ -320,6 +320,7 @@ SourceMeta Compiler::readInput(Format f, const std::string& in) {
     case Format::dsl:
       return readDsl(in, *this, opt_.read);
     case Format::mdict:
+      return readMdict(in, *this, opt_.read);
     case Format::xdxf:
       throw std::runtime_error(in + ": no reader for this format yet");
     case Format::tab:

@@ -53,6 +53,8 @@ Format detectFormat(const std::string& path) {
     if (fileExists(base + ".ifo")) return Format::stardict;
   }
   if (endsWith(lower, ".dsl") || endsWith(lower, ".dsl.dz")) return Format::dsl;
+  // An .mdd names the .mdx beside it.
+  if (endsWith(lower, ".mdx") || endsWith(lower, ".mdd")) return Format::mdict;
   const bool textName =
       endsWith(lower, ".txt") || endsWith(lower, ".tsv") || endsWith(lower, ".tab");
   if (!textName) {
@@ -62,6 +64,11 @@ Format detectFormat(const std::string& path) {
   }
   std::string head = readFileBytes(path).substr(0, 64);
   if (startsWith(head, "StarDict's dict ifo file")) return Format::stardict;
+  // MDict: a 32-bit size, then the header in UTF-16LE.
+  if (head.size() >= 26 &&
+      head.compare(4, 22, std::string("<\0D\0i\0c\0t\0i\0o\0n\0a\0r\0y\0", 22)) == 0) {
+    return Format::mdict;
+  }
   // A byte-order mark alone makes a DSL file only of a name that says nothing: a text
   // file in UTF-16 is tab-separated text.
   const bool utf16Mark = startsWith(head, "\xFF\xFE") || startsWith(head, "\xFE\xFF");

@@ -64,21 +64,35 @@ std::string linkBraces(std::string_view html) {
   return out;
 }
 
-std::string linkBwords(std::string_view html) {
-  static constexpr std::string_view kBword = "bword://";
+namespace {
+
+// Links whose whole quoted href is scheme followed by a key, turned into links of
+// ours; the key's character references are read back. With anchors, a "#name" after
+// the key is dropped, and a link to an anchor alone becomes a link within the page.
+std::string linkScheme(std::string_view html, std::string_view scheme, bool anchors) {
   std::string out;
   size_t pos = 0;
-  for (size_t at; (at = html.find(kBword, pos)) != std::string_view::npos;) {
+  for (size_t at; (at = html.find(scheme, pos)) != std::string_view::npos;) {
     const char quote = at > 0 ? html[at - 1] : '\0';
     const size_t end = html.find(quote, at);
     // Only the whole value of a quoted href attribute.
     if ((quote != '"' && quote != '\'') || at < 6 || end == std::string_view::npos ||
         text::asciiLower(html.substr(at - 6, 5)) != "href=") {
-      out.append(html.substr(pos, at + kBword.size() - pos));
-      pos = at + kBword.size();
+      out.append(html.substr(pos, at + scheme.size() - pos));
+      pos = at + scheme.size();
       continue;
     }
-    const std::string_view raw = html.substr(at + kBword.size(), end - at - kBword.size());
+    std::string_view raw = html.substr(at + scheme.size(), end - at - scheme.size());
+    out.append(html.substr(pos, at - pos));
+    pos = end;
+    if (anchors) {
+      const size_t hash = raw.find('#');
+      if (hash == 0) {
+        out.append(raw);
+        continue;
+      }
+      raw = raw.substr(0, hash);
+    }
     std::string key;
     for (size_t i = 0; i < raw.size(); ++i) {
       size_t len = 0;
@@ -90,13 +104,17 @@ std::string linkBwords(std::string_view html) {
         key += raw[i];
       }
     }
-    out.append(html.substr(pos, at - pos));
     out += referenceHref(key);
-    pos = end;
   }
   out.append(html.substr(pos));
   return out;
 }
+
+}  // namespace
+
+std::string linkBwords(std::string_view html) { return linkScheme(html, "bword://", false); }
+
+std::string linkEntries(std::string_view html) { return linkScheme(html, "entry://", true); }
 
 void appendDslReference(std::string& out, std::string_view raw) {
   std::string key;

@@ -18,6 +18,10 @@ std::string linkBraces(std::string_view html);
 // ours; the key's character references are read back. Other text stays as it is.
 std::string linkBwords(std::string_view html);
 
+// MDict's references, links to "entry://key" (or "entry://key#place"), turned into
+// links of ours as linkBwords does; a link to "entry://#place" points within the page.
+std::string linkEntries(std::string_view html);
+
 // A DSL reference, <<key>> or [ref]key[/ref], given the raw text between its marks,
 // appended as a link; the markup inside it is dropped.
 void appendDslReference(std::string& out, std::string_view raw);
