@@ -311,6 +311,7 @@ void TNativeBrowser::Navigate(const QString& target) {
   }
   if (!entry.Web && articleEngine() == TArticleEngine::Web && entry.Target.startsWith('/'))
     entry.Web = true;
+  entry.Folders = text_->Folders;
   keepScroll();
   history_.resize(size_t(index_ + 1));
   history_.push_back(entry);
@@ -371,6 +372,8 @@ void TNativeBrowser::show(int index) {
     return;
   }
   stack_->setCurrentWidget(text_);
+  // A page of the history comes back with the folders its article may read.
+  text_->Folders = entry.Folders;
   if (entry.Web) {
     setArticle(errorPage(say("ArticleNoWebView",
                              "The web view could not be started, so %1 cannot be shown.")
@@ -643,6 +646,10 @@ void TNativeBrowser::AllowFolders(const QStringList& folders) {
   text_->Base = text_->Folders.isEmpty() ? QString() : text_->Folders.first();
 }
 
+void TNativeBrowser::ScrollToAnchor(const QString& name) {
+  if (!showingWeb()) text_->scrollToAnchor(name);
+}
+
 void TNativeBrowser::SetZoom(int percent) {
   const int z = std::clamp(percent, 30, 300);
   if (z == zoom_) return;
@@ -788,7 +795,7 @@ void TNativeBrowser::webUrlChanged(const QUrl& url) {
   } else {
     // A link followed on a web page: a new place in the history.
     history_.resize(size_t(index_ + 1));
-    history_.push_back({target, true, 0});
+    history_.push_back({target, true, 0, {}});
     index_ = int(history_.size()) - 1;
   }
   emit locationChanged(Location());

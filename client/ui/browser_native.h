@@ -64,6 +64,7 @@ class TNativeBrowser : public TBrowser {
   void AllowFolders(const QStringList& folders) override;
   void SetZoom(int percent) override;
   int Zoom() const override { return zoom_; }
+  void ScrollToAnchor(const QString& name) override;
 
   // The find bar: shown with the text field focused.
   void ShowFind();
@@ -89,6 +90,7 @@ class TNativeBrowser : public TBrowser {
     QString Target;  // an absolute path, or an address
     bool Web = false;
     int Scroll = 0;
+    QStringList Folders;  // the folders allowed when it was asked for
   };
 
   void show(int index);
