@@ -287,7 +287,8 @@ void TTextForm::ChooseDictionary(int index) {
     for (QToolButton* b : {PrevSourceButton, NextButton, FirstButton}) b->setEnabled(false);
     NextSourceButton->setEnabled(SourceCombo->count() > 1);
     setWindowTitle(fromCodePage(info_.Key.c_str()));
-    showAllDictionaries(TCardState::DictAnchor(index));
+    // The first dictionary from the top of the page.
+    showAllDictionaries(index > 0 ? TCardState::DictAnchor(index) : std::string());
   } else if (const TRemoteArticle* remote = state_.CurrentRemote()) {
     {
       const QSignalBlocker block(SourceCombo);
@@ -341,7 +342,7 @@ void TTextForm::showAllDictionaries(const std::string& anchor) {
     return;
   }
   navigate(QString::fromStdString(path));
-  pendingAnchor_ = name;
+  if (!name.isEmpty()) pendingAnchor_ = name;
 }
 
 void TTextForm::PreviousDictionary() {

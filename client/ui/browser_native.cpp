@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -180,6 +181,32 @@ void TArticleText::mousePressEvent(QMouseEvent* event) {
     return;
   }
   QTextBrowser::mousePressEvent(event);
+}
+
+void TArticleText::keyPressEvent(QKeyEvent* event) {
+  // The reading keys scroll the page, as a browser's do; with Shift they extend the
+  // selection from the caret.
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (mods == Qt::NoModifier) {
+    QScrollBar* v = verticalScrollBar();
+    QScrollBar* h = horizontalScrollBar();
+    const QList<std::tuple<int, QScrollBar*, QAbstractSlider::SliderAction>> keys = {
+        {Qt::Key_Up, v, QAbstractSlider::SliderSingleStepSub},
+        {Qt::Key_Down, v, QAbstractSlider::SliderSingleStepAdd},
+        {Qt::Key_Left, h, QAbstractSlider::SliderSingleStepSub},
+        {Qt::Key_Right, h, QAbstractSlider::SliderSingleStepAdd},
+        {Qt::Key_PageUp, v, QAbstractSlider::SliderPageStepSub},
+        {Qt::Key_PageDown, v, QAbstractSlider::SliderPageStepAdd},
+        {Qt::Key_Home, v, QAbstractSlider::SliderToMinimum},
+        {Qt::Key_End, v, QAbstractSlider::SliderToMaximum}};
+    for (const auto& [key, bar, action] : keys) {
+      if (event->key() != key) continue;
+      bar->triggerAction(action);
+      event->accept();
+      return;
+    }
+  }
+  QTextBrowser::keyPressEvent(event);
 }
 
 void TArticleText::wheelEvent(QWheelEvent* event) {
@@ -647,7 +674,12 @@ void TNativeBrowser::AllowFolders(const QStringList& folders) {
 }
 
 void TNativeBrowser::ScrollToAnchor(const QString& name) {
-  if (!showingWeb()) text_->scrollToAnchor(name);
+  if (showingWeb()) return;
+  if (name.isEmpty()) {
+    text_->verticalScrollBar()->setValue(0);
+  } else {
+    text_->scrollToAnchor(name);
+  }
 }
 
 void TNativeBrowser::SetZoom(int percent) {
