@@ -95,12 +95,14 @@ std::string allDictionariesPage(std::string_view key, const std::vector<TSection
     body += text::escapeHtml(s.Name);
     body += "</h2>\n";
     for (const auto& [anchor, text] : s.Texts) {
+      body += kArticleOpen;
       if (!anchor.empty()) {
         body += "<a name=\"";
         body += anchor;
         body += "\"></a>";
       }
       body += text;
+      body += kArticleClose;
       body += '\n';
     }
   }

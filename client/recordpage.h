@@ -32,6 +32,10 @@ enum class TLineEnds { lf, crlf };
 
 constexpr const char* kPrefix = "vlrc.";
 constexpr const char* kStyleSheet = "record.css";
+// Around each article on the page of every dictionary, so that a view can take the
+// articles one by one.
+constexpr const char* kArticleOpen = "<!--article-->";
+constexpr const char* kArticleClose = "<!--/article-->";
 
 std::string page(std::string_view key, std::string_view text, std::string_view programDir,
                  TLineEnds ends);
@@ -53,8 +57,10 @@ struct TSection {
 // page(key, body, programDir, lf) with the body
 //
 //   <h2 class="dictionary"><a name="ANCHOR"></a>NAME</h2>EOL
-//   <a name="TEXTANCHOR"></a>TEXT EOL       (the anchor only where one is given)
+//   <!--article--><a name="TEXTANCHOR"></a>TEXT<!--/article-->EOL
 //   ...
+//
+// (the anchor only where one is given).
 //
 // NAME is HTML-escaped; each TEXT is written exactly as page() writes one.
 std::string allDictionariesPage(std::string_view key, const std::vector<TSection>& sections,

@@ -64,11 +64,11 @@ TEST(RecordPage, AllDictionariesPage) {
       "/p/");
   const std::string body =
       "<h2 class=\"dictionary\"><a name=\"dict-0\"></a>A &amp; B</h2>\n"
-      "<a name=\"dict-0-0\"></a><p>one</p>\n"
-      "two\n\n"
+      "<!--article--><a name=\"dict-0-0\"></a><p>one</p><!--/article-->\n"
+      "<!--article-->two\n<!--/article-->\n"
       "<h2 class=\"dictionary\"><a name=\"dict-1\"></a>C</h2>\n"
-      "<a name=\"dict-1-0\"></a>" +
-      second + "\n";
+      "<!--article--><a name=\"dict-1-0\"></a>" +
+      second + "<!--/article-->\n";
   EXPECT_EQ(page, recordpage::page("Key", body, "/p/", TLineEnds::lf));
 }
 
