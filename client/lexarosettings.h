@@ -18,6 +18,7 @@
 //   VIEW      DictBarImage    int   0                   as is        default options
 //   VIEW      DictBarText     int   1                   as is        default options
 //   VIEW      ArticleZoom     int   none (100)          as is        saved (not while missing)
+//   VIEW      AllDictionaries int   none (off)          == 1         saved (not while missing)
 //   DICT SET  DictSetFile     text  "LexaroDicts.ini"   as is        default set
 //   DICT SET  DictSetName     text  "Default"           never        default set
 //   KEYLIST   RestoreLayout   int   1                   == 1         default options
@@ -56,6 +57,13 @@ struct TLexaroSettings : TProgramSettings {
   std::string DownloadURL = kDefaultDownloadURL;
   std::string ArticleEngine;              // "native" (also when empty) or "web"
   int ArticleZoom = kTreeconfMissingInt;  // percent; missing or out of range: 100
+  // Cards show every dictionary's articles on one page when 1; once switched off it is
+  // 0, so that a file never switched keeps without it.
+  int AllDictionaries = kTreeconfMissingInt;
+  bool AllDictionariesShown() const { return AllDictionaries == 1; }
+  void SetAllDictionaries(bool on) {
+    AllDictionaries = on ? 1 : AllDictionaries == kTreeconfMissingInt ? kTreeconfMissingInt : 0;
+  }
   bool DictBar = true;
   bool ToolBar = true;
   int MenuBar = 1;
@@ -91,6 +99,8 @@ struct TLexaroSettings : TProgramSettings {
 inline constexpr TSettingKey kLexaroDictSetFile{"DICT SET", "DictSetFile"};
 inline constexpr TSettingKey kLexaroDictBar{"VIEW", "DictBar"};
 inline constexpr TSettingKey kLexaroToolBar{"VIEW", "ToolBar"};
+inline constexpr TSettingKey kLexaroArticleZoom{"VIEW", "ArticleZoom"};
+inline constexpr TSettingKey kLexaroAllDictionaries{"VIEW", "AllDictionaries"};
 
 const TSettingsTable<TLexaroSettings>& lexaroSettingsTable();
 

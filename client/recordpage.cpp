@@ -38,6 +38,17 @@ bool writeAll(int fd, const std::string& bytes, int* error) {
   return true;
 }
 
+platform::THeldTempFile writeFile(const std::string& dir, const std::string& bytes) {
+  platform::THeldTempFile f = platform::createHeldTempFile(dir, kPrefix);
+  if (f.Fd < 0) return f;
+  int error = 0;
+  if (!writeAll(f.Fd, bytes, &error)) {
+    platform::releaseHeldTempFile(f, true);
+    f.Error = error;
+  }
+  return f;
+}
+
 }  // namespace
 
 std::string page(std::string_view key, std::string_view text, std::string_view programDir,
@@ -74,16 +85,39 @@ std::string allCardsPage(std::string_view title, const std::vector<std::string_v
   return out;
 }
 
+std::string allDictionariesPage(std::string_view key, const std::vector<TSection>& sections,
+                                std::string_view programDir) {
+  std::string body;
+  for (const TSection& s : sections) {
+    body += "<h2 class=\"dictionary\"><a name=\"";
+    body += s.Anchor;
+    body += "\"></a>";
+    body += text::escapeHtml(s.Name);
+    body += "</h2>\n";
+    for (const auto& [anchor, text] : s.Texts) {
+      body += kArticleOpen;
+      if (!anchor.empty()) {
+        body += "<a name=\"";
+        body += anchor;
+        body += "\"></a>";
+      }
+      body += text;
+      body += kArticleClose;
+      body += '\n';
+    }
+  }
+  return page(key, body, programDir, TLineEnds::lf);
+}
+
 platform::THeldTempFile write(const std::string& dir, std::string_view key, std::string_view text,
                               std::string_view programDir, TLineEnds ends) {
-  platform::THeldTempFile f = platform::createHeldTempFile(dir, kPrefix);
-  if (f.Fd < 0) return f;
-  int error = 0;
-  if (!writeAll(f.Fd, page(key, text, programDir, ends), &error)) {
-    platform::releaseHeldTempFile(f, true);
-    f.Error = error;
-  }
-  return f;
+  return writeFile(dir, page(key, text, programDir, ends));
+}
+
+platform::THeldTempFile writeAllDictionaries(const std::string& dir, std::string_view key,
+                                             const std::vector<TSection>& sections,
+                                             std::string_view programDir) {
+  return writeFile(dir, allDictionariesPage(key, sections, programDir));
 }
 
 std::string failureText(const std::string& dir, int error) {

@@ -21,6 +21,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/tempfiles.h"
@@ -31,6 +32,10 @@ enum class TLineEnds { lf, crlf };
 
 constexpr const char* kPrefix = "vlrc.";
 constexpr const char* kStyleSheet = "record.css";
+// Around each article on the page of every dictionary, so that a view can take the
+// articles one by one.
+constexpr const char* kArticleOpen = "<!--article-->";
+constexpr const char* kArticleClose = "<!--/article-->";
 
 std::string page(std::string_view key, std::string_view text, std::string_view programDir,
                  TLineEnds ends);
@@ -40,6 +45,27 @@ std::string page(std::string_view key, std::string_view text, std::string_view p
 // sheet beside the file (line feeds throughout).
 std::string allCardsPage(std::string_view title, const std::vector<std::string_view>& texts);
 
+// One dictionary's part of the page of every dictionary: its name as a heading that
+// carries Anchor, then its articles, each after an anchor of its own when it has one.
+struct TSection {
+  std::string_view Name;
+  std::string_view Anchor;
+  std::vector<std::pair<std::string_view, std::string_view>> Texts;  // anchor, article
+};
+
+// The page of a key's articles from every dictionary, one section after another:
+// page(key, body, programDir, lf) with the body
+//
+//   <h2 class="dictionary"><a name="ANCHOR"></a>NAME</h2>EOL
+//   <!--article--><a name="TEXTANCHOR"></a>TEXT<!--/article-->EOL
+//   ...
+//
+// (the anchor only where one is given).
+//
+// NAME is HTML-escaped; each TEXT is written exactly as page() writes one.
+std::string allDictionariesPage(std::string_view key, const std::vector<TSection>& sections,
+                                std::string_view programDir);
+
 // A new held record file in dir holding page(...). On success the file is open and
 // held (Path set, Fd >= 0, Error 0); on failure Path is empty, nothing is left behind
 // (a file made but not written is removed) and Error is the errno of the failing step.
@@ -47,6 +73,11 @@ std::string allCardsPage(std::string_view title, const std::vector<std::string_v
 // it) or keeps it in a TRecordFiles list.
 platform::THeldTempFile write(const std::string& dir, std::string_view key, std::string_view text,
                               std::string_view programDir, TLineEnds ends);
+
+// As write(), holding allDictionariesPage(...).
+platform::THeldTempFile writeAllDictionaries(const std::string& dir, std::string_view key,
+                                             const std::vector<TSection>& sections,
+                                             std::string_view programDir);
 
 // What failed, in English, for a card or hint to show instead of a blank page:
 // "Unable to write a record file in DIR: <strerror>".

@@ -53,6 +53,25 @@ TEST(RecordPage, AllCardsPage) {
             "</body></html>\n");
 }
 
+// Every dictionary on one page: the one-record page's frame around the sections,
+// names escaped, articles as they are.
+TEST(RecordPage, AllDictionariesPage) {
+  const std::string second("b\0c", 3);
+  const std::string page = recordpage::allDictionariesPage(
+      "Key",
+      {{"A & B", "dict-0", {{"dict-0-0", "<p>one</p>"}, {"", "two\n"}}},
+       {"C", "dict-1", {{"dict-1-0", second}}}},
+      "/p/");
+  const std::string body =
+      "<h2 class=\"dictionary\"><a name=\"dict-0\"></a>A &amp; B</h2>\n"
+      "<!--article--><a name=\"dict-0-0\"></a><p>one</p><!--/article-->\n"
+      "<!--article-->two\n<!--/article-->\n"
+      "<h2 class=\"dictionary\"><a name=\"dict-1\"></a>C</h2>\n"
+      "<!--article--><a name=\"dict-1-0\"></a>" +
+      second + "<!--/article-->\n";
+  EXPECT_EQ(page, recordpage::page("Key", body, "/p/", TLineEnds::lf));
+}
+
 TEST(RecordPage, WrittenPrivateAndHeld) {
   testsupport::TempDir dir;
   platform::THeldTempFile f =

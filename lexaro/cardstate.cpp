@@ -52,13 +52,32 @@ TCardState::TCardState(TCardContext& cardContext, TWinInfo& cardInfo)
     : context(cardContext), info(cardInfo) {}
 
 TCardState::~TCardState() {
-  if (CardResult && context.Dicts) context.Dicts->FreeResult(CardResult);
+  if (CardResult && std::find(results_.begin(), results_.end(), CardResult) == results_.end())
+    results_.push_back(CardResult);
+  if (context.Dicts) {
+    for (TResult* r : results_) context.Dicts->FreeResult(r);
+  }
+  results_.clear();
   CardResult = nullptr;
   DeleteTempFiles();
 }
 
+void TCardState::keepResult(TResult* result) {
+  if (!result || std::find(results_.begin(), results_.end(), result) != results_.end()) return;
+  results_.push_back(result);
+  while (results_.size() > kKeptResults) {
+    auto oldest = std::find_if(results_.begin(), results_.end(),
+                               [&](TResult* r) { return r != result && r != CardResult; });
+    TResult* gone = *oldest;
+    results_.erase(oldest);
+    std::erase_if(snapshots_, [&](const auto& s) { return s.second.Result == gone; });
+    allPages_.erase(gone);
+    if (context.Dicts) context.Dicts->FreeResult(gone);
+  }
+}
+
 void TCardState::Fill(TResult* result) {
-  if (CardResult && context.Dicts) context.Dicts->FreeResult(CardResult);
+  keepResult(result);
   CardResult = result;
   Remote.clear();
   RemoteIndex = -1;
@@ -79,6 +98,8 @@ QStringList TCardState::DictNames() const {
 
 void TCardState::AddRemote(const std::vector<TRemoteArticle>& articles) {
   Remote.insert(Remote.end(), articles.begin(), articles.end());
+  // The page of every dictionary is written again with them.
+  allPages_.erase(CardResult);
 }
 
 const TRemoteArticle* TCardState::CurrentRemote() const {
@@ -141,9 +162,12 @@ bool TCardState::IsFirstLocation(const IndexRecord* record) const {
 std::string TCardState::Render(const IndexRecord* record, QString* failure) {
   const std::string_view text(record->text ? record->text : "",
                               record->text ? size_t(std::max(record->length, 0)) : 0);
-  platform::THeldTempFile f =
-      recordpage::write(context.TempDir, record->key ? record->key : "", text, context.ProgramDir,
-                        recordpage::TLineEnds::lf);
+  return hold(recordpage::write(context.TempDir, record->key ? record->key : "", text,
+                                context.ProgramDir, recordpage::TLineEnds::lf),
+              failure);
+}
+
+std::string TCardState::hold(platform::THeldTempFile f, QString* failure) {
   if (f.Path.empty()) {
     *failure = context
                    .text("CardNoRecordFile",
@@ -157,6 +181,91 @@ std::string TCardState::Render(const IndexRecord* record, QString* failure) {
   info.TempFiles.push_back(f.Path);
   held_.push_back(std::move(f));
   return info.TempFiles.back();
+}
+
+std::string TCardState::DictAnchor(int dict) { return "dict-" + std::to_string(dict); }
+
+std::string TCardState::SourceAnchor(int dict, int source) {
+  return DictAnchor(dict) + "-" + std::to_string(source);
+}
+
+std::string TCardState::RenderAll(QString* failure) {
+  auto view = [](const QByteArray& b) { return std::string_view(b.constData(), size_t(b.size())); };
+  const int local = CardResult ? CardResult->Count() : 0;
+  // What the sections point into, made first so that nothing moves under them.
+  std::vector<std::vector<std::string>> anchors(size_t(local) + Remote.size());
+  std::vector<QByteArray> names, remoteTexts;
+  for (int i = 0; i < local; ++i) {
+    const TRecordSet* set = CardResult->At(i);
+    names.emplace_back(context.Dicts->GetDictInfo(set->DictId)->Value("DictionaryName"));
+    anchors[size_t(i)].push_back(DictAnchor(i));
+    for (int j = 0; j < set->Count(); ++j) anchors[size_t(i)].push_back(SourceAnchor(i, j));
+  }
+  for (size_t k = 0; k < Remote.size(); ++k) {
+    names.push_back(toCodePage(QString::fromStdString(Remote[k].Name)));
+    remoteTexts.push_back(
+        toCodePage("<pre>" + QString::fromStdString(Remote[k].Text).toHtmlEscaped() + "</pre>"));
+    anchors[size_t(local) + k].push_back(DictAnchor(local + int(k)));
+  }
+  std::vector<recordpage::TSection> sections;
+  for (int i = 0; i < local + int(Remote.size()); ++i) {
+    const std::vector<std::string>& a = anchors[size_t(i)];
+    recordpage::TSection section{view(names[size_t(i)]), a[0], {}};
+    if (i >= local) {
+      section.Texts.emplace_back(std::string_view(), view(remoteTexts[size_t(i - local)]));
+    } else {
+      const TRecordSet* set = CardResult->At(i);
+      for (int j = 0; j < set->Count(); ++j) {
+        auto* first = const_cast<IndexRecord*>(set->At(j));
+        for (IndexRecord* r = first; r; r = HasNextLocation(r) ? r->next : nullptr) {
+          FoldLineBreaks(r);
+          const std::string_view text(r->text ? r->text : "",
+                                      r->text ? size_t(std::max(r->length, 0)) : 0);
+          section.Texts.emplace_back(
+              r == first ? std::string_view(a[size_t(j) + 1]) : std::string_view(), text);
+        }
+      }
+    }
+    sections.push_back(std::move(section));
+  }
+  std::string path = hold(
+      recordpage::writeAllDictionaries(context.TempDir, info.Key, sections, context.ProgramDir),
+      failure);
+  if (!path.empty()) allPages_[CardResult] = path;
+  return path;
+}
+
+std::string TCardState::AllPage() const {
+  const auto it = allPages_.find(CardResult);
+  return it == allPages_.end() ? std::string() : it->second;
+}
+
+void TCardState::Keep(const std::string& location, TCardSnapshot snapshot) {
+  if (!location.empty()) snapshots_[location] = std::move(snapshot);
+}
+
+const TCardSnapshot* TCardState::Snapshot(const std::string& location) const {
+  const auto it = snapshots_.find(location);
+  return it == snapshots_.end() ? nullptr : &it->second;
+}
+
+void TCardState::Restore(const TCardSnapshot& s) {
+  CardResult = s.Result;
+  Remote = s.Remote;
+  info.Key = s.Key;
+  const int local = CardResult ? CardResult->Count() : 0;
+  RemoteIndex = s.Dict >= local ? s.Dict - local : -1;
+  CurrentDict = s.Dict >= 0 && s.Dict < local ? CardResult->At(s.Dict) : nullptr;
+  CurrentRecord = s.Record;
+}
+
+TCardSnapshot TCardState::Current() const {
+  TCardSnapshot s;
+  s.Result = CardResult;
+  s.Remote = Remote;
+  s.Key = info.Key;
+  s.Record = CurrentRecord;
+  return s;
 }
 
 void TCardState::FoldLineBreaks(IndexRecord* record) {

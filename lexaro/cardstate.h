@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,10 @@ struct TCardContext {
   std::function<void(const QString& word)> LookUp;
   // Shows an error box over parent (a plain message box when unset).
   std::function<void(QWidget* parent, const QString& text)> Error;
+  // Whether a new card shows every dictionary's articles on one page, and where a
+  // card's switch of it goes (the last switch counts).
+  std::function<bool()> AllDictionaries;
+  std::function<void(bool)> AllDictionariesChanged;
   // What a card of key marks in its article (the searched word of a full-text search);
   // nothing when unset or empty.
   std::function<QString(const QString& key)> Highlight;
@@ -62,16 +67,32 @@ struct TCardContext {
   int zoom() const;
 };
 
+// What a card showed with one page of its history, brought back with that page.
+struct TCardSnapshot {
+  TResult* Result = nullptr;  // kept by the card while a snapshot names it
+  std::vector<TRemoteArticle> Remote;
+  std::string Key;
+  IndexRecord* Record = nullptr;
+  int Dict = -1;    // the dictionary list's choice
+  int Source = -1;  // the source list's choice
+  QString Caption;
+  unsigned Buttons = 0;  // the enabled buttons, one bit each in the window's order
+};
+
 class TCardState {
  public:
+  // The read results a card keeps for its history, the one shown included; the
+  // oldest goes, with the snapshots that name it, when one more comes.
+  static constexpr size_t kKeptResults = 32;
+
   TCardState(TCardContext& context, TWinInfo& info);
   // Gives the result back and deletes the card's record files.
   ~TCardState();
   TCardState(const TCardState&) = delete;
   TCardState& operator=(const TCardState&) = delete;
 
-  // Takes result (the previous one given back): its first dictionary and that one's
-  // first record become current.
+  // Takes result (the previous one kept for the history, see kKeptResults): its first
+  // dictionary and that one's first record become current.
   void Fill(TResult* result);
   // The names of the result's dictionaries, in its order.
   QStringList DictNames() const;
@@ -95,6 +116,24 @@ class TCardState {
   std::string Render(const IndexRecord* record, QString* failure);
   static void FoldLineBreaks(IndexRecord* record);
   void DeleteTempFiles();
+
+  // Every dictionary's articles of the key on one page (each source's locations one
+  // after another, line breaks folded as when shown), and the remote articles after
+  // them, written as Render does. The page is remembered as the current result's.
+  std::string RenderAll(QString* failure);
+  // The page RenderAll wrote for the current result; empty when none.
+  std::string AllPage() const;
+  // The anchors of dictionary dict's heading and of its source's first location there.
+  static std::string DictAnchor(int dict);
+  static std::string SourceAnchor(int dict, int source);
+
+  // The history: what the card showed with the page at location, kept (replacing an
+  // earlier one) and looked up; Restore makes a snapshot's result, articles, key and
+  // record current again. Current() gives the current ones (the rest is the window's).
+  void Keep(const std::string& location, TCardSnapshot snapshot);
+  const TCardSnapshot* Snapshot(const std::string& location) const;
+  void Restore(const TCardSnapshot& snapshot);
+  TCardSnapshot Current() const;
 
   // "Found in N dictionaries".
   QString FoundInLine() const;
@@ -143,5 +182,11 @@ class TCardState {
  private:
   TCardContext& context;
   TWinInfo& info;
+  std::string hold(platform::THeldTempFile f, QString* failure);
+  void keepResult(TResult* result);
+
   std::vector<platform::THeldTempFile> held_;  // the record files listed in info
+  std::vector<TResult*> results_;              // oldest first, CardResult among them
+  std::map<std::string, TCardSnapshot> snapshots_;
+  std::map<const TResult*, std::string> allPages_;
 };

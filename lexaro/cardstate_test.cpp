@@ -76,6 +76,34 @@ TEST_F(CardState, ChoicesOutOfRangeChangeNothing) {
   EXPECT_EQ(card.FoundInLine(), QString("Found in 1 dictionary"));
 }
 
+// The history keeps the results its snapshots name, up to a bound: the oldest goes
+// with its snapshots, never the one shown.
+TEST_F(CardState, HistoryKeepsItsResultsUpToABound) {
+  TCardState card(context, info);
+  std::vector<TResult*> results;
+  for (size_t i = 0; i < TCardState::kKeptResults + 2; ++i) {
+    info.Key = i % 2 ? "beta" : "alpha";
+    results.push_back(dicts.Read(info.Key.c_str()));
+    card.Fill(results.back());
+    TCardSnapshot s = card.Current();
+    s.Dict = 0;
+    card.Keep("page" + std::to_string(i), s);
+  }
+  EXPECT_EQ(card.Snapshot("page0"), nullptr);
+  EXPECT_EQ(card.Snapshot("page1"), nullptr);
+  const TCardSnapshot* back = card.Snapshot("page2");
+  ASSERT_NE(back, nullptr);
+  card.Restore(*back);
+  EXPECT_EQ(card.CardResult, results[2]);
+  EXPECT_EQ(card.CurrentDict, results[2]->At(0));
+  EXPECT_STREQ(card.CurrentRecord->key, "alpha");
+  EXPECT_EQ(info.Key, "alpha");
+  card.Fill(dicts.Read("beta"));
+  EXPECT_NE(card.Snapshot("page2"), nullptr);  // shown when the next came
+  EXPECT_EQ(card.Snapshot("page3"), nullptr);
+  EXPECT_NE(card.Snapshot("page4"), nullptr);
+}
+
 QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
 TEST_F(CardState, SavingAPageOntoItselfKeepsIt) {

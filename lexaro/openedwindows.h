@@ -73,8 +73,14 @@ struct TWinInfo {
   TBounds Bounds() const { return {Left, Top, Right, Bottom}; }
 };
 
-// View flag bits.
-enum TViewFlag { kToolPanel = 1, kIndexPanel = 2, kSourcePanel = 4, kMenuBar = 8 };
+// View flag bits. kAllDictionaries: the key's articles of every dictionary on one page.
+enum TViewFlag {
+  kToolPanel = 1,
+  kIndexPanel = 2,
+  kSourcePanel = 4,
+  kMenuBar = 8,
+  kAllDictionaries = 16
+};
 
 class TOpenedWindows {
  public:

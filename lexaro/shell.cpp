@@ -111,7 +111,17 @@ void TLexaroShell::MakeCards(const std::string& programDir, std::function<void(Q
   cards->Context.WikipediaURL = [this] { return State.WikipediaURL; };
   cards->Context.ArticleEngine = [this] { return Settings.ArticleEngine; };
   cards->Context.Zoom = [this] { return Settings.ArticleZoom; };
-  cards->Context.ZoomChanged = [this](int percent) { Settings.ArticleZoom = percent; };
+  // Written into the settings tree at once, where a reload of the settings (the options
+  // dialog's OK, closing every dictionary) finds the reader's latest, not the last saved.
+  cards->Context.ZoomChanged = [this](int percent) {
+    Settings.ArticleZoom = percent;
+    StoreSetting(kLexaroArticleZoom);
+  };
+  cards->Context.AllDictionaries = [this] { return Settings.AllDictionariesShown(); };
+  cards->Context.AllDictionariesChanged = [this](bool on) {
+    Settings.SetAllDictionaries(on);
+    StoreSetting(kLexaroAllDictionaries);
+  };
   cards->Context.Translate = std::move(translate);
   // A card found by a full-text search marks the word searched for.
   cards->Context.Highlight = [this](const QString& key) {

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -56,6 +57,11 @@ TTextForm::TTextForm(TCardContext& context, TOpenedWindows& registry, TWinInfo& 
   setMinimumSize(kMinWidth, kMinHeight);
   resize(TOpenedWindows::kDefaultWidth, TOpenedWindows::kDefaultHeight);
   WikiImages = cardglyphs::wikiImages();
+  // Every dictionary on one page, or not, as the last card switched it.
+  if (context_.AllDictionaries) {
+    info_.ViewFlags = context_.AllDictionaries() ? info_.ViewFlags | kAllDictionaries
+                                                 : info_.ViewFlags & ~kAllDictionaries;
+  }
   createControls();
   createActions();
 }
@@ -166,7 +172,7 @@ void TTextForm::createControls() {
   connect(PermanentButton, &QToolButton::clicked, this, &TTextForm::TogglePermanent);
   connect(TextBrowser, &TBrowser::downloadBegin, this, &TTextForm::downloadBegin);
   connect(TextBrowser, &TBrowser::downloadComplete, this, &TTextForm::downloadComplete);
-  connect(TextBrowser, &TBrowser::locationChanged, this, &TTextForm::updateHistoryButtons);
+  connect(TextBrowser, &TBrowser::locationChanged, this, &TTextForm::locationChanged);
   connect(TextBrowser, &TBrowser::referenceClicked, this, &TTextForm::FollowReference);
   // A new card takes the zoom of the last one changed.
   connect(TextBrowser, &TBrowser::zoomChanged, this, [this](int percent) {
@@ -214,6 +220,9 @@ void TTextForm::createActions() {
   ToolPanelItem = viewItem("ToolPanelItem", "Tool panel", Qt::Key_F5, kToolPanel);
   IndexPanelItem = viewItem("IndexPanelItem", "Index panel", Qt::Key_F6, kIndexPanel);
   SourcePanelItem = viewItem("SourcePanelItem", "Source panel", Qt::Key_F7, kSourcePanel);
+  view->addSeparator();
+  AllDictionariesItem =
+      viewItem("AllDictionariesItem", "All dictionaries on one page", Qt::Key_F9, kAllDictionaries);
   connect(SaveCardItem, &QAction::triggered, this, &TTextForm::SaveCard);
   connect(SaveAllCardsItem, &QAction::triggered, this, &TTextForm::SaveAllCards);
   connect(WikipediaItem, &QAction::triggered, this, &TTextForm::ReadWikipedia);
@@ -260,12 +269,27 @@ void TTextForm::AddRemoteArticles(const std::vector<TRemoteArticle>& articles) {
   } else {
     NextDictionaryButton->setEnabled(IndexCombo->currentIndex() < IndexCombo->count() - 1);
   }
+  captureLater();
 }
 
 void TTextForm::ChooseDictionary(int index) {
   if (!state_.ChooseDict(index)) return;
-  if (const TRemoteArticle* remote = state_.CurrentRemote()) {
-    TextBrowser->AllowFolders(QStringList());
+  allowFolders();
+  if (allDictionaries()) {
+    {
+      const QSignalBlocker block(SourceCombo);
+      SourceCombo->clear();
+      SourceCombo->addItems(state_.SourceNames(CurrentDict));
+      SourceCombo->setCurrentIndex(CurrentDict ? 0 : -1);
+    }
+    if (CurrentDict) state_.ChooseSource(0);
+    // Every location is on the page already.
+    for (QToolButton* b : {PrevSourceButton, NextButton, FirstButton}) b->setEnabled(false);
+    NextSourceButton->setEnabled(SourceCombo->count() > 1);
+    setWindowTitle(fromCodePage(info_.Key.c_str()));
+    // The first dictionary from the top of the page.
+    showAllDictionaries(index > 0 ? TCardState::DictAnchor(index) : std::string());
+  } else if (const TRemoteArticle* remote = state_.CurrentRemote()) {
     {
       const QSignalBlocker block(SourceCombo);
       SourceCombo->clear();
@@ -276,17 +300,49 @@ void TTextForm::ChooseDictionary(int index) {
       b->setEnabled(false);
     QString failure;
     const std::string path = state_.RenderRemote(*remote, &failure);
-    if (!path.empty()) TextBrowser->Navigate(QString::fromStdString(path));
+    if (!path.empty()) navigate(QString::fromStdString(path));
   } else {
-    // An article's images and style sheets come from its dictionary's folder only.
-    const std::string file =
-        context_.Dicts ? context_.Dicts->GetDictFileName(CurrentDict->DictId) : std::string();
-    TextBrowser->AllowFolders(
-        file.empty() ? QStringList() : QStringList(QFileInfo(fromCodePage(file)).absolutePath()));
     FillSources(CurrentDict);
   }
   PrevDictionaryButton->setEnabled(index > 0);
   NextDictionaryButton->setEnabled(index < IndexCombo->count() - 1);
+  captureLater();
+}
+
+void TTextForm::allowFolders() {
+  // An article's images and style sheets come from its dictionary's folder only; the
+  // page of every dictionary may read each of theirs.
+  QStringList folders;
+  const int local = CardResult ? CardResult->Count() : 0;
+  for (int i = 0; i < local && context_.Dicts; ++i) {
+    TRecordSet* set = CardResult->At(i);
+    if (!allDictionaries() && set != CurrentDict) continue;
+    const std::string file = context_.Dicts->GetDictFileName(set->DictId);
+    if (!file.empty()) folders << QFileInfo(fromCodePage(file)).absolutePath();
+  }
+  TextBrowser->AllowFolders(folders);
+}
+
+void TTextForm::showAllDictionaries(const std::string& anchor) {
+  const QString name = QString::fromStdString(anchor);
+  const std::string page = state_.AllPage();
+  if (!page.empty() && TextBrowser->LocationFile() == QString::fromStdString(page)) {
+    // Scrolled there now, or once the page has loaded.
+    if (TextBrowser->ReadyState() == TBrowser::TReadyState::Complete) {
+      TextBrowser->ScrollToAnchor(name);
+    } else {
+      pendingAnchor_ = name;
+    }
+    return;
+  }
+  QString failure;
+  const std::string path = state_.RenderAll(&failure);
+  if (path.empty()) {
+    showFailure(failure);
+    return;
+  }
+  navigate(QString::fromStdString(path));
+  if (!name.isEmpty()) pendingAnchor_ = name;
 }
 
 void TTextForm::PreviousDictionary() {
@@ -315,6 +371,11 @@ void TTextForm::ChooseSource(int index) {
   if (!record) return;
   PrevSourceButton->setEnabled(index > 0);
   NextSourceButton->setEnabled(index < SourceCombo->count() - 1);
+  if (allDictionaries()) {
+    showAllDictionaries(TCardState::SourceAnchor(IndexCombo->currentIndex(), index));
+    captureLater();
+    return;
+  }
   ShowRecord(record);
 }
 
@@ -339,6 +400,7 @@ void TTextForm::ShowRecord(IndexRecord* record) {
 }
 
 void TTextForm::NextLocation() {
+  if (allDictionaries()) return;
   if (IndexRecord* next = state_.NextLocation()) ShowLocation(next);
 }
 
@@ -356,6 +418,7 @@ void TTextForm::ShowLocation(IndexRecord* record) {
 }
 
 void TTextForm::FirstLocation() {
+  if (allDictionaries()) return;
   IndexRecord* record = state_.SourceRecord(SourceCombo->currentIndex());
   if (!record) return;
   CurrentRecord = record;
@@ -367,15 +430,93 @@ void TTextForm::FoldLineBreaks(IndexRecord* record) { TCardState::FoldLineBreaks
 void TTextForm::RenderRecord(IndexRecord* record) {
   QString failure;
   const std::string path = state_.Render(record, &failure);
-  if (!path.empty()) {
-    TextBrowser->Navigate(QString::fromStdString(path));
-    return;
+  if (path.empty()) {
+    showFailure(failure);
+  } else {
+    navigate(QString::fromStdString(path));
   }
+}
+
+void TTextForm::showFailure(const QString& failure) {
   // Said in the card rather than a blank page.
   const QByteArray page =
       "<html><body><p>" + failure.toHtmlEscaped().toUtf8() + "</p></body></html>";
-  TextBrowser->Navigate("data:text/html;charset=utf-8;base64," +
-                        QString::fromLatin1(page.toBase64()));
+  navigate("data:text/html;charset=utf-8;base64," + QString::fromLatin1(page.toBase64()));
+}
+
+void TTextForm::navigate(const QString& target) {
+  pendingAnchor_.clear();
+  navigating_ = true;
+  TextBrowser->Navigate(target);
+  navigating_ = false;
+  shown_ = TextBrowser->Location();
+  captureLater();
+}
+
+void TTextForm::locationChanged(const QString& location) {
+  updateHistoryButtons();
+  if (navigating_ || location == shown_) return;
+  // Back, forward or a web page's own step: the card goes with its page. What it
+  // showed with the page it leaves is kept for a return there.
+  if (!shown_.isEmpty()) capture(shown_);
+  shown_ = location;
+  pendingAnchor_.clear();
+  if (const TCardSnapshot* snapshot = state_.Snapshot(location.toStdString())) {
+    restore(*snapshot);
+  } else if (TextBrowser->LocationFile().isEmpty()) {
+    showWebPage();
+  }
+  captureLater();
+}
+
+QList<QToolButton*> TTextForm::articleButtons() const {
+  return {PrevDictionaryButton, NextDictionaryButton, PrevSourceButton,
+          NextSourceButton,     FirstButton,          NextButton};
+}
+
+void TTextForm::showWebPage() {
+  // The lists stay as they were; what steps through articles waits for one.
+  for (QToolButton* b : articleButtons()) b->setEnabled(false);
+}
+
+void TTextForm::capture(const QString& location) {
+  TCardSnapshot s = state_.Current();
+  s.Dict = IndexCombo->currentIndex();
+  s.Source = SourceCombo->currentIndex();
+  s.Caption = windowTitle();
+  const QList<QToolButton*> buttons = articleButtons();
+  for (int i = 0; i < buttons.size(); ++i) {
+    if (buttons[i]->isEnabled()) s.Buttons |= 1u << i;
+  }
+  state_.Keep(location.toStdString(), std::move(s));
+}
+
+void TTextForm::captureLater() {
+  // Once the command that showed the page has set the whole card.
+  if (captureDue_) return;
+  captureDue_ = true;
+  QTimer::singleShot(0, this, [this] {
+    captureDue_ = false;
+    if (!info_.Closed) capture(shown_);
+  });
+}
+
+void TTextForm::restore(const TCardSnapshot& s) {
+  state_.Restore(s);
+  {
+    const QSignalBlocker blockDicts(IndexCombo), blockSources(SourceCombo);
+    IndexCombo->clear();
+    IndexCombo->addItems(state_.DictNames());
+    IndexCombo->setCurrentIndex(s.Dict);
+    SourceCombo->clear();
+    SourceCombo->addItems(state_.SourceNames(CurrentDict));
+    SourceCombo->setCurrentIndex(s.Source);
+  }
+  setWindowTitle(s.Caption);
+  WikiButton->setToolTip(state_.WikipediaHint());
+  StatusLabel->setText(state_.StatusText(TextBrowser->Location()));
+  const QList<QToolButton*> buttons = articleButtons();
+  for (int i = 0; i < buttons.size(); ++i) buttons[i]->setEnabled(s.Buttons & (1u << i));
 }
 
 void TTextForm::setStatusPicture(int n) { StatusImage->setPixmap(WikiImages[n].pixmap(16, 16)); }
@@ -393,6 +534,11 @@ void TTextForm::downloadComplete() {
   const QString location = TextBrowser->Location();
   StatusLabel->setText(state_.StatusText(location));
   updateHistoryButtons();
+  if (!pendingAnchor_.isEmpty() &&
+      TextBrowser->LocationFile() == QString::fromStdString(state_.AllPage())) {
+    TextBrowser->ScrollToAnchor(pendingAnchor_);
+  }
+  pendingAnchor_.clear();
   if (context_.Highlight) TextBrowser->Highlight(context_.Highlight(fromCodePage(info_.Key)));
 }
 
@@ -407,7 +553,8 @@ void TTextForm::ReadWikipedia() {
     setWikiGlyph(0);
     return;
   }
-  TextBrowser->Navigate(QString::fromStdString(state_.WikipediaAddress()));
+  navigate(QString::fromStdString(state_.WikipediaAddress()));
+  showWebPage();
 }
 
 void TTextForm::TogglePermanent() {
@@ -419,6 +566,10 @@ void TTextForm::TogglePermanent() {
 void TTextForm::SwitchView(int bit) {
   state_.SwitchView(bit);
   ApplyView();
+  if (bit != kAllDictionaries) return;
+  if (context_.AllDictionariesChanged) context_.AllDictionariesChanged(allDictionaries());
+  // The chosen dictionary shown the other way.
+  if (IndexCombo->currentIndex() >= 0) ChooseDictionary(IndexCombo->currentIndex());
 }
 
 void TTextForm::ApplyView() {
@@ -432,6 +583,7 @@ void TTextForm::ApplyView() {
   const bool menu = flags & kMenuBar;
   menuBar()->setVisible(menu);
   MenuBarItem->setChecked(menu);
+  AllDictionariesItem->setChecked(flags & kAllDictionaries);
   // Without the menu bar only the view keys stay (the window holds them).
   const QList<QPair<QAction*, const char*>> cardKeys = {{SaveCardItem, "Ctrl+S"},
                                                         {SaveAllCardsItem, "Ctrl+Alt+S"},

@@ -7,6 +7,12 @@
 // temporary directory; the card keeps the list in its TWinInfo and deletes the files
 // when it closes and when it is destroyed. What the card shows and its rules live in
 // its TCardState.
+//
+// The card moves as one with its browser's history: what it showed with each page
+// (its lists and their choices, caption and buttons) is kept with that page and comes
+// back when Back, Forward or the page itself returns there. With the view flag
+// kAllDictionaries the key's articles of every dictionary stand on one page, and the
+// lists scroll to the chosen dictionary's (or source's) part of it.
 #pragma once
 
 #include <QByteArray>
@@ -101,6 +107,17 @@ class TTextForm : public QMainWindow, public TCardView {
   void createActions();
   void downloadBegin();
   void downloadComplete();
+  void navigate(const QString& target);
+  void showFailure(const QString& failure);
+  void locationChanged(const QString& location);
+  void showWebPage();
+  void capture(const QString& location);
+  void captureLater();
+  void restore(const TCardSnapshot& snapshot);
+  QList<QToolButton*> articleButtons() const;
+  bool allDictionaries() const { return info_.ViewFlags & kAllDictionaries; }
+  void showAllDictionaries(const std::string& anchor);
+  void allowFolders();
   void updateHistoryButtons();
   void setStatusPicture(int n);
   void setWikiGlyph(int n);
@@ -135,4 +152,10 @@ class TTextForm : public QMainWindow, public TCardView {
   QAction* ToolPanelItem = nullptr;
   QAction* IndexPanelItem = nullptr;
   QAction* SourcePanelItem = nullptr;
+  QAction* AllDictionariesItem = nullptr;
+
+  bool navigating_ = false;  // the card itself sends the browser somewhere
+  bool captureDue_ = false;
+  QString shown_;          // the location the card last showed
+  QString pendingAnchor_;  // where the page of every dictionary scrolls once loaded
 };

@@ -89,6 +89,9 @@ class TBrowser : public QWidget {
   // Folders (absolute) whose files an article may name (images, style sheets), besides
   // the style sheet the record page links. Nothing else on the disk is read.
   virtual void AllowFolders(const QStringList& folders) { (void)folders; }
+  // Scrolls the article shown to its anchor name (<a name="...">), to its top for an
+  // empty name; nothing on a web page.
+  virtual void ScrollToAnchor(const QString& name) { (void)name; }
   // Zoom in percent of the normal size.
   virtual void SetZoom(int percent) { (void)percent; }
   virtual int Zoom() const { return 100; }

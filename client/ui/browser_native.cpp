@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/recordpage.h"
 #include "client/ui/browser_webpane.h"
 #include "client/ui/codepage.h"
 #include "client/ui/localizer.h"
@@ -39,6 +41,7 @@ namespace {
 // Marks a column of a plain-text article's indentation until the view lays it out
 // (a character of the private use area that no article holds).
 constexpr char16_t kIndentMark = 0xE6F0;
+constexpr char16_t kLineMark = 0xE6F1;
 constexpr int kTabColumns = 4;
 constexpr int kHangColumns = 3;           // the hanging indent of a wrapped line
 constexpr int kPageMargin = 9;            // pixels around the article
@@ -183,6 +186,32 @@ void TArticleText::mousePressEvent(QMouseEvent* event) {
   QTextBrowser::mousePressEvent(event);
 }
 
+void TArticleText::keyPressEvent(QKeyEvent* event) {
+  // The reading keys scroll the page, as a browser's do; with Shift they extend the
+  // selection from the caret.
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (mods == Qt::NoModifier) {
+    QScrollBar* v = verticalScrollBar();
+    QScrollBar* h = horizontalScrollBar();
+    const QList<std::tuple<int, QScrollBar*, QAbstractSlider::SliderAction>> keys = {
+        {Qt::Key_Up, v, QAbstractSlider::SliderSingleStepSub},
+        {Qt::Key_Down, v, QAbstractSlider::SliderSingleStepAdd},
+        {Qt::Key_Left, h, QAbstractSlider::SliderSingleStepSub},
+        {Qt::Key_Right, h, QAbstractSlider::SliderSingleStepAdd},
+        {Qt::Key_PageUp, v, QAbstractSlider::SliderPageStepSub},
+        {Qt::Key_PageDown, v, QAbstractSlider::SliderPageStepAdd},
+        {Qt::Key_Home, v, QAbstractSlider::SliderToMinimum},
+        {Qt::Key_End, v, QAbstractSlider::SliderToMaximum}};
+    for (const auto& [key, bar, action] : keys) {
+      if (event->key() != key) continue;
+      bar->triggerAction(action);
+      event->accept();
+      return;
+    }
+  }
+  QTextBrowser::keyPressEvent(event);
+}
+
 void TArticleText::wheelEvent(QWheelEvent* event) {
   if (event->modifiers() & Qt::ControlModifier) {
     const int dy = event->angleDelta().y();
@@ -314,6 +343,7 @@ void TNativeBrowser::Navigate(const QString& target) {
   }
   if (!entry.Web && articleEngine() == TArticleEngine::Web && entry.Target.startsWith('/'))
     entry.Web = true;
+  entry.Folders = text_->Folders;
   keepScroll();
   history_.resize(size_t(index_ + 1));
   history_.push_back(entry);
@@ -374,6 +404,8 @@ void TNativeBrowser::show(int index) {
     return;
   }
   stack_->setCurrentWidget(text_);
+  // A page of the history comes back with the folders its article may read.
+  text_->Folders = entry.Folders;
   if (entry.Web) {
     setArticle(errorPage(say("ArticleNoWebView",
                              "The web view could not be started, so %1 cannot be shown.")
@@ -436,38 +468,20 @@ QString TNativeBrowser::viewStyleSheet(const QString& linkedSheet, bool dark) {
   return sheet;
 }
 
-// Plain-text articles (dictd, tab-separated text) arrive as escaped text with <br>
-// line breaks and the source's indentation in spaces, which HTML would collapse. Such
-// an article (a body without block elements) gets a mark for every column of
-// indentation at the start of each line and keeps runs of spaces inside a line; the
-// view then makes each line a paragraph of its own, indented by its marks, with a
-// hanging indent where it wraps. Scripts never run: they are taken out.
-QString TNativeBrowser::prepareHtml(const QString& source, bool* plain) {
-  if (plain) *plain = false;
-  static const QRegularExpression script(
-      "<script\\b.*?(</script\\s*>|$)",
-      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-  QString html = source;
-  html.remove(script);
-  qsizetype body = html.indexOf(QLatin1String("<body>"), 0, Qt::CaseInsensitive);
-  if (body < 0) return html;
-  body += 6;
-  if (html.mid(body, 2) == QLatin1String("\r\n")) {
-    body += 2;
-  } else if (html.mid(body, 1) == QLatin1String("\n")) {
-    body += 1;
-  }
-  qsizetype end = html.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive);
-  if (end < body) end = html.size();
-  QString text = html.mid(body, end - body);
+namespace {
+
+// A plain-text article's body marked line by line (see prepareHtml), each line led by
+// kLineMark when lineMarks is set; a null string when text is not one.
+QString plainLines(const QString& text, bool lineMarks) {
   static const QRegularExpression blocks(
       "<(p|div|table|ul|ol|dl|pre|h[1-6]|blockquote|hr|center)\\b",
       QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression lineBreak("<br\\s*/?>",
                                             QRegularExpression::CaseInsensitiveOption);
-  if (text.contains(blocks) || !text.contains(lineBreak)) return html;
+  if (text.contains(blocks) || !text.contains(lineBreak)) return {};
   QString out;
   out.reserve(text.size() + 64);
+  if (lineMarks) out += QChar(kLineMark);
   bool lineStart = true;
   for (qsizetype i = 0; i < text.size();) {
     const QChar c = text.at(i);
@@ -484,6 +498,7 @@ QString TNativeBrowser::prepareHtml(const QString& source, bool* plain) {
       const QRegularExpressionMatch m = lineBreak.match(text, i);
       if (m.hasMatch() && m.capturedStart() == i) {
         out += m.captured();
+        if (lineMarks) out += QChar(kLineMark);
         i = m.capturedEnd();
         lineStart = true;
         continue;
@@ -503,17 +518,78 @@ QString TNativeBrowser::prepareHtml(const QString& source, bool* plain) {
     out += c;
     ++i;
   }
+  return out;
+}
+
+}  // namespace
+
+// Plain-text articles (dictd, tab-separated text) arrive as escaped text with <br>
+// line breaks and the source's indentation in spaces, which HTML would collapse. Such
+// an article (a body without block elements) gets a mark for every column of
+// indentation at the start of each line and keeps runs of spaces inside a line; the
+// view then makes each line a paragraph of its own, indented by its marks, with a
+// hanging indent where it wraps. A page of several articles (each between
+// recordpage::kArticleOpen and kArticleClose) has each article looked at on its own, each a block
+// of its own, and the lines of its plain ones led by kLineMark. Scripts never run:
+// they are taken out.
+QString TNativeBrowser::prepareHtml(const QString& source, bool* plain) {
+  if (plain) *plain = false;
+  static const QRegularExpression script(
+      "<script\\b.*?(</script\\s*>|$)",
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  QString html = source;
+  html.remove(script);
+  qsizetype body = html.indexOf(QLatin1String("<body>"), 0, Qt::CaseInsensitive);
+  if (body < 0) return html;
+  body += 6;
+  if (html.mid(body, 2) == QLatin1String("\r\n")) {
+    body += 2;
+  } else if (html.mid(body, 1) == QLatin1String("\n")) {
+    body += 1;
+  }
+  qsizetype end = html.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive);
+  if (end < body) end = html.size();
+  const QString text = html.mid(body, end - body);
+  const QLatin1String open(recordpage::kArticleOpen), close(recordpage::kArticleClose);
+  if (text.contains(open)) {
+    QString out;
+    bool any = false;
+    for (qsizetype at = 0; at < text.size();) {
+      const qsizetype start = text.indexOf(open, at);
+      if (start < 0) {
+        out += text.mid(at);
+        break;
+      }
+      out += text.mid(at, start - at);
+      const qsizetype from = start + open.size();
+      qsizetype stop = text.indexOf(close, from);
+      if (stop < 0) stop = text.size();
+      const QString article = text.mid(from, stop - from);
+      const QString lines = plainLines(article, true);
+      any = any || !lines.isNull();
+      out += lines.isNull() ? "<div>" + article + "</div>"
+                            : "<div class=\"plain\">" + lines + "</div>";
+      at = std::min(text.size(), stop + close.size());
+    }
+    if (plain) *plain = any;
+    return html.left(body) + out + html.mid(end);
+  }
+  const QString lines = plainLines(text, false);
+  if (lines.isNull()) return html;
   if (plain) *plain = true;
-  return html.left(body) + "<div class=\"plain\">" + out + "</div>" + html.mid(end);
+  return html.left(body) + "<div class=\"plain\">" + lines + "</div>" + html.mid(end);
 }
 
 void TNativeBrowser::layoutPlainText() {
   QTextDocument* doc = text_->document();
   QTextCursor cursor(doc);
   cursor.beginEditBlock();
+  // On a page of several articles only the lines led by kLineMark are plain text.
+  const bool several = !doc->find(QString(QChar(kLineMark))).isNull();
   // Each line a paragraph.
   for (QTextCursor found = doc->find(QString(QChar::LineSeparator)); !found.isNull();
        found = doc->find(QString(QChar::LineSeparator), found)) {
+    if (several && doc->characterAt(found.position()) != QChar(kLineMark)) continue;
     const QTextCharFormat format = found.charFormat();
     found.insertBlock(found.blockFormat(), format);
   }
@@ -521,7 +597,9 @@ void TNativeBrowser::layoutPlainText() {
   const double column = metrics.horizontalAdvance(QLatin1Char('n'));
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
     const QString t = b.text();
-    int marks = 0;
+    const bool led = several && t.startsWith(QChar(kLineMark));
+    if (several && !led) continue;
+    int marks = led ? 1 : 0;
     while (marks < t.size() && t.at(marks) == QChar(kIndentMark)) ++marks;
     QTextCursor c(b);
     if (marks > 0) {
@@ -530,7 +608,7 @@ void TNativeBrowser::layoutPlainText() {
     }
     QTextBlockFormat f = b.blockFormat();
     const double hang = kHangColumns * column;
-    f.setLeftMargin(f.leftMargin() + marks * column + hang);
+    f.setLeftMargin(f.leftMargin() + (marks - (led ? 1 : 0)) * column + hang);
     f.setTextIndent(-hang);
     f.setTopMargin(0);
     f.setBottomMargin(0);
@@ -669,6 +747,15 @@ void TNativeBrowser::AllowFolders(const QStringList& folders) {
     if (!canonical.isEmpty()) text_->Folders << canonical + "/";
   }
   text_->Base = text_->Folders.isEmpty() ? QString() : text_->Folders.first();
+}
+
+void TNativeBrowser::ScrollToAnchor(const QString& name) {
+  if (showingWeb()) return;
+  if (name.isEmpty()) {
+    text_->verticalScrollBar()->setValue(0);
+  } else {
+    text_->scrollToAnchor(name);
+  }
 }
 
 void TNativeBrowser::SetZoom(int percent) {
@@ -816,7 +903,7 @@ void TNativeBrowser::webUrlChanged(const QUrl& url) {
   } else {
     // A link followed on a web page: a new place in the history.
     history_.resize(size_t(index_ + 1));
-    history_.push_back({target, true, 0});
+    history_.push_back({target, true, 0, {}});
     index_ = int(history_.size()) - 1;
   }
   emit locationChanged(Location());

@@ -38,6 +38,7 @@ class TArticleText : public QTextBrowser {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
@@ -65,6 +66,7 @@ class TNativeBrowser : public TBrowser {
   bool PlaySound(const QUrl& url) override;
   void SetZoom(int percent) override;
   int Zoom() const override { return zoom_; }
+  void ScrollToAnchor(const QString& name) override;
 
   // The find bar: shown with the text field focused.
   void ShowFind();
@@ -90,6 +92,7 @@ class TNativeBrowser : public TBrowser {
     QString Target;  // an absolute path, or an address
     bool Web = false;
     int Scroll = 0;
+    QStringList Folders;  // the folders allowed when it was asked for
   };
 
   void show(int index);

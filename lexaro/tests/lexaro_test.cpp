@@ -26,6 +26,7 @@
 
 #include "client/ui/aboutform.h"
 #include "client/ui/application.h"
+#include "client/ui/browser.h"
 #include "client/ui/localizer.h"
 #include "client/ui/sortedlist.h"
 #include "client/ui/tests/visibletexts.h"
@@ -761,6 +762,57 @@ void TQueryFormTest::optionsOkAndCancel() {
   f->OptionsAction->trigger();
   QCOMPARE(QString::fromStdString(f->State().WikipediaURL),
            QString("https://en.wikipedia.org/wiki/"));
+}
+
+// The reader's zoom outlives the options dialog; the page of every dictionary is
+// stored only once switched, and comes back at the next start.
+void TQueryFormTest::cardZoomAndPageKept() {
+  TProgramDir p;
+  twoDicts(p);
+  auto card = [](TQueryForm& f) {
+    auto* cards = static_cast<TCardRegistry*>(f.State().OpenedWindows.get());
+    return TCardRegistry::form(*cards->Windows.windows.front());
+  };
+  auto text = [](TTextForm* c) {
+    QString out;
+    c->Browser()->ReadPage([&](const TPageText& page) { out = page.Text.trimmed(); });
+    return out;
+  };
+  {
+    auto f = p.start();
+    TOptionsForm options(f->Shell(), f.get());
+    f->setDialogs(nullptr, &options);
+    f->OpenCard("apple");
+    card(*f)->Browser()->SetZoom(150);
+    whenModal([](QWidget* w) {
+      auto* d = qobject_cast<TOptionsForm*>(w);
+      d->QueryDelaySpin->setValue(20);  // an option changed
+      d->OkButton->click();
+    });
+    f->OptionsAction->trigger();
+    card(*f)->close();
+    f->OpenCard("banana");
+    QCOMPARE(card(*f)->Browser()->Zoom(), 150);
+    QCOMPARE(text(card(*f)), QString("A long yellow fruit."));
+  }
+  QVERIFY(p.value("Lexaro.ini", "VIEW", "AllDictionaries").isNull());
+  QCOMPARE(p.value("Lexaro.ini", "VIEW", "ArticleZoom"), QString("150"));
+  {
+    auto f = p.start();
+    f->OpenCard("apple");
+    card(*f)->SwitchView(kAllDictionaries);
+    QCOMPARE(text(card(*f)), QString("Fruit\nA round fruit of the orchard.\n"
+                                     "Trees\nThe tree that bears apples."));
+  }
+  QCOMPARE(p.value("Lexaro.ini", "VIEW", "AllDictionaries"), QString("1"));
+  {
+    auto f = p.start();
+    f->OpenCard("apple");
+    QVERIFY(card(*f)->Info().ViewFlags & kAllDictionaries);
+    QVERIFY(text(card(*f)).startsWith("Fruit\n"));
+    card(*f)->SwitchView(kAllDictionaries);
+  }
+  QCOMPARE(p.value("Lexaro.ini", "VIEW", "AllDictionaries"), QString("0"));
 }
 
 namespace {

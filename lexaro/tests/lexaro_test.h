@@ -31,6 +31,7 @@ class TQueryFormTest : public QObject {
   void formsSwitchedOff();
   void informationOnInactiveDictionary();
   void optionsOkAndCancel();
+  void cardZoomAndPageKept();
   void exceptionRecorded();
   void exitPaths();
   void sessionSaveOnDiskAtOnce();

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +55,25 @@ int childProcesses() {
     if (fields.size() > 1 && fields[1].toLongLong() == getpid()) ++n;
   }
   return n;
+}
+
+// The card as a reader sees it, beside its page.
+struct TCardLook {
+  QString Caption, Status, Location;
+  QStringList Dicts, Sources;
+  int Dict = -1, Source = -1;
+  QString Buttons;  // the enabled ones of the article buttons, as "+" and "-"
+  QString Page;     // the article's text; empty for a web page
+  bool operator==(const TCardLook&) const = default;
+};
+
+char* toString(const TCardLook& c) {
+  return QTest::toString(QString("%1 | %2 | %3 | %4 [%5] | %6 [%7] | %8 | %9")
+                             .arg(c.Caption, c.Status, c.Location, c.Dicts.join(','))
+                             .arg(c.Dict)
+                             .arg(c.Sources.join(','))
+                             .arg(c.Source)
+                             .arg(c.Buttons, c.Page));
 }
 
 QByteArray slurp(const QString& path) {
@@ -133,10 +153,32 @@ class TTextFormTest : public QObject {
     QTest::keyClick(form, Qt::Key(key), mods);
   }
   QStringList tempFiles() { return QDir(tempDir).entryList(QStringList() << "vlr*", QDir::Files); }
+  TCardLook look(TTextForm* form) {
+    TCardLook c;
+    c.Caption = form->windowTitle();
+    c.Status = status(form);
+    c.Location = form->Browser()->Location();
+    c.Dicts = items(form, "IndexCombo");
+    c.Sources = items(form, "SourceCombo");
+    c.Dict = find<QComboBox>(form, "IndexCombo")->currentIndex();
+    c.Source = find<QComboBox>(form, "SourceCombo")->currentIndex();
+    for (const char* b : {"PrevDictionaryButton", "NextDictionaryButton", "PrevSourceButton",
+                          "NextSourceButton", "FirstButton", "NextButton"}) {
+      c.Buttons += enabled(form, b) ? '+' : '-';
+    }
+    if (!form->Browser()->LocationFile().isEmpty()) c.Page = page(form);
+    return c;
+  }
+  QScrollBar* articleScroll(TTextForm* form) {
+    return form->Browser()->findChild<QTextBrowser*>("ArticleView")->verticalScrollBar();
+  }
 
  private slots:
   void initTestCase();
-  void cleanup() { cards->Windows.windows.clear(); }
+  void cleanup() {
+    cards->Windows.windows.clear();
+    cards->Windows.DefaultViewFlags = kToolPanel | kIndexPanel | kMenuBar;
+  }
   void cleanupTestCase() { cards.reset(); }
 
   void dictionariesAndStatusLine();
@@ -145,12 +187,26 @@ class TTextFormTest : public QObject {
   void wikipediaAddressAndStop();
   void saveCardAndAllCards();
   void crossReferenceAndBack();
+  void backAndForwardBringTheWholeCard();
+  void everyDictionaryOnOnePage();
+  void keysScrollTheArticle();
   void doubleClickLooksUpTheWord();
   void permanentCardsAndReuse();
   void viewKeysWithAndWithoutMenuBar();
   void tempFilesGoWithTheCard();
   void noRecordFileSaysWhy();
 };
+
+namespace {
+
+// An article taller than the card.
+std::string longText() {
+  std::string text;
+  for (int i = 1; i <= 80; ++i) text += "<p>line " + std::to_string(i) + "</p>";
+  return text;
+}
+
+}  // namespace
 
 void TTextFormTest::initTestCase() {
   QVERIFY(dir.isValid());
@@ -172,11 +228,13 @@ void TTextFormTest::initTestCase() {
                    {"fold", "a\nb\n", 0},
                    {"ref", "<p>see <a id=r href=\"vlref:Moscow\">Moscow</a></p>", 0},
                    {"a<b&", "<i>x</i>", 0},
+                   {"long", longText(), 0},
                    {"\xD1\x91\xD0\xBB\xD0\xBA\xD0\xB0 #1", "<p>tree</p>", 0}};
   testdicts::Dict second;
   second.name = "Second";
   second.sources = {"Zero"};
-  second.records = {{"Moscow", "<p>second dict</p>", 0}};
+  second.records = {{"Moscow", "<p>second dict</p>", 0},
+                    {"long", "<p>second long</p>" + longText(), 0}};
   const std::filesystem::path base = dir.path().toStdString();
   testdicts::write(base / "first.idx", first);
   testdicts::write(base / "second.idx", second);
@@ -354,6 +412,181 @@ void TTextFormTest::crossReferenceAndBack() {
   QVERIFY(until([&] { return page(form) == "see Moscow"; }));
   // The next key goes to this card, which now counts as showing Moscow.
   QCOMPARE(open("Moscow"), form);
+}
+
+// Each step's card comes back whole with Back and again with Forward, whichever way
+// the reader goes there: lists and their choices, caption, status line, buttons.
+void TTextFormTest::backAndForwardBringTheWholeCard() {
+  TTextForm* form = open("Moscow");
+  auto* view = form->Browser()->findChild<QTextBrowser*>("ArticleView");
+  struct TStep {
+    const char* what;
+    std::function<void()> go;
+  };
+  const std::vector<TStep> steps = {
+      {"next source", [&] { find<QToolButton>(form, "NextSourceButton")->click(); }},
+      {"next dictionary", [&] { find<QToolButton>(form, "NextDictionaryButton")->click(); }},
+      {"cross-reference", [&] { form->FollowReference("fold"); }},
+      {"web page", [&] { find<QToolButton>(form, "WikiButton")->click(); }},
+  };
+  std::vector<TCardLook> shown = {look(form)};
+  for (const TStep& step : steps) {
+    step.go();
+    QVERIFY2(until([&] {
+               return form->Browser()->ReadyState() == TBrowser::TReadyState::Complete &&
+                      form->Browser()->Location() != shown.back().Location;
+             }),
+             step.what);
+    shown.push_back(look(form));
+  }
+  // What was recorded is what each step shows.
+  QCOMPARE(shown[1].Source, 1);
+  QCOMPARE(shown[1].Page, QString("extra"));
+  QCOMPARE(shown[2].Sources, QStringList("Zero"));
+  QCOMPARE(shown[3].Dicts, QStringList("First"));
+  QCOMPARE(shown[3].Status, QString("Found in 1 dictionary"));
+  QCOMPARE(shown[3].Caption, QString("fold"));
+  QCOMPARE(shown[4].Buttons, QString("------"));
+  QCOMPARE(shown[4].Caption, QString("fold"));
+  QCOMPARE(QUrl(shown[4].Status), QUrl(web.base() + "wiki/fold"));
+
+  // Back by the button, the keys and the mouse's button, then forward the same ways.
+  const std::vector<std::function<void(bool)>> ways = {
+      [&](bool back) { find<QToolButton>(form, back ? "BackButton" : "ForwardButton")->click(); },
+      [&](bool back) { press(form, back ? Qt::Key_Left : Qt::Key_Right, Qt::AltModifier); },
+      [&](bool back) {
+        // The web view takes the mouse itself; its buttons are tried on articles.
+        if (form->Browser()->LocationFile().isEmpty()) {
+          find<QToolButton>(form, back ? "BackButton" : "ForwardButton")->click();
+        } else {
+          QTest::mouseClick(view->viewport(), back ? Qt::BackButton : Qt::ForwardButton);
+        }
+      },
+  };
+  auto stepTo = [&](int at, bool back, int way) {
+    ways[size_t(way) % ways.size()](back);
+    const TCardLook& want = shown[size_t(at)];
+    return until([&] {
+      return form->Browser()->ReadyState() == TBrowser::TReadyState::Complete &&
+             form->Browser()->Location() == want.Location && status(form) == want.Status;
+    });
+  };
+  for (int at = int(shown.size()) - 2, way = 0; at >= 0; --at, ++way) {
+    QVERIFY2(stepTo(at, true, way), qPrintable(QString("back to %1").arg(at)));
+    QCOMPARE(look(form), shown[size_t(at)]);
+  }
+  QVERIFY(!enabled(form, "BackButton"));
+  QCOMPARE(form->Info().Key, std::string("Moscow"));
+  for (int at = 1, way = 1; at < int(shown.size()); ++at, ++way) {
+    QVERIFY2(stepTo(at, false, way), qPrintable(QString("forward to %1").arg(at)));
+    QCOMPARE(look(form), shown[size_t(at)]);
+  }
+  QCOMPARE(form->Info().Key, std::string("fold"));
+
+  // What comes back is the card itself, not a picture of it: its lists act.
+  for (int at = int(shown.size()) - 2; at >= 1; --at) QVERIFY(stepTo(at, true, 0));
+  find<QToolButton>(form, "PrevSourceButton")->click();
+  QVERIFY(settled(form));
+  QCOMPARE(page(form), QString("first location"));
+  find<QToolButton>(form, "NextDictionaryButton")->click();
+  QVERIFY(settled(form));
+  QCOMPARE(page(form), QString("second dict"));
+  QVERIFY(!enabled(form, "ForwardButton"));
+}
+
+void TTextFormTest::everyDictionaryOnOnePage() {
+  QList<bool> switched;
+  cards->Context.AllDictionariesChanged = [&](bool on) { switched << on; };
+  TTextForm* form = open("Moscow");
+  const QString single = form->Browser()->Location();
+  press(form, Qt::Key_F9);
+  QVERIFY(settled(form));
+  QCOMPARE(switched, QList<bool>({true}));
+  QVERIFY(form->Info().ViewFlags & kAllDictionaries);
+  QVERIFY(form->findChild<QAction*>("AllDictionariesItem")->isChecked());
+  // Each dictionary's name, then its articles: every source, every location.
+  QCOMPARE(page(form), QString("First\nfirst location\nsecond location\nextra\nthird\n"
+                               "Second\nsecond dict"));
+  QCOMPARE(form->windowTitle(), QString("Moscow"));
+  QCOMPARE(items(form, "IndexCombo"), QStringList({"First", "Second"}));
+  QCOMPARE(status(form), QString("Found in 2 dictionaries"));
+  QVERIFY(!enabled(form, "NextButton"));
+
+  // Choosing in the lists scrolls the one page; nothing new is written or shown.
+  const QString all = form->Browser()->Location();
+  const size_t files = form->Info().TempFiles.size();
+  form = open("long");
+  QVERIFY(form->Info().ViewFlags & kAllDictionaries);
+  const QString longPage = form->Browser()->Location();
+  QVERIFY(longPage != all);
+  QCOMPARE(articleScroll(form)->value(), 0);
+  auto* view = form->Browser()->findChild<QTextBrowser*>("ArticleView");
+  auto headingTop = [&] {
+    const QTextCursor c = view->document()->find("second long");
+    return c.isNull() ? -1 : view->cursorRect(c).top();
+  };
+  find<QToolButton>(form, "NextDictionaryButton")->click();
+  QVERIFY(until([&] { return articleScroll(form)->value() > 0; }));
+  QVERIFY2(headingTop() >= 0 && headingTop() < view->viewport()->height() / 2,
+           qPrintable(QString::number(headingTop())));
+  QCOMPARE(form->Browser()->Location(), longPage);
+  QCOMPARE(form->Info().TempFiles.size(), files + 1);
+  press(form, Qt::Key_Space);  // every location is shown already
+  find<QComboBox>(form, "IndexCombo")->setCurrentIndex(0);
+  QVERIFY(until([&] { return articleScroll(form)->value() == 0; }));
+  QCOMPARE(form->Browser()->Location(), longPage);
+
+  // Back to the other key: its page of every dictionary, its lists.
+  find<QToolButton>(form, "BackButton")->click();
+  QVERIFY(settledOn(form, all));
+  QCOMPARE(form->windowTitle(), QString("Moscow"));
+  QCOMPARE(items(form, "SourceCombo"), QStringList({"Main", "Extra", "Third"}));
+
+  // Switched off: the chosen dictionary's record page, as ever.
+  press(form, Qt::Key_F9);
+  QVERIFY(settled(form));
+  QCOMPARE(switched, QList<bool>({true, false}));
+  QCOMPARE(page(form), QString("first location"));
+  QVERIFY(form->Browser()->Location() != single);
+  QVERIFY(enabled(form, "NextButton"));
+  QVERIFY(!form->findChild<QAction*>("AllDictionariesItem")->isChecked());
+
+  // A new card starts as the settings say.
+  form->close();
+  cards->Context.AllDictionaries = [] { return true; };
+  TTextForm* other = open("ref");
+  cards->Context.AllDictionaries = nullptr;
+  cards->Context.AllDictionariesChanged = nullptr;
+  QVERIFY(other->Info().ViewFlags & kAllDictionaries);
+  QCOMPARE(page(other), QString("First\nsee Moscow"));
+}
+
+// The reader's keys in the article scroll it.
+void TTextFormTest::keysScrollTheArticle() {
+  TTextForm* form = open("long");
+  QScrollBar* bar = articleScroll(form);
+  auto* view = form->Browser()->findChild<QTextBrowser*>("ArticleView");
+  form->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(form));
+  view->setFocus();
+  QVERIFY(bar->maximum() > bar->pageStep());
+  const struct {
+    Qt::Key key;
+    std::function<bool(int before, int after)> ok;
+  } keys[] = {
+      {Qt::Key_PageDown, [&](int b, int a) { return a >= b + bar->pageStep() / 2; }},
+      {Qt::Key_Down, [](int b, int a) { return a > b; }},
+      {Qt::Key_Up, [](int b, int a) { return a < b; }},
+      {Qt::Key_End, [&](int, int a) { return a == bar->maximum(); }},
+      {Qt::Key_PageUp, [&](int b, int a) { return a <= b - bar->pageStep() / 2; }},
+      {Qt::Key_Home, [](int, int a) { return a == 0; }},
+  };
+  for (const auto& k : keys) {
+    const int before = bar->value();
+    QTest::keyClick(view, k.key);
+    QVERIFY2(k.ok(before, bar->value()),
+             qPrintable(QString("key %1: %2 -> %3").arg(k.key).arg(before).arg(bar->value())));
+  }
 }
 
 // Without a main window to ask, the card shows the word's articles itself.

@@ -15,6 +15,7 @@
 #include <QTextBrowser>
 #include <QtEndian>
 
+#include "client/recordpage.h"
 #include "client/ui/application.h"
 #include "client/ui/browser_native.h"
 #include "client/ui/soundplayer.h"
@@ -307,6 +308,33 @@ class TBrowserTest : public QObject {
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
       blocks += !b.text().trimmed().isEmpty();
     QCOMPARE(blocks, 2);
+  }
+
+  // On a page of several articles each is laid out on its own: the plain one by its
+  // lines, the others and the headings as they are.
+  void plainTextAmongOtherArticles() {
+    const std::string page = recordpage::allDictionariesPage(
+        "k",
+        {{"Plain", "dict-0", {{"dict-0-0", "apple<br>   n 1: fruit<br>"}}},
+         {"Marked", "dict-1", {{"dict-1-0", "<p><i>x</i> y<br>z</p>"}}}},
+        dir.filePath("bin/").toStdString());
+    QVERIFY(load(write("vlrseveral.tmp", QByteArray::fromStdString(page))));
+    QTextDocument* doc = view()->document();
+    QStringList lines;
+    QList<double> margins, indents;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+      if (b.text().trimmed().isEmpty()) continue;
+      lines << b.text().trimmed();
+      margins << b.blockFormat().leftMargin() + b.blockFormat().textIndent();
+      indents << b.blockFormat().textIndent();
+    }
+    QCOMPARE(lines, QStringList({"Plain", "apple", "n 1: fruit", "Marked",
+                                 QString("x y") + QChar::LineSeparator + "z"}));
+    QCOMPARE(indents[0], 0.0);
+    QVERIFY(indents[1] < 0 && indents[2] < 0);
+    QVERIFY(margins[1] < margins[2]);
+    QCOMPARE(indents[3], 0.0);
+    QCOMPARE(indents[4], 0.0);
   }
 
   // Find bar, highlight and zoom, as the reader drives them.
