@@ -319,8 +319,9 @@ SourceMeta Compiler::readInput(Format f, const std::string& in) {
       return readStarDict(in, *this, opt_.read);
     case Format::dsl:
       return readDsl(in, *this, opt_.read);
-    case Format::mdict:
     case Format::xdxf:
+      return readXdxf(in, *this, opt_.read);
+    case Format::mdict:
       throw std::runtime_error(in + ": no reader for this format yet");
     case Format::tab:
     case Format::automatic:

@@ -53,6 +53,9 @@ Format detectFormat(const std::string& path) {
     if (fileExists(base + ".ifo")) return Format::stardict;
   }
   if (endsWith(lower, ".dsl") || endsWith(lower, ".dsl.dz")) return Format::dsl;
+  if (endsWith(lower, ".xdxf") || endsWith(lower, ".xdxf.dz") || endsWith(lower, ".xdxf.gz")) {
+    return Format::xdxf;
+  }
   const bool textName =
       endsWith(lower, ".txt") || endsWith(lower, ".tsv") || endsWith(lower, ".tab");
   if (!textName) {
@@ -62,6 +65,10 @@ Format detectFormat(const std::string& path) {
   }
   std::string head = readFileBytes(path).substr(0, 64);
   if (startsWith(head, "StarDict's dict ifo file")) return Format::stardict;
+  if (startsWith(head, "<?xml") || startsWith(head, "\xEF\xBB\xBF<?xml") ||
+      startsWith(head, "<xdxf")) {
+    return Format::xdxf;
+  }
   // A byte-order mark alone makes a DSL file only of a name that says nothing: a text
   // file in UTF-16 is tab-separated text.
   const bool utf16Mark = startsWith(head, "\xFF\xFE") || startsWith(head, "\xFE\xFF");
