@@ -373,6 +373,7 @@ TEST(IdxcDsl, CardsMarkupAndHeadwordForms) {
         std::vector<std::string>{
             "house<br><a href=\"http://example.org/a?b&amp;c\">http://example.org/a?b&amp;c</a>"});
     EXPECT_EQ(idx.metadata()["INFO.DictionaryName"], "DSL Test");
+    EXPECT_EQ(idx.metadata()["INFO.KeyLanguage"], "en");
   }
 }
 
@@ -502,10 +503,12 @@ TEST(IdxcXdxf, VisualAndLogicalFormatsPlainAndCompressed) {
       EXPECT_EQ(meta["INFO.DictionaryName"], "Visual & Test");
       EXPECT_EQ(meta["INFO.DictionaryInfo"], "First line second line");
       EXPECT_EQ(meta["SOURCES.0.SourceInfo"], "First line\nsecond line");
+      EXPECT_EQ(meta["INFO.KeyLanguage"], "en");
     } else {
       for (const char* k : {"дом", "домик"}) EXPECT_EQ(idx.texts(k), std::vector{dom}) << k;
       EXPECT_EQ(meta["INFO.DictionaryName"], "Logical Test");
       EXPECT_EQ(meta["INFO.DictionaryInfo"], "About it");
+      EXPECT_EQ(meta["INFO.KeyLanguage"], "ru");
     }
     EXPECT_EQ(meta["SOURCES.0.SourceFormat"], "xdxf");
     // Every cross-reference leads to an article of the dictionary.
@@ -817,6 +820,8 @@ TEST(IdxcMetadata, ReaderSeesDefaultsIndexesAndSources) {
   auto info = asMap(BOUND(getDictInfo)(id));
   EXPECT_EQ(info["DictionaryName"], "a + b");
   EXPECT_EQ(info["IconText"], "FR");
+  // Tab-separated text does not say what language its headwords are in.
+  EXPECT_EQ(info.count("KeyLanguage"), 0u);
   auto options = asMap(BOUND(getDictOptions)(id));
   EXPECT_EQ(options["CaseSensitive"], "0");
   EXPECT_EQ(options["LanguageFile"], "utf8.lang");

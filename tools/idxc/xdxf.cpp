@@ -390,7 +390,7 @@ class Reader {
       }
       const char* format = attribute(atts, "format");
       logical_ = format && std::string_view(format) == "logical";
-      if (const char* lang = attribute(atts, "lang_from")) langFrom_ = lang;
+      if (const char* lang = attribute(atts, "lang_from")) meta_.language = languageCode(lang);
       stack_.push_back(Element{Kind::root, {}, 0});
       return;
     }
@@ -697,7 +697,6 @@ class Reader {
   XML_Parser p_ = nullptr;
   std::optional<InputError> error_;
   SourceMeta meta_;
-  std::string langFrom_;
   bool sawRoot_ = false;
   bool logical_ = false;
   bool warnedEntity_ = false;
