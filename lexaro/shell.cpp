@@ -110,6 +110,7 @@ void TLexaroShell::MakeCards(const std::string& programDir, std::function<void(Q
   };
   cards->Context.WikipediaURL = [this] { return State.WikipediaURL; };
   cards->Context.ArticleEngine = [this] { return Settings.ArticleEngine; };
+  cards->Context.Speech = [this] { return Settings.SpeechOn(); };
   cards->Context.Zoom = [this] { return Settings.ArticleZoom; };
   cards->Context.ZoomChanged = [this](int percent) { Settings.ArticleZoom = percent; };
   cards->Context.Translate = std::move(translate);

@@ -4,8 +4,8 @@
 find_package(Qt6 REQUIRED COMPONENTS Multimedia)
 lexaro_qt_library(client_ui_browser
   browser.h browser.cpp browser_native.h browser_native.cpp browser_webpane.h
-  soundplayer.h soundplayer.cpp)
-target_link_libraries(client_ui_browser PUBLIC client_ui platform PRIVATE Qt6::Multimedia)
+  soundplayer.h soundplayer.cpp pronounce.h pronounce.cpp)
+target_link_libraries(client_ui_browser PUBLIC client_ui platform PRIVATE Qt6::Multimedia speech)
 
 find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets)
 lexaro_module(WebView browser_webengine.cpp browser_scheme.cpp browser_scheme.h)
