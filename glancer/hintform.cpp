@@ -227,7 +227,8 @@ void THintForm::createActions() {
   ExitAction = action("ExitAction", "Exit", [this] { emit quitRequested(); });
   MainPopup = new QMenu(this);
   MainPopup->setObjectName("MainPopup");
-  MainPopup->addActions({StayAction, HideAction, OptionsAction, DictionariesAction});
+  MainPopup->addActions(
+      {StayAction, PronounceAction, HideAction, OptionsAction, DictionariesAction});
   MainPopup->addSeparator();
   MainPopup->addAction(ExitAction);
 
@@ -268,10 +269,20 @@ void THintForm::arrange() {
   Panel->setGeometry(l.Panel);
   HeaderPanel->setGeometry(l.Header);
   HideButton->move(l.HideLeft, 0);
-  PronounceButton->move(l.HideLeft - kButton, 0);
-  BackButton->move(l.HideLeft - 2 * kButton, 0);
   QRect label = l.DictLabel;
-  label.setWidth(std::max(0, label.width() - (history.empty() ? 1 : 2) * kButton));
+  if (!history.empty()) label.setWidth(std::max(0, label.width() - kButton));
+  // In a narrow window the pronounce button gives way to the label (F2 and the menu
+  // still pronounce).
+  constexpr int kLabelRoom = 80;
+  const bool pronounceRoom = label.width() - kButton >= kLabelRoom;
+  PronounceButton->setVisible(pronounceRoom);
+  int left = l.HideLeft;
+  if (pronounceRoom) {
+    left -= kButton;
+    PronounceButton->move(left, 0);
+    label.setWidth(label.width() - kButton);
+  }
+  BackButton->move(left - kButton, 0);
   DictLabel->setGeometry(label);
   fitDictLabel();
   TextPanel->setGeometry(l.Text);
