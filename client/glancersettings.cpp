@@ -16,6 +16,7 @@ TSettingsTable<S> makeTable() {
       Row::TextRow({"SYSTEM", "KeyscanDll"}, &S::KeyscanDll, D),
       Row::TextRow({"SYSTEM", "SourceFolder"}, &S::SourceFolder, 0),
       Row::TextRow({"SYSTEM", "ArticleEngine"}, &S::ArticleEngine, kSettingOptions),
+      Row::TextRow({"SYSTEM", "Speech"}, &S::Speech, kSettingOptions),
       Row::TextRow(kGlancerDictSetFile, &S::DictSetFile, D | kSettingSet | kSettingOptions),
       Row::IntRow({"KEYLIST", "QuerySize"}, &S::QuerySize, 0, 1000),
       Row::BoolRow({"KEYLIST", "RestoreLayout"}, &S::RestoreLayout, TBoolRule::kIsOne, D),

@@ -7,6 +7,7 @@
 //   SYSTEM   KeyscanDll      text  "Keyscan.dll"       as is        default
 //   SYSTEM   SourceFolder    text  none                as is        (never written)
 //   SYSTEM   ArticleEngine   text  none ("native")     as is        options
+//   SYSTEM   Speech          text  none ("on")         as is        options
 //   DICT     DictSetFile     text  "GlancerDicts.ini"  as is        default set options
 //   KEYLIST  QuerySize       int   none                cut to 1000  (never written)
 //   KEYLIST  RestoreLayout   int   1                   == 1         default
@@ -48,7 +49,10 @@ struct TGlancerSettings : TProgramSettings {
   int Height = kTreeconfMissingInt;
   int Width = kTreeconfMissingInt;
   int HideDelay = 1200;
-  std::string ArticleEngine;              // "native" (also when empty) or "web"
+  std::string ArticleEngine;  // "native" (also when empty) or "web"
+  // "off": a word without a recorded sound is not spoken; "on" or empty: it is.
+  std::string Speech;
+  bool SpeechOn() const { return Speech != "off"; }
   int ArticleZoom = kTreeconfMissingInt;  // percent; missing or out of range: 100
   bool HideGlancer = true;
   int HideTimeout = kTreeconfMissingInt;

@@ -21,6 +21,7 @@ TSettingsTable<S> makeTable() {
       Row::TextRow({"SYSTEM", "DownloadURL"}, &S::DownloadURL, D),
       Row::TextRow({"SYSTEM", "SourceFolder"}, &S::SourceFolder, 0),
       Row::TextRow({"SYSTEM", "ArticleEngine"}, &S::ArticleEngine, kSettingOptions),
+      Row::TextRow({"SYSTEM", "Speech"}, &S::Speech, kSettingOptions),
       Row::BoolRow(kLexaroDictBar, &S::DictBar, TBoolRule::kIsOne, D | kSettingView),
       Row::BoolRow(kLexaroToolBar, &S::ToolBar, TBoolRule::kIsOne, D | kSettingView),
       Row::IntRow({"VIEW", "MenuBar"}, &S::MenuBar, D),

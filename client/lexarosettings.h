@@ -10,6 +10,7 @@
 //   SYSTEM    DownloadURL     text  (below)             as is        default
 //   SYSTEM    SourceFolder    text  none                as is        (never written)
 //   SYSTEM    ArticleEngine   text  none ("native")     as is        options
+//   SYSTEM    Speech          text  none ("on")         as is        options
 //   VIEW      DictBar         int   1                   == 1         default view
 //   VIEW      ToolBar         int   1                   == 1         default view
 //   VIEW      MenuBar         int   1                   as is        default
@@ -55,7 +56,10 @@ struct TLexaroSettings : TProgramSettings {
 
   std::string WikipediaURL = kEnglishWikipediaURL;  // the program sets the language's
   std::string DownloadURL = kDefaultDownloadURL;
-  std::string ArticleEngine;              // "native" (also when empty) or "web"
+  std::string ArticleEngine;  // "native" (also when empty) or "web"
+  // "off": a word without a recorded sound is not spoken; "on" or empty: it is.
+  std::string Speech;
+  bool SpeechOn() const { return Speech != "off"; }
   int ArticleZoom = kTreeconfMissingInt;  // percent; missing or out of range: 100
   // Cards show every dictionary's articles on one page when 1; once switched off it is
   // 0, so that a file never switched keeps without it.

@@ -210,6 +210,10 @@ const IndexRecord* TGlancer::Next() {
   return Record;
 }
 
+int TGlancer::ShownDictId() const { return RecordSet ? RecordSet->DictId : 0; }
+
+std::string TGlancer::ShownKey() const { return Record && Record->key ? Record->key : ""; }
+
 std::string TGlancer::DictLabel() {
   std::string label = "< ";
   if (RecordSet) label += DictName(RecordSet->DictId);

@@ -125,6 +125,10 @@ class TGlancer {
   // Keys beginning with text, at most limit; nothing when Reader gives no set.
   std::optional<std::vector<std::string>> QueryKeys(const std::string& text, int limit);
   void FreeResult();
+  // The dictionary of the record shown (0 when none) and the record's key (empty when
+  // none), in the installation's code page.
+  int ShownDictId() const;
+  std::string ShownKey() const;
 
   // Where record files go: the user's temporary folder unless set.
   void SetTempDir(const std::string& dir) { Shell.Records.Dir = dir; }

@@ -66,6 +66,23 @@ QIcon icon(TGlyph glyph) {
       p.drawPath(head);
       break;
     }
+    case TGlyph::Speaker: {  // a loudspeaker with a sound wave
+      QPainterPath body;
+      body.moveTo(1, 4);
+      body.lineTo(3, 4);
+      body.lineTo(6, 1.5);
+      body.lineTo(6, 9.5);
+      body.lineTo(3, 7);
+      body.lineTo(1, 7);
+      body.closeSubpath();
+      p.setPen(Qt::NoPen);
+      p.drawPath(body);
+      p.setPen(QPen(ink, 1.1));
+      p.setBrush(Qt::NoBrush);
+      p.drawArc(QRectF(5, 3, 4, 5), -60 * 16, 120 * 16);
+      p.drawArc(QRectF(5, 1, 5.5, 9), -60 * 16, 120 * 16);
+      break;
+    }
     case TGlyph::Hide:
       p.drawLine(QPointF(2, 2), QPointF(9, 9));
       p.drawLine(QPointF(9, 2), QPointF(2, 9));

@@ -6,7 +6,7 @@
 
 namespace glyphs {
 
-enum class TGlyph { Menu, Stay, First, Next, Back, Hide, Grip };
+enum class TGlyph { Menu, Stay, First, Next, Back, Hide, Grip, Speaker };
 
 QIcon icon(TGlyph glyph);
 // The tray image: bright while the hint window is shown, grey while it is hidden.

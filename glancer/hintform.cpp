@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QSystemTrayIcon>
@@ -25,6 +27,7 @@
 #include "client/ui/codepage.h"
 #include "client/ui/localizer.h"
 #include "client/ui/messages.h"
+#include "client/ui/pronounce.h"
 #include "glancer/chordsource.h"
 #include "glancer/glyphs.h"
 #include "glancer/lookupcommand.h"
@@ -32,6 +35,7 @@
 #include "glancer/querybar.h"
 #include "platform/x11/focus.h"
 #include "platform/x11/keyboardlayout.h"
+#include "vellum/metadata.h"
 
 using namespace placement;
 
@@ -119,6 +123,8 @@ void THintForm::createControls(TBrowserFactory browser) {
   HideButton = button("HideButton", "Hide", glyphs::TGlyph::Hide);
   BackButton = button("BackButton", "Back", glyphs::TGlyph::Back);
   BackButton->hide();
+  PronounceButton = button("PronounceButton", "Pronounce", glyphs::TGlyph::Speaker);
+  PronounceButton->setToolTip(pronounce::hint());
   DictLabel = new QLabel("<< - >>", HeaderPanel);
   DictLabel->setObjectName("DictLabel");
   DictLabel->setTextFormat(Qt::PlainText);
@@ -156,6 +162,7 @@ void THintForm::createControls(TBrowserFactory browser) {
   MissLabel->hide();
   textLayout->addWidget(MissLabel);
   connect(TextBrowser, &TBrowser::referenceClicked, this, &THintForm::FollowReference);
+  connect(TextBrowser, &TBrowser::downloadComplete, this, [this] { updatePronounceButton(); });
 
   FooterPanel = new THintQueryBar(Panel, this);
   FooterPanel->hide();
@@ -209,6 +216,10 @@ void THintForm::createActions() {
   StayAction->setShortcut(Qt::Key_F4);
   StayAction->setShortcutContext(Qt::WindowShortcut);
   addAction(StayAction);
+  PronounceAction = action("PronounceAction", "Pronounce", [this] { Pronounce(); });
+  PronounceAction->setShortcut(QKeySequence(QLatin1String(pronounce::kShortcut)));
+  PronounceAction->setShortcutContext(Qt::WindowShortcut);
+  addAction(PronounceAction);
   HideAction = action("HideAction", "Hide", [this] { HideHintWindow(); });
   OptionsAction = action("OptionsAction", "Options...", [this] { ShowOptions(); });
   DictionariesAction =
@@ -216,7 +227,8 @@ void THintForm::createActions() {
   ExitAction = action("ExitAction", "Exit", [this] { emit quitRequested(); });
   MainPopup = new QMenu(this);
   MainPopup->setObjectName("MainPopup");
-  MainPopup->addActions({StayAction, HideAction, OptionsAction, DictionariesAction});
+  MainPopup->addActions(
+      {StayAction, PronounceAction, HideAction, OptionsAction, DictionariesAction});
   MainPopup->addSeparator();
   MainPopup->addAction(ExitAction);
 
@@ -245,6 +257,7 @@ void THintForm::createActions() {
   connect(NextButton, &QToolButton::clicked, this, [this] { NextRecord(); });
   connect(HideButton, &QToolButton::clicked, this, [this] { HideHintWindow(); });
   connect(BackButton, &QToolButton::clicked, this, [this] { GoBack(); });
+  connect(PronounceButton, &QToolButton::clicked, this, [this] { Pronounce(); });
   auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   esc->setContext(Qt::WindowShortcut);
   connect(esc, &QShortcut::activated, this, [this] { HideHintWindow(); });
@@ -256,9 +269,20 @@ void THintForm::arrange() {
   Panel->setGeometry(l.Panel);
   HeaderPanel->setGeometry(l.Header);
   HideButton->move(l.HideLeft, 0);
-  BackButton->move(l.HideLeft - kButton, 0);
   QRect label = l.DictLabel;
   if (!history.empty()) label.setWidth(std::max(0, label.width() - kButton));
+  // In a narrow window the pronounce button gives way to the label (F2 and the menu
+  // still pronounce).
+  constexpr int kLabelRoom = 80;
+  const bool pronounceRoom = label.width() - kButton >= kLabelRoom;
+  PronounceButton->setVisible(pronounceRoom);
+  int left = l.HideLeft;
+  if (pronounceRoom) {
+    left -= kButton;
+    PronounceButton->move(left, 0);
+    label.setWidth(label.width() - kButton);
+  }
+  BackButton->move(left - kButton, 0);
   DictLabel->setGeometry(label);
   fitDictLabel();
   TextPanel->setGeometry(l.Text);
@@ -424,7 +448,46 @@ void THintForm::RenderRecord() {
   RecordErrorLabel->setText(path.empty() ? QString::fromLocal8Bit(error) : QString());
   RecordErrorLabel->setVisible(path.empty());
   TextBrowser->setVisible(!path.empty());
+  // The sounds an article plays come from its dictionary's folder only.
+  const std::string dict =
+      core.ShownDictId() ? State().Dicts.GetDictFileName(core.ShownDictId()) : std::string();
+  TextBrowser->AllowFolders(dict.empty() ? QStringList()
+                                         : QStringList(QFileInfo(text(dict)).absolutePath()));
   if (!path.empty()) TextBrowser->Navigate(QString::fromStdString(path));
+}
+
+void THintForm::updatePronounceButton() {
+  QPointer<THintForm> self(this);
+  pronounce::check(TextBrowser, core.Settings.SpeechOn(),
+                   [self](bool usable, const QString& toolTip) {
+                     if (!self) return;
+                     self->PronounceButton->setEnabled(usable);
+                     self->PronounceButton->setToolTip(toolTip);
+                   });
+}
+
+QString THintForm::KeyLanguage() const {
+  if (!core.ShownDictId()) return {};
+  const char* code = core.State.Dicts.GetDictInfo(core.ShownDictId())
+                         ->Value(Vellum::Metadata::kKeyLanguage.data());
+  return code ? QString::fromLatin1(code) : QString();
+}
+
+void THintForm::Pronounce() {
+  const std::string key = core.ShownKey();
+  if (key.empty() || !TextBrowser->isVisibleTo(this)) return;
+  QPointer<THintForm> self(this);
+  pronounce::say(TextBrowser, text(key), KeyLanguage(), core.Settings.SpeechOn(),
+                 [self](pronounce::TOutcome outcome, const QString& why) {
+                   if (!self || outcome == pronounce::TOutcome::Sound ||
+                       outcome == pronounce::TOutcome::Speech) {
+                     return;
+                   }
+                   // The hint has no status line: the button says why.
+                   self->PronounceButton->setToolTip(why);
+                   QToolTip::showText(self->PronounceButton->mapToGlobal(QPoint(0, kButton)), why,
+                                      self->PronounceButton);
+                 });
 }
 
 QString THintForm::RecordError() const { return RecordErrorLabel->text(); }

@@ -67,6 +67,12 @@ class THintForm : public QWidget {
   // A cross-reference of the article: its key looked up in the window, the word
   // shown before kept for Back.
   void FollowReference(const QString& key);
+  // Plays the shown article's recorded sound, or speaks its key; when neither can be
+  // done, the button's tool tip says why.
+  void Pronounce();
+  // The language of the shown dictionary's headwords (INFO.KeyLanguage); empty when
+  // it names none.
+  QString KeyLanguage() const;
   void GoBack();
   bool CanGoBack() const { return !history.empty(); }
   // The header's whole text; DictLabel shows it with the dictionary's name shortened
@@ -144,6 +150,7 @@ class THintForm : public QWidget {
   void showMiss(const QString& word);
   void takeFocus(int tries);
   void fitDictLabel();
+  void updatePronounceButton();
   void message(const QString& caption, const QString& text);
   void showNotice(const QString& notice);
   TWindowState windowState() const;
@@ -176,6 +183,7 @@ class THintForm : public QWidget {
   QLabel* DictLabel;
   QToolButton* BackButton;  // left of Hide, while a reference can be gone back from
   QToolButton* HideButton;
+  QToolButton* PronounceButton;  // left of Back and Hide
   QWidget* TextPanel;
   TBrowser* TextBrowser;
   QLabel* RecordErrorLabel;  // over the browser when no record file could be written
@@ -191,6 +199,7 @@ class THintForm : public QWidget {
   QMenu* TrayIconPopup;
   QAction* BackAction;
   QAction* StayAction;
+  QAction* PronounceAction;
   QAction* HideAction;
   QAction* OptionsAction;
   QAction* DictionariesAction;

@@ -97,6 +97,10 @@ TOptionsForm::TOptionsForm(TGlancer& g, TLocalizer* l, QWidget* parent)
   ArticleEngineCheck = new QCheckBox("Show articles through the web engine", window);
   ArticleEngineCheck->setObjectName("ArticleEngineCheck");
   winl->addWidget(ArticleEngineCheck);
+  SpeechCheck =
+      new QCheckBox("Speak words that have no recorded sound with the speech synthesizer", window);
+  SpeechCheck->setObjectName("SpeechCheck");
+  winl->addWidget(SpeechCheck);
   winl->addStretch(1);
   Pages->addTab(window, "Window");
 
@@ -169,6 +173,7 @@ void TOptionsForm::LoadControls() {
   McrFileEdit->setText(fromCodePage(s.McrFile));
   ArticleEngineCheck->setChecked(TBrowser::articleEngineFromName(fromCodePage(s.ArticleEngine)) ==
                                  TBrowser::TArticleEngine::Web);
+  SpeechCheck->setChecked(s.SpeechOn());
   LocaleCombo->refresh();
 }
 
@@ -182,6 +187,7 @@ void TOptionsForm::Ok() {
   edited.MorfoEnabled = MorfoCheck->isChecked();
   edited.McrFile = toCodePageString(McrFileEdit->text());
   edited.ArticleEngine = ArticleEngineCheck->isChecked() ? "web" : "native";
+  edited.Speech = SpeechCheck->isChecked() ? "on" : "off";
   const bool renamed = glancer.AcceptOptions(edited);
   accept();
   emit settingsAccepted(!renamed);

@@ -43,6 +43,7 @@ class TOptionsForm : public QDialog {
   QSpinBox* HideTimeoutSpin;
   QCheckBox* MorfoCheck;
   QCheckBox* ArticleEngineCheck;
+  QCheckBox* SpeechCheck;
   QPushButton* AboutMcrButton;
   QLineEdit* McrFileEdit;
   QPushButton* BrowseMcrButton;

@@ -95,4 +95,24 @@ QIcon nextLocation() {
   });
 }
 
+QIcon speaker() {
+  return drawn([](QPainter& p) {
+    QPainterPath body;
+    body.moveTo(2, 6);
+    body.lineTo(5, 6);
+    body.lineTo(9, 2.5);
+    body.lineTo(9, 13.5);
+    body.lineTo(5, 10);
+    body.lineTo(2, 10);
+    body.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink());
+    p.drawPath(body);
+    p.setPen(QPen(ink(), 1.3, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(7.5, 5, 5, 6), -60 * 16, 120 * 16);
+    p.drawArc(QRectF(7, 2.5, 8, 11), -60 * 16, 120 * 16);
+  });
+}
+
 }  // namespace cardglyphs

@@ -14,5 +14,7 @@ QList<QIcon> wikiImages();
 QIcon pin();
 QIcon first();
 QIcon nextLocation();
+// A loudspeaker with a sound wave: pronounce the word.
+QIcon speaker();
 
 }  // namespace cardglyphs

@@ -62,6 +62,8 @@ struct TCardContext {
   // What a card of key marks in its article (the searched word of a full-text search);
   // nothing when unset or empty.
   std::function<QString(const QString& key)> Highlight;
+  // Whether a word without a recorded sound is spoken (on when unset).
+  std::function<bool()> Speech;
 
   QString text(const char* key, const char* english) const;
   int zoom() const;

@@ -58,6 +58,10 @@ TOptionsForm::TOptionsForm(TLexaroShell& shell, QWidget* parent) : QDialog(paren
   ArticleEngineCheck = new QCheckBox("Show articles through the web engine", general);
   ArticleEngineCheck->setObjectName("ArticleEngineCheck");
   gbox->addWidget(ArticleEngineCheck);
+  SpeechCheck =
+      new QCheckBox("Speak words that have no recorded sound with the speech synthesizer", general);
+  SpeechCheck->setObjectName("SpeechCheck");
+  gbox->addWidget(SpeechCheck);
   gbox->addWidget(langGroup);
   gbox->addStretch(1);
   Pages->addTab(general, "General");
@@ -124,6 +128,7 @@ TOptionsForm::TOptionsForm(TLexaroShell& shell, QWidget* parent) : QDialog(paren
   connect(CancelButton, &QPushButton::clicked, this, &TOptionsForm::reject);
   connect(WikipediaURLEdit, &QLineEdit::textEdited, this, &TOptionsForm::markModified);
   connect(ArticleEngineCheck, &QCheckBox::toggled, this, &TOptionsForm::markModified);
+  connect(SpeechCheck, &QCheckBox::toggled, this, &TOptionsForm::markModified);
   for (QCheckBox* c :
        {RestoreLastKeyCheck, RestoreLayoutCheck, UseKeyHistoryCheck, WordFormsCheck}) {
     connect(c, &QCheckBox::toggled, this, &TOptionsForm::markModified);
@@ -181,6 +186,7 @@ void TOptionsForm::LoadControls() {
   WikipediaURLEdit->setText(fromCodePage(s.WikipediaURL));
   ArticleEngineCheck->setChecked(TBrowser::articleEngineFromName(fromCodePage(s.ArticleEngine)) ==
                                  TBrowser::TArticleEngine::Web);
+  SpeechCheck->setChecked(s.SpeechOn());
   QuerySizeSpin->setValue(s.QuerySize);
   QueryDelaySpin->setValue(s.QueryDelay);
   KeyHistorySizeSpin->setValue(s.KeyHistorySize);
@@ -220,6 +226,7 @@ void TOptionsForm::Apply() {
   s.WorkDir = toCodePageString(WorkDirEdit->text());
   s.WikipediaURL = toCodePageString(WikipediaURLEdit->text());
   s.ArticleEngine = ArticleEngineCheck->isChecked() ? "web" : "native";
+  s.Speech = SpeechCheck->isChecked() ? "on" : "off";
   s.QuerySize = QuerySizeSpin->value();
   s.QueryDelay = QueryDelaySpin->value();
   s.RestoreLayout = RestoreLayoutCheck->isChecked();

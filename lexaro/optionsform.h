@@ -31,6 +31,7 @@ class TOptionsForm : public QDialog {
   QTabWidget* Pages;
   QLineEdit *WorkDirEdit, *WikipediaURLEdit;
   QCheckBox* ArticleEngineCheck;
+  QCheckBox* SpeechCheck;
   QPushButton *BrowseWorkDirButton, *OkButton, *CancelButton;
   TLocaleComboBox* LocaleCombo;
   QCheckBox *RestoreLastKeyCheck, *RestoreLayoutCheck, *UseKeyHistoryCheck, *WordFormsCheck;

@@ -110,6 +110,7 @@ void TLexaroShell::MakeCards(const std::string& programDir, std::function<void(Q
   };
   cards->Context.WikipediaURL = [this] { return State.WikipediaURL; };
   cards->Context.ArticleEngine = [this] { return Settings.ArticleEngine; };
+  cards->Context.Speech = [this] { return Settings.SpeechOn(); };
   cards->Context.Zoom = [this] { return Settings.ArticleZoom; };
   // Written into the settings tree at once, where a reload of the settings (the options
   // dialog's OK, closing every dictionary) finds the reader's latest, not the last saved.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
@@ -21,7 +22,9 @@
 #include "client/ui/filedialogs.h"
 #include "client/ui/localizer.h"
 #include "client/ui/messages.h"
+#include "client/ui/pronounce.h"
 #include "lexaro/cardglyphs.h"
+#include "vellum/metadata.h"
 
 namespace {
 
@@ -136,6 +139,8 @@ void TTextForm::createControls() {
   FirstButton = toolButton(ToolPanel, "FirstButton", "Go to first location", cardglyphs::first());
   NextButton =
       toolButton(ToolPanel, "NextButton", "Go to next location", cardglyphs::nextLocation());
+  PronounceButton =
+      toolButton(ToolPanel, "PronounceButton", pronounce::hint(), cardglyphs::speaker());
   StatusImage = new QLabel(ToolPanel);
   StatusImage->setObjectName("StatusImage");
   StatusImage->setToolTip("Status");
@@ -144,8 +149,8 @@ void TTextForm::createControls() {
   // A long address must not widen the window.
   StatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* tools = static_cast<QHBoxLayout*>(ToolPanel->layout());
-  for (QWidget* w :
-       {PermanentButton, WikiButton, BackButton, ForwardButton, FirstButton, NextButton}) {
+  for (QWidget* w : {PermanentButton, WikiButton, BackButton, ForwardButton, FirstButton,
+                     NextButton, PronounceButton}) {
     tools->addWidget(w);
   }
   tools->addSpacing(6);
@@ -167,6 +172,7 @@ void TTextForm::createControls() {
   connect(FirstButton, &QToolButton::clicked, this, &TTextForm::FirstLocation);
   connect(NextButton, &QToolButton::clicked, this, &TTextForm::NextLocation);
   connect(WikiButton, &QToolButton::clicked, this, &TTextForm::ReadWikipedia);
+  connect(PronounceButton, &QToolButton::clicked, this, &TTextForm::Pronounce);
   connect(BackButton, &QToolButton::clicked, TextBrowser, &TBrowser::GoBack);
   connect(ForwardButton, &QToolButton::clicked, TextBrowser, &TBrowser::GoForward);
   connect(PermanentButton, &QToolButton::clicked, this, &TTextForm::TogglePermanent);
@@ -204,6 +210,11 @@ void TTextForm::createActions() {
   WikipediaItem = action(card, "WikipediaItem", "Wikipedia article", QKeySequence("Ctrl+W"));
   PermanentItem = action(card, "PermanentItem", "Permanent card", QKeySequence("Ctrl+P"));
   PermanentItem->setCheckable(true);
+  // Like the view keys, the key works with the menu bar hidden too.
+  PronounceItem =
+      action(card, "PronounceItem", "Pronounce", QKeySequence(QLatin1String(pronounce::kShortcut)));
+  addAction(PronounceItem);
+  connect(PronounceItem, &QAction::triggered, this, &TTextForm::Pronounce);
   card->addSeparator();
   CloseCardItem = action(card, "CloseCardItem", "Close card", QKeySequence());
   QMenu* view = menuBar()->addMenu("View");
@@ -539,12 +550,41 @@ void TTextForm::downloadComplete() {
     TextBrowser->ScrollToAnchor(pendingAnchor_);
   }
   pendingAnchor_.clear();
+  updatePronounceButton();
   if (context_.Highlight) TextBrowser->Highlight(context_.Highlight(fromCodePage(info_.Key)));
 }
 
 void TTextForm::updateHistoryButtons() {
   BackButton->setEnabled(TextBrowser->CanGoBack());
   ForwardButton->setEnabled(TextBrowser->CanGoForward());
+}
+
+void TTextForm::updatePronounceButton() {
+  QPointer<TTextForm> self(this);
+  pronounce::check(TextBrowser, speech(), [self](bool usable, const QString& toolTip) {
+    if (!self) return;
+    self->PronounceButton->setEnabled(usable);
+    self->PronounceButton->setToolTip(toolTip);
+  });
+}
+
+QString TTextForm::KeyLanguage() const {
+  if (!context_.Dicts || !CurrentDict || state_.CurrentRemote()) return {};
+  const char* code = context_.Dicts->GetDictInfo(CurrentDict->DictId)
+                         ->Value(Vellum::Metadata::kKeyLanguage.data());
+  return code ? QString::fromLatin1(code) : QString();
+}
+
+void TTextForm::Pronounce() {
+  QPointer<TTextForm> self(this);
+  pronounce::say(
+      TextBrowser, windowTitle(), KeyLanguage(), speech(),
+      [self](pronounce::TOutcome outcome, const QString& why) {
+        if (!self) return;
+        if (outcome == pronounce::TOutcome::Off || outcome == pronounce::TOutcome::Failed) {
+          self->StatusLabel->setText(why);
+        }
+      });
 }
 
 void TTextForm::ReadWikipedia() {

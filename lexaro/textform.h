@@ -79,6 +79,12 @@ class TTextForm : public QMainWindow, public TCardView {
   void SaveAllCards();
   // A cross-reference: the key's articles in this card.
   void FollowReference(const QString& key);
+  // Plays the shown article's recorded sound, or speaks the key; a status line says
+  // why when neither can be done.
+  void Pronounce();
+  // The language of the shown dictionary's headwords (INFO.KeyLanguage); empty when
+  // it names none.
+  QString KeyLanguage() const;
 
   TBrowser* Browser() const { return TextBrowser; }
   TWinInfo& Info() const { return info_; }
@@ -119,6 +125,8 @@ class TTextForm : public QMainWindow, public TCardView {
   void showAllDictionaries(const std::string& anchor);
   void allowFolders();
   void updateHistoryButtons();
+  void updatePronounceButton();
+  bool speech() const { return !context_.Speech || context_.Speech(); }
   void setStatusPicture(int n);
   void setWikiGlyph(int n);
   void reportNotSaved(const QString& error);
@@ -140,6 +148,7 @@ class TTextForm : public QMainWindow, public TCardView {
   QToolButton* ForwardButton = nullptr;
   QToolButton* FirstButton = nullptr;
   QToolButton* NextButton = nullptr;
+  QToolButton* PronounceButton = nullptr;
   QLabel* StatusImage = nullptr;
   QLabel* StatusLabel = nullptr;
 
@@ -147,6 +156,7 @@ class TTextForm : public QMainWindow, public TCardView {
   QAction* SaveAllCardsItem = nullptr;
   QAction* WikipediaItem = nullptr;
   QAction* PermanentItem = nullptr;
+  QAction* PronounceItem = nullptr;
   QAction* CloseCardItem = nullptr;
   QAction* MenuBarItem = nullptr;
   QAction* ToolPanelItem = nullptr;

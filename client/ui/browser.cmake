@@ -3,8 +3,8 @@
 # loads on its first web page; nothing else links the engine.
 lexaro_qt_library(client_ui_browser
   browser.h browser.cpp browser_native.h browser_native.cpp browser_webpane.h
-  soundplayer.h soundplayer.cpp soundbackend.h)
-target_link_libraries(client_ui_browser PUBLIC client_ui platform)
+  soundplayer.h soundplayer.cpp soundbackend.h pronounce.h pronounce.cpp)
+target_link_libraries(client_ui_browser PUBLIC client_ui platform PRIVATE speech)
 
 find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets)
 lexaro_module(WebView browser_webengine.cpp browser_scheme.cpp browser_scheme.h)

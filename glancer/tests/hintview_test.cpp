@@ -1,13 +1,15 @@
-// The hint with the real article view: an article starts no engine process, and a
-// double-clicked word is looked up in the hint.
+// The hint with the real article view: an article starts no engine process, a
+// double-clicked word is looked up in the hint, and the word is pronounced.
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 
 #include "client/ui/browser.h"
+#include "client/ui/soundplayer.h"
 #include "fixture.h"
 #include "glancer/hintform.h"
 
@@ -30,6 +32,24 @@ QString shown(TBrowser* b) {
   QString text;
   b->ReadPage([&](const TPageText& p) { text = p.Text.trimmed(); });
   return text;
+}
+
+// The language of the voice of a spoken WAV file (its INFO list's ILNG), when it is
+// a file of PCM samples that holds some sound; empty otherwise.
+QByteArray spokenLanguage(const QByteArray& bytes) {
+  auto u32 = [&](qsizetype at) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData() + at);
+    return quint32(p[0] | (p[1] << 8) | (p[2] << 16)) | (quint32(p[3]) << 24);
+  };
+  if (!bytes.startsWith("RIFF") || bytes.mid(8, 8) != "WAVEfmt " || bytes.size() < 44) return {};
+  const qsizetype data = bytes.indexOf("data", 36);
+  if (data < 0 || data + 8 > bytes.size() || u32(data + 4) == 0 ||
+      data + 8 + u32(data + 4) != bytes.size()) {
+    return {};
+  }
+  const qsizetype lang = bytes.indexOf("ILNG", 36);
+  if (lang < 0 || lang > data) return {};
+  return bytes.mid(lang + 8, u32(lang + 4)).split('\0').first();
 }
 
 }  // namespace
@@ -62,6 +82,55 @@ class HintViewTest : public QObject {
     QTRY_COMPARE(shown(browser), QString("a dog"));
     QCOMPARE(childProcesses(), 0);
     run.Stop();
+  }
+
+  // F2 and the button play the article's recorded sound from the dictionary's folder;
+  // without one the key is spoken in the dictionary's language; with speech off the
+  // button is disabled and says why, and F2 plays nothing.
+  void pronounceSoundOrSpeech() {
+    QList<QPair<QByteArray, QString>> played;
+    TSoundPlayer::setOutput([&](const QByteArray& bytes, const QString& name) {
+      played.append({bytes, name});
+    });
+    TGlancerRun run;
+    testdicts::Dict d;
+    d.name = "Delta";
+    d.records = {{"bell", "a bell <a href=\"sound://bell.wav\">ring</a>"}, {"Haus", "a house"}};
+    d.metadata = {{"INFO.KeyLanguage", "de"}};
+    run.WriteDict("d.idx", d);
+    run.WriteFile("bell.wav", "RIFF-recorded-bell");
+    run.WriteSet("GlancerDicts.ini", {{run.Path("d.idx"), 1}});
+    run.Start(true);
+    TBrowser* browser = run.Hint->findChild<TBrowser*>("TextBrowser");
+    run.Hint->show();
+    run.Hint->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(run.Hint));
+
+    run.Hint->LookUp("bell", false);
+    QTRY_COMPARE(shown(browser), QString("a bell ring"));
+    QTest::keyClick(run.Hint, Qt::Key_F2);
+    QTRY_COMPARE(played.size(), 1);
+    QCOMPARE(played[0].first, QByteArray("RIFF-recorded-bell"));
+    QCOMPARE(played[0].second, QString("bell.wav"));
+
+    run.Hint->LookUp("Haus", false);
+    QTRY_COMPARE(shown(browser), QString("a house"));
+    run.Hint->PronounceButton->click();
+    QTRY_COMPARE(played.size(), 2);
+    QCOMPARE(played[1].second, QString("speech.wav"));
+    QCOMPARE(spokenLanguage(played[1].first), QByteArray("de"));
+
+    run.Hint->Glancer().Settings.Speech = "off";
+    run.Hint->LookUp("Haus", false);
+    QTRY_COMPARE(shown(browser), QString("a house"));
+    QTRY_VERIFY(!run.Hint->PronounceButton->isEnabled());
+    QCOMPARE(run.Hint->PronounceButton->toolTip(),
+             QString("No recorded sound here, and speaking words is off in the options"));
+    QTest::keyClick(run.Hint, Qt::Key_F2);
+    QTest::qWait(50);
+    QCOMPARE(played.size(), 2);
+    run.Stop();
+    TSoundPlayer::setOutput({});
   }
 };
 

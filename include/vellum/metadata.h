@@ -23,6 +23,9 @@ inline constexpr std::string_view kSources = "SOURCES.";
 inline constexpr std::string_view kDictionaryName = "DictionaryName";
 inline constexpr std::string_view kDictionaryInfo = "DictionaryInfo";
 inline constexpr std::string_view kIconText = "IconText";
+// The language of the headwords, an ISO 639-1 code ("en", "ru"): the voice that
+// speaks them.
+inline constexpr std::string_view kKeyLanguage = "KeyLanguage";
 // OPTIONS.: "1" makes the index case-sensitive; the language data file for folding.
 inline constexpr std::string_view kCaseSensitive = "CaseSensitive";
 inline constexpr std::string_view kLanguageFile = "LanguageFile";

@@ -24,6 +24,7 @@
 #include "client/ui/application.h"
 #include "client/ui/browser.h"
 #include "client/ui/filedialogs.h"
+#include "client/ui/soundplayer.h"
 #include "client/ui/tests/localhttp.h"
 #include "lexaro/cardregistry.h"
 
@@ -74,6 +75,24 @@ char* toString(const TCardLook& c) {
                              .arg(c.Sources.join(','))
                              .arg(c.Source)
                              .arg(c.Buttons, c.Page));
+}
+
+// The language of the voice of a spoken WAV file (its INFO list's ILNG), when it is
+// a file of PCM samples that holds some sound; empty otherwise.
+QByteArray spokenLanguage(const QByteArray& bytes) {
+  auto u32 = [&](qsizetype at) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData() + at);
+    return quint32(p[0] | (p[1] << 8) | (p[2] << 16)) | (quint32(p[3]) << 24);
+  };
+  if (!bytes.startsWith("RIFF") || bytes.mid(8, 8) != "WAVEfmt " || bytes.size() < 44) return {};
+  const qsizetype data = bytes.indexOf("data", 36);
+  if (data < 0 || data + 8 > bytes.size() || u32(data + 4) == 0 ||
+      data + 8 + u32(data + 4) != bytes.size()) {
+    return {};
+  }
+  const qsizetype lang = bytes.indexOf("ILNG", 36);
+  if (lang < 0 || lang > data) return {};
+  return bytes.mid(lang + 8, u32(lang + 4)).split('\0').first();
 }
 
 QByteArray slurp(const QString& path) {
@@ -195,6 +214,7 @@ class TTextFormTest : public QObject {
   void viewKeysWithAndWithoutMenuBar();
   void tempFilesGoWithTheCard();
   void noRecordFileSaysWhy();
+  void pronounceSoundOrSpeech();
 };
 
 namespace {
@@ -235,12 +255,31 @@ void TTextFormTest::initTestCase() {
   second.sources = {"Zero"};
   second.records = {{"Moscow", "<p>second dict</p>", 0},
                     {"long", "<p>second long</p>" + longText(), 0}};
+  // Words to pronounce: one with a recorded sound beside its dictionary, one in a
+  // dictionary that names the language of its headwords, one in a dictionary that
+  // does not.
+  testdicts::Dict sounds;
+  sounds.name = "Sounds";
+  sounds.records = {{"bell", "<p>a bell <a href=\"sound://bell.wav\">ring</a></p>", 0},
+                    {"\xD0\xB4\xD0\xBE\xD0\xBC", "<p>house</p>", 0}};
+  testdicts::Dict german;
+  german.name = "German";
+  german.records = {{"Haus", "<p>house</p>", 0}};
+  german.metadata = {{"INFO.KeyLanguage", "de"}};
+  QFile bell(dir.filePath("bell.wav"));
+  QVERIFY(bell.open(QIODevice::WriteOnly));
+  bell.write("RIFF-recorded-bell");
+  bell.close();
   const std::filesystem::path base = dir.path().toStdString();
   testdicts::write(base / "first.idx", first);
   testdicts::write(base / "second.idx", second);
+  testdicts::write(base / "sounds.idx", sounds);
+  testdicts::write(base / "german.idx", german);
   QCOMPARE(dicts.Open("Reader.dll", "Keyscan.dll"), 1);
   dicts.OpenDict((base / "first.idx").c_str(), 1);
   dicts.OpenDict((base / "second.idx").c_str(), 1);
+  dicts.OpenDict((base / "sounds.idx").c_str(), 1);
+  dicts.OpenDict((base / "german.idx").c_str(), 1);
 
   cards = std::make_unique<TCardRegistry>(dicts, programDir.toStdString());
   cards->Context.TempDir = tempDir.toStdString();
@@ -692,6 +731,63 @@ void TTextFormTest::noRecordFileSaysWhy() {
            qPrintable(text));
   QVERIFY(form->Info().TempFiles.empty());
   QCOMPARE(status(form), QString("Found in 2 dictionaries"));
+}
+
+// F2 and the button play the article's recorded sound; without one the key is spoken in
+// the dictionary's language (guessed from its letters when the dictionary names none);
+// with speech off only recorded sounds play, and the button says why it cannot.
+void TTextFormTest::pronounceSoundOrSpeech() {
+  QList<QPair<QByteArray, QString>> played;
+  TSoundPlayer::setOutput([&](const QByteArray& bytes, const QString& name) {
+    played.append({bytes, name});
+  });
+  bool speech = true;
+  cards->Context.Speech = [&] { return speech; };
+  auto pronounceButton = [&](TTextForm* form) {
+    return find<QToolButton>(form, "PronounceButton");
+  };
+
+  TTextForm* form = open("bell");
+  QVERIFY(pronounceButton(form)->isEnabled());
+  press(form, Qt::Key_F2);
+  QVERIFY(until([&] { return played.size() == 1; }));
+  QCOMPARE(played[0].first, QByteArray("RIFF-recorded-bell"));
+  QCOMPARE(played[0].second, QString("bell.wav"));
+  pronounceButton(form)->click();
+  QVERIFY(until([&] { return played.size() == 2; }));
+  QCOMPARE(played[1].first, QByteArray("RIFF-recorded-bell"));
+
+  const struct {
+    const char* key;
+    const char* voice;
+  } spokenKeys[] = {{"Haus", "de"}, {"\xD0\xB4\xD0\xBE\xD0\xBC", "ru"}};
+  for (const auto& k : spokenKeys) {
+    played.clear();
+    form = open(QString::fromUtf8(k.key));
+    press(form, Qt::Key_F2);
+    QVERIFY2(until([&] { return played.size() == 1; }), k.key);
+    QCOMPARE(played[0].second, QString("speech.wav"));
+    QCOMPARE(spokenLanguage(played[0].first), QByteArray(k.voice));
+  }
+
+  speech = false;
+  played.clear();
+  form = open("Haus");
+  QVERIFY(!pronounceButton(form)->isEnabled());
+  const QString why = "No recorded sound here, and speaking words is off in the options";
+  QCOMPARE(pronounceButton(form)->toolTip(), why);
+  press(form, Qt::Key_F2);
+  QCOMPARE(status(form), why);
+  // A recorded sound needs no speech.
+  form = open("bell");
+  QVERIFY(pronounceButton(form)->isEnabled());
+  press(form, Qt::Key_F2);
+  QVERIFY(until([&] { return played.size() == 1; }));
+  QCOMPARE(played[0].first, QByteArray("RIFF-recorded-bell"));
+  QCOMPARE(played.size(), 1);
+
+  cards->Context.Speech = nullptr;
+  TSoundPlayer::setOutput({});
 }
 
 int main(int argc, char** argv) {

@@ -262,6 +262,17 @@ void Compiler::addMetadata() {
   set(kInfo, kDictionaryInfo,
       sources_.size() == 1 && !first.description.empty() ? first.description : name);
   set(kInfo, kIconText, iconTextFor(opt_.output));
+  // The inputs that name their headwords' language; none when they disagree.
+  std::string language;
+  for (const auto& s : sources_) {
+    if (s.meta.language.empty()) continue;
+    if (!language.empty() && language != s.meta.language) {
+      language.clear();
+      break;
+    }
+    language = s.meta.language;
+  }
+  set(kInfo, kKeyLanguage, language);
   set(kOptions, kCaseSensitive, "0");
   set(kOptions, kLanguageFile, languageFileFor(cp_.name()));
 
@@ -322,7 +333,7 @@ SourceMeta Compiler::readInput(Format f, const std::string& in) {
     case Format::mdict:
       return readMdict(in, *this, opt_.read);
     case Format::xdxf:
-      throw std::runtime_error(in + ": no reader for this format yet");
+      return readXdxf(in, *this, opt_.read);
     case Format::tab:
     case Format::automatic:
       return readTabText(in, *this, opt_.read);

@@ -2,9 +2,10 @@
 //
 // What the index holds:
 //   search index 0  metadata: "_METADATA." + INFO.DictionaryName, INFO.DictionaryInfo,
-//                   INFO.IconText, OPTIONS.CaseSensitive, OPTIONS.LanguageFile,
-//                   STATISTICS.IndexCount, .SourceCount, .KeyCount, .ArticleCount,
-//                   .FullTextWordCount, INDEXES.i.IndexName (i = 0..IndexCount-1),
+//                   INFO.IconText, INFO.KeyLanguage (when the inputs that name the
+//                   language of their headwords agree), OPTIONS.CaseSensitive,
+//                   OPTIONS.LanguageFile, STATISTICS.IndexCount, .SourceCount, .KeyCount,
+//                   .ArticleCount, .FullTextWordCount, INDEXES.i.IndexName (i = 0..IndexCount-1),
 //                   INDEXES.i.KeyCount, SOURCES.j.SourceName, .SourceFile,
 //                   .SourceFormat, .SourceURL, .SourceInfo, .KeyCount, .ArticleCount
 //                   (j = 0..SourceCount-1; empty values are left out)

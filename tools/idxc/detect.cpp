@@ -55,6 +55,9 @@ Format detectFormat(const std::string& path) {
   if (endsWith(lower, ".dsl") || endsWith(lower, ".dsl.dz")) return Format::dsl;
   // An .mdd names the .mdx beside it.
   if (endsWith(lower, ".mdx") || endsWith(lower, ".mdd")) return Format::mdict;
+  if (endsWith(lower, ".xdxf") || endsWith(lower, ".xdxf.dz") || endsWith(lower, ".xdxf.gz")) {
+    return Format::xdxf;
+  }
   const bool textName =
       endsWith(lower, ".txt") || endsWith(lower, ".tsv") || endsWith(lower, ".tab");
   if (!textName) {
@@ -68,6 +71,10 @@ Format detectFormat(const std::string& path) {
   if (head.size() >= 26 &&
       head.compare(4, 22, std::string("<\0D\0i\0c\0t\0i\0o\0n\0a\0r\0y\0", 22)) == 0) {
     return Format::mdict;
+  }
+  if (startsWith(head, "<?xml") || startsWith(head, "\xEF\xBB\xBF<?xml") ||
+      startsWith(head, "<xdxf")) {
+    return Format::xdxf;
   }
   // A byte-order mark alone makes a DSL file only of a name that says nothing: a text
   // file in UTF-16 is tab-separated text.

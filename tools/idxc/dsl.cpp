@@ -282,6 +282,7 @@ SourceMeta readDsl(const std::string& path, ArticleSink& sink, const ReadOptions
         value = value.substr(1, value.size() - 2);
       }
       if (name == "NAME") meta.name = value;
+      if (name == "INDEX_LANGUAGE") meta.language = languageCode(value);
       continue;
     }
     if (l.find_first_not_of(" \t") == std::string_view::npos) continue;

@@ -373,6 +373,7 @@ TEST(IdxcDsl, CardsMarkupAndHeadwordForms) {
         std::vector<std::string>{
             "house<br><a href=\"http://example.org/a?b&amp;c\">http://example.org/a?b&amp;c</a>"});
     EXPECT_EQ(idx.metadata()["INFO.DictionaryName"], "DSL Test");
+    EXPECT_EQ(idx.metadata()["INFO.KeyLanguage"], "en");
   }
 }
 
@@ -420,6 +421,157 @@ TEST(IdxcDsl, DamageIsRepairedWithAWarning) {
 
 // What a headword cannot be is left out and not counted; a pair of headword and
 // article is one record however often it is listed; a .txt in UTF-16 is text.
+// An XDXF file in the visual format: line breaks in the text are line breaks, the
+// header gives the name, the description and the abbreviations' full forms.
+const char* const kVisualXdxf = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE xdxf SYSTEM "http://xdxf.sourceforge.net/xdxf_lousy.dtd">
+<xdxf lang_from="ENG" lang_to="RUS" format="visual">
+<full_name>Visual &amp; Test</full_name>
+<description>First line
+second line</description>
+<abbreviations><abr_def><k>n.</k><k>nn.</k><v>noun</v></abr_def></abbreviations>
+<ar><k>colo<opt>u</opt>r</k>
+<tr>ˈkʌlə</tr> <abr>n.</abr> <abr>adj.</abr> <c c="red">red</c> &amp; <kref>house</kref>
+<ex>a <i>bright</i> colour</ex> <co>rare</co></ar>
+<ar><k>house</k><k><nu>(</nu>home<nu>)</nu></k>
+<dtrn>дом</dtrn>, <kref>дом</kref>&nbsp;!</ar>
+<ar><k>дом</k>house</ar>
+</xdxf>
+)";
+
+// The same kind of content in the logical format: the header in <meta_info>, the
+// meanings as nested <def> blocks, whitespace only a separator.
+const char* const kLogicalXdxf = R"(<?xml version="1.0" encoding="UTF-8"?>
+<xdxf lang_from="rus" lang_to="eng" format="logical" revision="33">
+  <meta_info>
+    <title>Short</title>
+    <full_title>Logical Test</full_title>
+    <description>About
+      it</description>
+    <abbreviations>
+      <abbr_def type="grm"><abbr_k>ж.</abbr_k><abbr_v>женский род</abbr_v></abbr_def>
+    </abbreviations>
+  </meta_info>
+  <lexicon>
+    <ar>
+      <k>дом<opt>ик</opt></k>
+      <def>
+        <gr><abbr>ж.</abbr></gr>
+        <def><deftext><dtrn>house</dtrn></deftext>
+          <ex type="exm"><ex_orig>мой дом</ex_orig><ex_tran>my house</ex_tran></ex></def>
+        <def><dtrn>home</dtrn>, see <kref>жильё</kref></def>
+      </def>
+    </ar>
+    <ar><k>жильё</k><def>dwelling</def></ar>
+  </lexicon>
+</xdxf>
+)";
+
+TEST(IdxcXdxf, VisualAndLogicalFormatsPlainAndCompressed) {
+  const std::string colour =
+      "<b class=\"k\">colour</b><br><span class=\"tr\">[ˈkʌlə]</span> "
+      "<span class=\"abr\" title=\"noun\">n.</span> <span class=\"abr\">adj.</span> "
+      "<span style=\"color:red\">red</span> &amp; "
+      "<a class=\"ref\" href=\"vlref:house\">house</a><br>"
+      "<span class=\"ex\">a <i>bright</i> colour</span> <span class=\"com\">rare</span>";
+  const std::string house =
+      "<b class=\"k\">house</b>, <b class=\"k\">(home)</b><br><span class=\"dtrn\">дом</span>, "
+      "<a class=\"ref\" href=\"vlref:%D0%B4%D0%BE%D0%BC\">дом</a>\u00A0!";
+  const std::string dom =
+      "<b class=\"k\">домик</b><div class=\"def\"><span class=\"gr\">"
+      "<span class=\"abr\" title=\"женский род\">ж.</span></span>"
+      "<div class=\"def\" style=\"margin-left:1em\"><span class=\"dtrn\">house</span> "
+      "<span class=\"ex\">мой дом — <span class=\"ex_tran\">my house</span></span></div>"
+      "<div class=\"def\" style=\"margin-left:1em\"><span class=\"dtrn\">home</span>, see "
+      "<a class=\"ref\" href=\"vlref:%D0%B6%D0%B8%D0%BB%D1%8C%D1%91\">жильё</a></div></div>";
+  for (const char* name : {"v.xdxf", "v.xdxf.dz", "l.xdxf", "l.xdxf.gz"}) {
+    SCOPED_TRACE(name);
+    const bool visual = name[0] == 'v';
+    const std::string xml = visual ? kVisualXdxf : kLogicalXdxf;
+    TempDir dir;
+    writeFile(dir / name, std::string(name).find(".xdxf.") != std::string::npos ? gzip(xml) : xml);
+    RunResult r = idxc({(dir / name).string(), "-o", (dir / "x.idx").string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    Index idx(dir / "x.idx");
+    idx.use(1);
+    auto meta = idx.metadata();
+    if (visual) {
+      for (const char* k : {"colour", "color"}) EXPECT_EQ(idx.texts(k), std::vector{colour}) << k;
+      // The parts of a key in <nu> are shown but not looked up.
+      EXPECT_EQ(idx.texts("home"), std::vector{house});
+      EXPECT_TRUE(idx.read("(home)").empty());
+      EXPECT_EQ(meta["INFO.DictionaryName"], "Visual & Test");
+      EXPECT_EQ(meta["INFO.DictionaryInfo"], "First line second line");
+      EXPECT_EQ(meta["SOURCES.0.SourceInfo"], "First line\nsecond line");
+      EXPECT_EQ(meta["INFO.KeyLanguage"], "en");
+    } else {
+      for (const char* k : {"дом", "домик"}) EXPECT_EQ(idx.texts(k), std::vector{dom}) << k;
+      EXPECT_EQ(meta["INFO.DictionaryName"], "Logical Test");
+      EXPECT_EQ(meta["INFO.DictionaryInfo"], "About it");
+      EXPECT_EQ(meta["INFO.KeyLanguage"], "ru");
+    }
+    EXPECT_EQ(meta["SOURCES.0.SourceFormat"], "xdxf");
+    // Every cross-reference leads to an article of the dictionary.
+    for (const auto& [from, to] :
+         visual ? std::vector<std::pair<std::string, std::string>>{{"colour", "house"},
+                                                                   {"house", "дом"}}
+                : std::vector<std::pair<std::string, std::string>>{{"дом", "жильё"}}) {
+      EXPECT_EQ(count(idx.texts(from).at(0), "class=\"ref\""), 1) << from;
+      EXPECT_EQ(idx.texts(to).size(), 1u) << from << " -> " << to;
+    }
+  }
+
+  // A single-byte encoding expat does not know itself.
+  TempDir dir;
+  writeFile(dir / "w.xdxf",
+            "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+            "<xdxf><ar><k>\xE4\xEE\xEC</k>\xE4\xEE\xEC</ar></xdxf>\n");
+  RunResult r = idxc({(dir / "w.xdxf").string(), "-o", (dir / "w.idx").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  Index idx(dir / "w.idx");
+  idx.use(1);
+  EXPECT_EQ(idx.texts("дом"), std::vector<std::string>{"<b class=\"k\">дом</b>дом"});
+}
+
+// Hostile or damaged XDXF: a message with the file and the line (or offset), exit
+// status 1, no output; expanding entities are refused before they expand.
+TEST(IdxcXdxf, DamagedAndHostileInputIsRefused) {
+  const std::string bomb = gzip("<xdxf><ar><k>a</k>" + std::string(80 << 20, ' ') + "</ar></xdxf>");
+  const std::string full = gzip(kVisualXdxf);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"m.xdxf", "<xdxf>\n<ar><k>a</k>x</b></ar>\n</xdxf>", {"m.xdxf: line 2:", "mismatched tag"}},
+      {"t.xdxf", std::string(kVisualXdxf).substr(0, 400), {"t.xdxf: line ", "cut short"}},
+      {"e.xdxf",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE xdxf [\n<!ENTITY a \"aaaaaaaaaa\">\n"
+       "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n]>\n<xdxf><ar><k>&b;</k>x</ar></xdxf>",
+       {"e.xdxf: line 3:", "entity declarations are refused"}},
+      {"k.xdxf",
+       "<xdxf>\n<ar><k>a</k>x</ar>\n<ar><k> <opt> </opt><nu>x</nu> </k>text</ar>\n</xdxf>",
+       {"k.xdxf: line 3:", "a key <k> with nothing in it"}},
+      {"n.xdxf", "<xdxf>\n<ar>no key</ar></xdxf>", {"n.xdxf: line 2:", "without a key"}},
+      {"h.xdxf", "<html><ar><k>a</k>x</ar></html>", {"h.xdxf: line 1:", "not an XDXF file"}},
+      {"z.xdxf", "", {"z.xdxf:", "empty file"}},
+      {"c.xdxf.dz", full.substr(0, full.size() / 2), {"c.xdxf.dz: offset", "cut short"}},
+      {"b.xdxf.gz", bomb, {"b.xdxf.gz: offset", "decompresses to more than 64 MiB"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile(dir / c.name, c.bytes);
+    RunResult r = idxc({(dir / c.name).string(), "-o", (dir / "out.idx").string()});
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const auto& part : c.expected) {
+      EXPECT_NE(r.output.find(part), std::string::npos) << "want \"" << part << "\" in\n"
+                                                        << r.output;
+    }
+    EXPECT_FALSE(fs::exists(dir / "out.idx"));
+  }
+}
+
 TEST(IdxcTab, LeftOutHeadwordsRepeatsAndUtf16) {
   TempDir dir;
   writeFile(dir / "w.txt", std::string("a\x00z\tnul\n", 8) + "b\tsame\nb\tsame\nb\tother\n");
@@ -668,6 +820,8 @@ TEST(IdxcMetadata, ReaderSeesDefaultsIndexesAndSources) {
   auto info = asMap(BOUND(getDictInfo)(id));
   EXPECT_EQ(info["DictionaryName"], "a + b");
   EXPECT_EQ(info["IconText"], "FR");
+  // Tab-separated text does not say what language its headwords are in.
+  EXPECT_EQ(info.count("KeyLanguage"), 0u);
   auto options = asMap(BOUND(getDictOptions)(id));
   EXPECT_EQ(options["CaseSensitive"], "0");
   EXPECT_EQ(options["LanguageFile"], "utf8.lang");

@@ -27,6 +27,7 @@ struct SourceMeta {
   std::string description;  // a paragraph about it
   std::string info;         // its long notes (licence, history), line breaks kept
   std::string url;
+  std::string language;      // of the headwords: an ISO 639-1 code
   size_t repairedBytes = 0;  // stray legacy bytes read as windows-1252
 };
 

@@ -40,6 +40,11 @@ void forEachWord(std::string_view html, F&& f);
 // Whitespace runs (line breaks included) become one space; the ends are trimmed.
 std::string collapseSpaces(std::string_view text);
 
+// The ISO 639-1 code of a language named by its English name as DSL files name it
+// ("English", "Russian"), its ISO 639-2 code ("eng", "RUS", "ger", "deu") or its ISO
+// 639-1 code itself (any letter case); empty when unknown.
+std::string languageCode(std::string_view name);
+
 bool startsWith(std::string_view s, std::string_view prefix);
 bool endsWith(std::string_view s, std::string_view suffix);
 
