@@ -1261,6 +1261,31 @@ TEST(IdxcResources, StarDictFolderAndDslZipAreCompiledIntoOneResourceFile) {
   }
 }
 
+// Archives another tool wrote (Python's zipfile: stored, deflated, a folder entry,
+// a ZIP64 local header) are read as it wrote them.
+TEST(IdxcResources, ArchivesOfAnotherWriterAreRead) {
+  const std::map<std::string, std::map<std::string, std::string>> expected = {
+      {"media.zip",
+       {{"cat.png", "\x89PNG...."}, {"sounds/meow.wav", "RIFF" + std::string(200, '\x01')}}},
+      {"zip64.zip",
+       {{"a.ogg",
+         [] {
+           std::string s;
+           for (int i = 0; i < 20; ++i) s += "OggS";
+           return s;
+         }()}}},
+  };
+  for (const auto& [zip, files] : expected) {
+    SCOPED_TRACE(zip);
+    TempDir dir;
+    writeFile(dir / "d.dsl", "cat\n\tcat\n");
+    fs::copy_file(fs::path(IDXC_ZIP_CORPUS) / zip, dir / "d.dsl.files.zip");
+    RunResult r = idxc({(dir / "d.dsl").string(), "-o", (dir / "d.idx").string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(resourcesOf(dir / "d.idx"), files);
+  }
+}
+
 // A hostile or damaged archive stops the compilation with a message that names it and
 // the cause, and nothing is written: no index, no resource file, no temporary file.
 TEST(IdxcResources, HostileArchivesAreRefusedAndNothingIsWritten) {
