@@ -10,7 +10,7 @@ build_pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-de
 # What the programs need at run time besides the libraries above: fonts, the Hunspell
 # dictionaries and WordNet's lists of irregular forms for morphology.
 runtime_pkgs=(fonts-dejavu-core hunspell-en-us hunspell-ru wordnet-base qt6-translations-l10n
-              espeak-ng-data)
+              espeak-ng-data gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 # Windows under a real X server, driven as a user would: keys, clipboard, a tray host.
 # The chord's source windows: a GTK 3 entry, a Tk entry and xterm. The DICT client that
 # lexarod's tests speak to it with.

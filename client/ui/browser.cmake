@@ -1,9 +1,11 @@
 # The browser seam: browser.h and the article view of ours (Qt Widgets only). The web
 # engine lives in the plug-in library WebView.so beside the programs, which a browser
 # loads on its first web page; nothing else links the engine.
+find_package(Qt6 REQUIRED COMPONENTS Multimedia)
 lexaro_qt_library(client_ui_browser
-  browser.h browser.cpp browser_native.h browser_native.cpp browser_webpane.h)
-target_link_libraries(client_ui_browser PUBLIC client_ui platform)
+  browser.h browser.cpp browser_native.h browser_native.cpp browser_webpane.h
+  soundplayer.h soundplayer.cpp)
+target_link_libraries(client_ui_browser PUBLIC client_ui platform PRIVATE Qt6::Multimedia)
 
 find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets)
 lexaro_module(WebView browser_webengine.cpp browser_scheme.cpp browser_scheme.h)

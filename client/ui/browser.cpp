@@ -3,6 +3,7 @@
 #include "client/ui/browser.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <algorithm>
 
 #include "client/ui/browser_native.h"
@@ -67,6 +68,13 @@ void TBrowser::openExternal(const QUrl& url) { externalOpener()(url); }
 bool TBrowser::isWebAddress(const QUrl& url) {
   const QString s = url.scheme();
   return s == "http" || s == "https" || s == "ftp" || s == "mailto";
+}
+
+bool TBrowser::isSoundLink(const QUrl& url) {
+  if (url.scheme() == QLatin1String("sound")) return true;
+  if (!url.isRelative() && !url.isLocalFile()) return false;
+  static const QStringList suffixes = {"wav", "mp3", "ogg", "oga", "opus", "spx", "flac", "m4a"};
+  return suffixes.contains(QFileInfo(url.path()).suffix().toLower());
 }
 
 QString TBrowser::referenceKey(const QUrl& url) {

@@ -106,6 +106,15 @@ class TBrowser : public QWidget {
   static void openExternal(const QUrl& url);
   // Whether url leads to the web (http, https, ftp, mailto).
   static bool isWebAddress(const QUrl& url);
+  // Whether url names a sound an article plays on a click: "sound://name", or a local
+  // file with a sound's suffix.
+  static bool isSoundLink(const QUrl& url);
+  // Plays the sound url names, read from the files the article may name; false when
+  // there is none.
+  virtual bool PlaySound(const QUrl& url) {
+    (void)url;
+    return false;
+  }
 
  signals:
   void downloadBegin();

@@ -31,6 +31,7 @@
 #include "client/ui/browser_webpane.h"
 #include "client/ui/codepage.h"
 #include "client/ui/localizer.h"
+#include "client/ui/soundplayer.h"
 #include "platform/dynlib.h"
 
 namespace {
@@ -233,6 +234,8 @@ TNativeBrowser::TNativeBrowser(QWidget* parent) : TBrowser(parent), zoom_(defaul
   connect(text_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
     if (url.scheme() == QLatin1String(kRefScheme)) {
       emit referenceClicked(referenceKey(url));
+    } else if (isSoundLink(url)) {
+      PlaySound(url);
     } else if (isWebAddress(url)) {
       openExternal(url);
     } else if (url.hasFragment() && (url.path().isEmpty() || url.isRelative())) {
@@ -632,6 +635,31 @@ void TNativeBrowser::ReadPage(std::function<void(const TPageText&)> done) {
     }
   }
   done(page);
+}
+
+bool TNativeBrowser::PlaySound(const QUrl& url) {
+  if (!isSoundLink(url)) return false;
+  // "sound://name" names a file relative to the article, like a relative link.
+  QUrl target = url;
+  if (url.scheme() == QLatin1String("sound")) {
+    target = QUrl(url.host(QUrl::FullyDecoded) + url.path(QUrl::FullyDecoded));
+  }
+  if (target.isRelative()) {
+    if (text_->Base.isEmpty()) return false;
+    target = QUrl::fromLocalFile(text_->Base).resolved(target);
+  }
+  QString path = target.toLocalFile();
+  if (!path.isEmpty() && !QFileInfo::exists(path)) {
+    // Addresses lose the letter case of their first part, and dictionaries are
+    // written on systems that ignore it: the file of that name in any case.
+    const QFileInfo asked(path);
+    const QStringList same = asked.dir().entryList({asked.fileName()}, QDir::Files);
+    if (!same.isEmpty()) path = asked.dir().filePath(same.first());
+  }
+  if (path.isEmpty() || !text_->allowed(path)) return false;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  return TSoundPlayer::instance().Play(f.read(64 << 20), QFileInfo(path).fileName());
 }
 
 void TNativeBrowser::AllowFolders(const QStringList& folders) {

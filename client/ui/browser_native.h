@@ -28,6 +28,9 @@ class TArticleText : public QTextBrowser {
   QString SheetFolder;  // the folder of the style sheet the page links
   QString Base;         // what relative names resolve against
 
+  // Whether path (any form) lies in one of Folders once links are resolved.
+  bool allowed(const QString& path) const;
+
  signals:
   void wordChosen(const QString& word);
   void zoomStep(int step);      // +1, -1
@@ -38,9 +41,6 @@ class TArticleText : public QTextBrowser {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
-
- private:
-  bool allowed(const QString& path) const;
 };
 
 class TNativeBrowser : public TBrowser {
@@ -62,6 +62,7 @@ class TNativeBrowser : public TBrowser {
   void Highlight(const QString& text) override;
   void ReadPage(std::function<void(const TPageText&)> done) override;
   void AllowFolders(const QStringList& folders) override;
+  bool PlaySound(const QUrl& url) override;
   void SetZoom(int percent) override;
   int Zoom() const override { return zoom_; }
 

@@ -16,6 +16,7 @@
 
 #include "client/ui/application.h"
 #include "client/ui/browser_native.h"
+#include "client/ui/soundplayer.h"
 #include "localhttp.h"
 
 namespace {
@@ -205,6 +206,49 @@ class TBrowserTest : public QObject {
     QTRY_COMPARE(opened.size(), 1);
     QCOMPARE(opened.at(0), QUrl("https://example.org/a?b=c"));
     QCOMPARE(browser->LocationFile(), path);
+  }
+
+  // A sound link plays the file it names from the allowed folders, on a click or when
+  // asked; nothing outside them is read.
+  void soundLinks() {
+    write("dict/snd/Cat.wav", "RIFF-cat");
+    write("dict/dog.mp3", "ID3-dog");
+    write("elsewhere/secret.wav", "RIFF-secret");
+    browser->AllowFolders({dir.filePath("dict")});
+    QList<QPair<QByteArray, QString>> played;
+    TSoundPlayer::setOutput([&](const QByteArray& bytes, const QString& name) {
+      played.append({bytes, name});
+    });
+    QVERIFY(load(record("vlrsound.tmp", "<a href=\"sound://snd/Cat.wav\">cat</a>")));
+    view()->setFocus();
+    press(view(), Qt::Key_Tab);
+    press(view(), Qt::Key_Return);
+    QTRY_COMPARE(played.size(), 1);
+    QCOMPARE(played.at(0).first, QByteArray("RIFF-cat"));
+    QCOMPARE(browser->LocationFile(), dir.filePath("vlrsound.tmp"));
+
+    const QString secret = QUrl::fromLocalFile(dir.filePath("elsewhere/secret.wav")).toString();
+    const struct {
+      QString url;
+      QByteArray bytes;  // empty: nothing plays
+    } cases[] = {
+        {"dog.mp3", "ID3-dog"},
+        {"sound://dog.mp3", "ID3-dog"},
+        {"sound://cat.wav", ""},
+        {"sound://snd/cat.WAV", "RIFF-cat"},
+        {"sound://missing.wav", ""},
+        {"sound://../elsewhere/secret.wav", ""},
+        {secret, ""},
+        {"dog.txt", ""},
+    };
+    for (const auto& c : cases) {
+      played.clear();
+      QCOMPARE(browser->PlaySound(QUrl(c.url)), !c.bytes.isEmpty());
+      QCOMPARE(played.size(), c.bytes.isEmpty() ? 0 : 1);
+      if (!c.bytes.isEmpty()) QCOMPARE(played.at(0).first, c.bytes);
+    }
+    TSoundPlayer::setOutput({});
+    browser->AllowFolders({});
   }
 
   void referenceAddressRoundTrip() {
