@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -424,6 +425,10 @@ void THintForm::RenderRecord() {
   RecordErrorLabel->setText(path.empty() ? QString::fromLocal8Bit(error) : QString());
   RecordErrorLabel->setVisible(path.empty());
   TextBrowser->setVisible(!path.empty());
+  // The article's pictures, style sheets and sounds come from its dictionary only.
+  const std::string dict = core.DictFile();
+  TextBrowser->AllowDictionaries(
+      dict.empty() ? QStringList() : QStringList(QFileInfo(text(dict)).absoluteFilePath()));
   if (!path.empty()) TextBrowser->Navigate(QString::fromStdString(path));
 }
 

@@ -278,11 +278,13 @@ void TTextForm::ChooseDictionary(int index) {
     const std::string path = state_.RenderRemote(*remote, &failure);
     if (!path.empty()) TextBrowser->Navigate(QString::fromStdString(path));
   } else {
-    // An article's images and style sheets come from its dictionary's folder only.
+    // An article's images, style sheets and sounds come from its dictionary only: its
+    // resource file and its folder.
     const std::string file =
         context_.Dicts ? context_.Dicts->GetDictFileName(CurrentDict->DictId) : std::string();
-    TextBrowser->AllowFolders(
-        file.empty() ? QStringList() : QStringList(QFileInfo(fromCodePage(file)).absolutePath()));
+    TextBrowser->AllowDictionaries(
+        file.empty() ? QStringList()
+                     : QStringList(QFileInfo(fromCodePage(file)).absoluteFilePath()));
     FillSources(CurrentDict);
   }
   PrevDictionaryButton->setEnabled(index > 0);

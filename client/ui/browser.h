@@ -89,6 +89,14 @@ class TBrowser : public QWidget {
   // Folders (absolute) whose files an article may name (images, style sheets), besides
   // the style sheet the record page links. Nothing else on the disk is read.
   virtual void AllowFolders(const QStringList& folders) { (void)folders; }
+  // The dictionaries (their index files, absolute) whose articles are shown: an article
+  // may name the files of their resources (NAME.res beside NAME.idx), looked in first,
+  // and those in their folders, as AllowFolders. Replaces what was allowed before.
+  virtual void AllowDictionaries(const QStringList& indexFiles) {
+    AllowFolders(foldersOf(indexFiles));
+  }
+  // The folders of files, each once, in order.
+  static QStringList foldersOf(const QStringList& files);
   // Zoom in percent of the normal size.
   virtual void SetZoom(int percent) { (void)percent; }
   virtual int Zoom() const { return 100; }
