@@ -513,6 +513,9 @@ Summary Compiler::run() {
   s.skippedKeys = skipped_;
   struct stat st;
   if (::stat(opt_.output.c_str(), &st) == 0) s.bytes = static_cast<uint64_t>(st.st_size);
+  s.resources = resources_.count();
+  if (s.resources && ::stat(resources_.target().c_str(), &st) == 0)
+    s.resourceBytes = static_cast<uint64_t>(st.st_size);
   s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return s;
 }

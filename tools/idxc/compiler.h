@@ -53,11 +53,13 @@ struct Options {
 };
 
 struct Summary {
-  size_t keys = 0;           // distinct headword keys
-  size_t articles = 0;       // distinct article bodies
-  size_t fulltextWords = 0;  // full-text keys
-  size_t skippedKeys = 0;    // headwords that could not be keys
-  uint64_t bytes = 0;        // size of the index file
+  size_t keys = 0;             // distinct headword keys
+  size_t articles = 0;         // distinct article bodies
+  size_t fulltextWords = 0;    // full-text keys
+  size_t skippedKeys = 0;      // headwords that could not be keys
+  uint64_t bytes = 0;          // size of the index file
+  size_t resources = 0;        // files in the resource file beside it
+  uint64_t resourceBytes = 0;  // size of the resource file
   double seconds = 0;
   bool written = true;  // false: the inputs held no headword, so no index was written
 };

@@ -1237,6 +1237,10 @@ TEST(IdxcResources, StarDictFolderAndDslZipAreCompiledIntoOneResourceFile) {
     writeFile(dir / "d.dsl.files" / "extra.ogg", "OggS");
     RunResult r = idxc({(dir / "d.dsl").string(), "-o", (dir / "d.idx").string()});
     ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(
+        r.output.find("; 4 resources, " + std::to_string(fs::file_size(dir / "d.res")) + " bytes"),
+        std::string::npos)
+        << r.output;
     // Of two files of one name the first read (the archive's) is kept, with a warning.
     EXPECT_NE(r.output.find("\"meow.wav\" comes twice; the first one is kept"), std::string::npos)
         << r.output;
