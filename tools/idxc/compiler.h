@@ -20,12 +20,12 @@
 // The files the articles name (pictures, sounds, style sheets: a StarDict res/ folder,
 // a DSL .dsl.files.zip or .dsl.files/ folder) go to one resource file beside the index,
 // its name with ".res" for ".idx" (resources::fileFor; the format is described in
-// client/resources.h). Names are relative with forward slashes (backslashes are read as
-// slashes); an absolute name, a ".." part or an empty part stops the compilation with
-// InputError. Of two resources of one name the first is kept, with a warning. The bytes
-// are spilled to a temporary file beside the output as they come, and renamed into
-// place once the index is written; a dictionary without resources removes the resource
-// file an older build left.
+// client/resources.h). Names are relative with forward slashes (leading backslashes
+// are left out, the others read as slashes); an absolute name, a ".." part or an empty
+// part stops the compilation with InputError. Of two resources of one name the first is kept, with
+// a warning. The bytes are spilled to a temporary file beside the output as they come, and renamed
+// into place once the index is written; a dictionary without resources removes the resource file an
+// older build left.
 #pragma once
 
 #include <cstdint>

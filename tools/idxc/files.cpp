@@ -196,6 +196,9 @@ void refuseInputAsOutput(const std::string& output, const std::vector<std::strin
 // Why name cannot be a resource's name, or nothing. Backslashes are read as slashes
 // first, as archives made on other systems write them.
 std::string resourceNameProblem(std::string& name) {
+  // A leading backslash names the dictionary's own root (as media archives of some
+  // dictionary formats write every name); a leading slash is refused below.
+  while (!name.empty() && name[0] == '\\') name.erase(0, 1);
   std::replace(name.begin(), name.end(), '\\', '/');
   if (name.empty()) return "an empty resource name";
   if (name[0] == '/') return "the resource name \"" + name + "\" is an absolute path";

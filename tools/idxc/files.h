@@ -42,8 +42,8 @@ void refuseInputAsOutput(const std::string& output, const std::vector<std::strin
 class ArticleSink;
 
 // Why name cannot name a resource (see ArticleSink::resource): empty when it can.
-// Backslashes in name become slashes first, as archives made on other systems write
-// them.
+// Leading backslashes in name are left out and the others become slashes first, as
+// archives made on other systems write them.
 std::string resourceNameProblem(std::string& name);
 
 // Hands every regular file under folder (and the folders below it) to sink.resource

@@ -1231,23 +1231,26 @@ TEST(IdxcResources, StarDictFolderAndDslZipAreCompiledIntoOneResourceFile) {
     writeFile(dir / "d.dsl.files.zip", makeZip({{"cat 1.png", png, false},
                                                 {"sounds/", "", false},
                                                 {"meow.wav", wav, true},
-                                                {"notes.pdf", "%PDF", true}}));
+                                                {"notes.pdf", "%PDF", true},
+                                                {"\\img\\c.png", png, true}}));
     fs::create_directories(dir / "d.dsl.files");
     writeFile(dir / "d.dsl.files" / "meow.wav", "the folder's copy");
     writeFile(dir / "d.dsl.files" / "extra.ogg", "OggS");
     RunResult r = idxc({(dir / "d.dsl").string(), "-o", (dir / "d.idx").string()});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(
-        r.output.find("; 4 resources, " + std::to_string(fs::file_size(dir / "d.res")) + " bytes"),
+        r.output.find("; 5 resources, " + std::to_string(fs::file_size(dir / "d.res")) + " bytes"),
         std::string::npos)
         << r.output;
     // Of two files of one name the first read (the archive's) is kept, with a warning.
     EXPECT_NE(r.output.find("\"meow.wav\" comes twice; the first one is kept"), std::string::npos)
         << r.output;
-    EXPECT_EQ(
-        resourcesOf(dir / "d.idx"),
-        (std::map<std::string, std::string>{
-            {"cat 1.png", png}, {"extra.ogg", "OggS"}, {"meow.wav", wav}, {"notes.pdf", "%PDF"}}));
+    EXPECT_EQ(resourcesOf(dir / "d.idx"),
+              (std::map<std::string, std::string>{{"cat 1.png", png},
+                                                  {"extra.ogg", "OggS"},
+                                                  {"img/c.png", png},
+                                                  {"meow.wav", wav},
+                                                  {"notes.pdf", "%PDF"}}));
     Index idx(dir / "d.idx");
     idx.use(1);
     EXPECT_EQ(idx.texts("cat"),
