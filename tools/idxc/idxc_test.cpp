@@ -1232,14 +1232,15 @@ TEST(IdxcResources, StarDictFolderAndDslZipAreCompiledIntoOneResourceFile) {
                                                 {"sounds/", "", false},
                                                 {"meow.wav", wav, true},
                                                 {"notes.pdf", "%PDF", true},
-                                                {"\\img\\c.png", png, true}}));
+                                                {"\\img\\c.png", png, true},
+                                                {"empty.txt", "", true}}));
     fs::create_directories(dir / "d.dsl.files");
     writeFile(dir / "d.dsl.files" / "meow.wav", "the folder's copy");
     writeFile(dir / "d.dsl.files" / "extra.ogg", "OggS");
     RunResult r = idxc({(dir / "d.dsl").string(), "-o", (dir / "d.idx").string()});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(
-        r.output.find("; 5 resources, " + std::to_string(fs::file_size(dir / "d.res")) + " bytes"),
+        r.output.find("; 6 resources, " + std::to_string(fs::file_size(dir / "d.res")) + " bytes"),
         std::string::npos)
         << r.output;
     // Of two files of one name the first read (the archive's) is kept, with a warning.
@@ -1247,6 +1248,7 @@ TEST(IdxcResources, StarDictFolderAndDslZipAreCompiledIntoOneResourceFile) {
         << r.output;
     EXPECT_EQ(resourcesOf(dir / "d.idx"),
               (std::map<std::string, std::string>{{"cat 1.png", png},
+                                                  {"empty.txt", ""},
                                                   {"extra.ogg", "OggS"},
                                                   {"img/c.png", png},
                                                   {"meow.wav", wav},

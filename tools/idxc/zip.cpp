@@ -91,23 +91,23 @@ void inflateMember(std::string_view in, uint64_t expected, std::string& out,
   z.next_out = reinterpret_cast<Bytef*>(out.data());
   z.avail_out = static_cast<uInt>(expected);
   int rc = inflate(&z, Z_FINISH);
-  if (rc == Z_BUF_ERROR && z.avail_out == 0) {
+  if (rc == Z_BUF_ERROR && z.total_out == expected) {
     // Output full, stream not ended: one byte more tells a lie from a stream whose
     // end marker is all that is left.
     char extra;
     z.next_out = reinterpret_cast<Bytef*>(&extra);
     z.avail_out = 1;
     rc = inflate(&z, Z_FINISH);
-    if (z.avail_out == 0) {
+    if (z.total_out > expected) {
       throw InputError(file, offsetAt(at),
                        "\"" + name + "\" inflates to more than the " + std::to_string(expected) +
                            " bytes its directory entry gives");
     }
   }
-  if (rc == Z_STREAM_END && z.avail_out == 0) return;
+  if (rc == Z_STREAM_END && z.total_out == expected) return;
   if (rc == Z_STREAM_END) {
     throw InputError(file, offsetAt(at),
-                     "\"" + name + "\" inflates to " + std::to_string(expected - z.avail_out) +
+                     "\"" + name + "\" inflates to " + std::to_string(z.total_out) +
                          " bytes, not the " + std::to_string(expected) +
                          " its directory entry gives");
   }
