@@ -130,6 +130,9 @@ bool TArticleText::allowed(const QString& path) const {
 
 namespace {
 
+// The most an article's picture, style sheet or sound may hold.
+constexpr qint64 kMaxNamedFile = 64 << 20;
+
 // The resource file of an index, opened once for as long as it stays the same file.
 std::shared_ptr<const resources::TResourceFile> openResources(const QString& indexFile) {
   struct TOpened {
@@ -187,6 +190,8 @@ bool TArticleText::readNamed(const QUrl& url, QByteArray* bytes, QString* fileNa
     for (const auto& r : Resources) {
       std::string_view found;
       if (r->find(name, &found)) {
+        // No more than a file of the folder gives (below).
+        if (found.size() > size_t(kMaxNamedFile)) return false;
         *bytes = QByteArray(found.data(), qsizetype(found.size()));
         if (r->damaged()) return false;
         if (fileName) *fileName = QFileInfo(relative).fileName();
@@ -205,7 +210,7 @@ bool TArticleText::readNamed(const QUrl& url, QByteArray* bytes, QString* fileNa
   if (!allowed(path)) return false;
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return false;
-  *bytes = f.read(64 << 20);
+  *bytes = f.read(kMaxNamedFile);
   if (fileName) *fileName = QFileInfo(path).fileName();
   return true;
 }
