@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 
+#include "client/resources.h"
 #include "tools/idxc/compiler.h"
 
 namespace dictsources {
@@ -63,6 +64,15 @@ bool before(const struct timespec& a, const struct timespec& b) {
 }
 
 std::string baseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
+// The folders of pictures and sounds beside a source that idxc reads with it.
+std::vector<std::string> mediaFolders(const std::string& source) {
+  const std::string l = lower(source);
+  const std::string stem = source.substr(0, source.size() - sourceEnding(source));
+  if (endsWith(l, ".ifo")) return {source.substr(0, source.find_last_of('/') + 1) + "res"};
+  if (endsWith(l, ".dsl") || endsWith(l, ".dsl.dz")) return {stem + ".dsl.files", stem + ".files"};
+  return {};
+}
 
 }  // namespace
 
@@ -120,6 +130,7 @@ std::vector<std::string> filesOf(const std::string& source) {
   std::vector<const char*> companions;
   if (endsWith(l, ".index")) companions = {".dict", ".dict.dz"};
   if (endsWith(l, ".ifo")) companions = {".idx", ".idx.gz", ".dict", ".dict.dz", ".syn"};
+  if (endsWith(l, ".dsl") || endsWith(l, ".dsl.dz")) companions = {".dsl.files.zip", ".files.zip"};
   const std::string stem = source.substr(0, source.size() - sourceEnding(source));
   for (const char* c : companions) {
     if (isFile(stem + c)) out.push_back(stem + c);
@@ -133,6 +144,11 @@ bool upToDate(const std::string& source, const std::string& output) {
   for (const std::string& f : filesOf(source)) {
     struct timespec changed;
     if (!modified(f, &changed) || !before(changed, written)) return false;
+  }
+  // A folder of media files changes when a file comes or goes.
+  for (const std::string& folder : mediaFolders(source)) {
+    struct timespec changed;
+    if (modified(folder, &changed) && !before(changed, written)) return false;
   }
   return true;
 }
@@ -255,6 +271,7 @@ void CompileQueue::runJob(size_t i) {
       // Stopped while the index was written: it goes, as if it had never been.
       if (cancel_ && summary.written) {
         std::remove(job.output.c_str());
+        std::remove(resources::fileFor(job.output).c_str());
         state = Result::cancelled;
       }
     } catch (const idxc::Cancelled&) {

@@ -40,10 +40,12 @@ std::vector<std::string> usualFolders(const std::string& home, const std::string
 std::string outputFor(const std::string& source, const std::string& dictFolder);
 
 // The source and the files that belong to it (a dictd .dict or .dict.dz, a StarDict
-// .idx, .idx.gz, .dict, .dict.dz and .syn) that exist.
+// .idx, .idx.gz, .dict, .dict.dz and .syn, a DSL .dsl.files.zip or .files.zip) that exist.
 std::vector<std::string> filesOf(const std::string& source);
 
-// Whether output exists and was written after every file of source changed last.
+// Whether output exists and was written after every file of source changed last, and
+// after a file last came into or left its folder of media files (a StarDict res/, a DSL
+// .dsl.files/). The output's resource file (resources::fileFor) goes with it.
 bool upToDate(const std::string& source, const std::string& output);
 
 // What becomes of each file the user chose, in the order chosen: an index is opened as

@@ -110,6 +110,31 @@ TEST(DictSources, UpToDateComparesTheIndexWithEveryFileOfTheSource) {
   EXPECT_TRUE(dictsources::plan({src}, dir.path().string() + "/")[0].compile);
 }
 
+// A dictionary's media files compile into a resource file beside its index in the
+// dictionary folder; a new or changed media file makes the index out of date.
+TEST(DictSourcesQueue, MediaFilesGoWithTheIndexAndDateIt) {
+  TempDir dir;
+  writeFile(dir / "pics.dsl", "cat\n\t[s]cat.png[/s]\n");
+  fs::create_directories(dir / "pics.dsl.files");
+  writeFile(dir / "pics.dsl.files" / "cat.png", "PNG");
+  fs::create_directories(dir / "out");
+  const std::string src = (dir / "pics.dsl").string();
+  const std::string idx = dictsources::outputFor(src, (dir / "out/").string());
+  CompileQueue q({{src, idx}});
+  EXPECT_EQ(runToEnd(q), CompileQueue::Result::compiled);
+  EXPECT_EQ(filesIn(dir / "out"), (std::vector<std::string>{"pics.idx", "pics.res"}));
+  age(dir / "pics.dsl", -100);
+  age(dir / "pics.dsl.files", -100);
+  EXPECT_TRUE(dictsources::upToDate(src, idx));
+  writeFile(dir / "pics.dsl.files.zip", "PK");
+  age(dir / "pics.dsl.files.zip", 100);
+  EXPECT_FALSE(dictsources::upToDate(src, idx));
+  fs::remove(dir / "pics.dsl.files.zip");
+  writeFile(dir / "pics.dsl.files" / "dog.png", "PNG");
+  age(dir / "pics.dsl.files", 100);
+  EXPECT_FALSE(dictsources::upToDate(src, idx));
+}
+
 // Good sources compile whatever fails between them; the failure names file and cause,
 // and only the indexes of the good ones exist.
 TEST(DictSourcesQueue, FailuresAreReportedAndTheOthersStillCompile) {

@@ -222,6 +222,10 @@ std::string TGlancer::DictLabel() {
   return label;
 }
 
+std::string TGlancer::DictFile() {
+  return RecordSet && Record ? State.Dicts.GetDictFileName(RecordSet->DictId) : std::string();
+}
+
 std::string TGlancer::RenderRecord(std::string* error) {
   if (!Record) return {};
   std::string text;

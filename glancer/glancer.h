@@ -113,6 +113,8 @@ class TGlancer {
   const IndexRecord* Next();
   // "< DictionaryName > [i/n]" for the current record.
   std::string DictLabel();
+  // The index file of the dictionary the current record comes from; empty when none.
+  std::string DictFile();
   // Writes the current record's page into a new record file. Its path; empty when
   // nothing could be written, and *error then says why.
   std::string RenderRecord(std::string* error = nullptr);

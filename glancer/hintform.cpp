@@ -448,11 +448,10 @@ void THintForm::RenderRecord() {
   RecordErrorLabel->setText(path.empty() ? QString::fromLocal8Bit(error) : QString());
   RecordErrorLabel->setVisible(path.empty());
   TextBrowser->setVisible(!path.empty());
-  // The sounds an article plays come from its dictionary's folder only.
-  const std::string dict =
-      core.ShownDictId() ? State().Dicts.GetDictFileName(core.ShownDictId()) : std::string();
-  TextBrowser->AllowFolders(dict.empty() ? QStringList()
-                                         : QStringList(QFileInfo(text(dict)).absolutePath()));
+  // The article's pictures, style sheets and sounds come from its dictionary only.
+  const std::string dict = core.DictFile();
+  TextBrowser->AllowDictionaries(
+      dict.empty() ? QStringList() : QStringList(QFileInfo(text(dict)).absoluteFilePath()));
   if (!path.empty()) TextBrowser->Navigate(QString::fromStdString(path));
 }
 

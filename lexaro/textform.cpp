@@ -321,17 +321,17 @@ void TTextForm::ChooseDictionary(int index) {
 }
 
 void TTextForm::allowFolders() {
-  // An article's images and style sheets come from its dictionary's folder only; the
-  // page of every dictionary may read each of theirs.
-  QStringList folders;
+  // An article's images, style sheets and sounds come from its dictionary only (its
+  // resource file and its folder); the page of every dictionary may read each of theirs.
+  QStringList files;
   const int local = CardResult ? CardResult->Count() : 0;
   for (int i = 0; i < local && context_.Dicts; ++i) {
     TRecordSet* set = CardResult->At(i);
     if (!allDictionaries() && set != CurrentDict) continue;
     const std::string file = context_.Dicts->GetDictFileName(set->DictId);
-    if (!file.empty()) folders << QFileInfo(fromCodePage(file)).absolutePath();
+    if (!file.empty()) files << QFileInfo(fromCodePage(file)).absoluteFilePath();
   }
-  TextBrowser->AllowFolders(folders);
+  TextBrowser->AllowDictionaries(files);
 }
 
 void TTextForm::showAllDictionaries(const std::string& anchor) {

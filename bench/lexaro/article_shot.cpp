@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   browser->setWindowTitle(args[2]);
   browser->resize(size);
   browser->move(0, 0);
-  browser->AllowFolders({QFileInfo(args[1]).absolutePath()});
+  browser->AllowDictionaries({QFileInfo(args[1]).absoluteFilePath()});
   browser->show();
   QEventLoop loaded;
   QObject::connect(browser, &TBrowser::downloadComplete, &loaded, &QEventLoop::quit);

@@ -70,6 +70,15 @@ bool TBrowser::isWebAddress(const QUrl& url) {
   return s == "http" || s == "https" || s == "ftp" || s == "mailto";
 }
 
+QStringList TBrowser::foldersOf(const QStringList& files) {
+  QStringList out;
+  for (const QString& f : files) {
+    const QString folder = QFileInfo(f).absolutePath();
+    if (!f.isEmpty() && !out.contains(folder)) out << folder;
+  }
+  return out;
+}
+
 bool TBrowser::isSoundLink(const QUrl& url) {
   if (url.scheme() == QLatin1String("sound")) return true;
   if (!url.isRelative() && !url.isLocalFile()) return false;

@@ -92,6 +92,14 @@ class TBrowser : public QWidget {
   // Scrolls the article shown to its anchor name (<a name="...">), to its top for an
   // empty name; nothing on a web page.
   virtual void ScrollToAnchor(const QString& name) { (void)name; }
+  // The dictionaries (their index files, absolute) whose articles are shown: an article
+  // may name the files of their resources (NAME.res beside NAME.idx), looked in first,
+  // and those in their folders, as AllowFolders. Replaces what was allowed before.
+  virtual void AllowDictionaries(const QStringList& indexFiles) {
+    AllowFolders(foldersOf(indexFiles));
+  }
+  // The folders of files, each once, in order.
+  static QStringList foldersOf(const QStringList& files);
   // Zoom in percent of the normal size.
   virtual void SetZoom(int percent) { (void)percent; }
   virtual int Zoom() const { return 100; }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "client/recordpage.h"
 #include "client/ui/browser_webpane.h"
@@ -129,6 +131,93 @@ bool TArticleText::allowed(const QString& path) const {
                      [&](const QString& f) { return canonical.startsWith(f); });
 }
 
+namespace {
+
+// The most an article's picture, style sheet or sound may hold.
+constexpr qint64 kMaxNamedFile = 64 << 20;
+
+// The resource file of an index, opened once for as long as it stays the same file.
+std::shared_ptr<const resources::TResourceFile> openResources(const QString& indexFile) {
+  struct TOpened {
+    QDateTime Modified;
+    qint64 Size = -1;
+    std::shared_ptr<const resources::TResourceFile> File;
+  };
+  static std::map<QString, TOpened> opened;
+  const QString path = QString::fromStdString(resources::fileFor(indexFile.toStdString()));
+  const QFileInfo info(path);
+  if (!info.isFile()) {
+    opened.erase(path);
+    return nullptr;
+  }
+  TOpened& o = opened[path];
+  if (!o.File || o.File->damaged() || o.Modified != info.lastModified() || o.Size != info.size()) {
+    o.File = resources::TResourceFile::open(path.toStdString());
+    o.Modified = info.lastModified();
+    o.Size = info.size();
+  }
+  return o.File;
+}
+
+// A sound address's name: "sound://img/a.wav" names "img/a.wav" (the host part of an
+// address loses its letter case; the resources' lookup ignores it where it must).
+QString soundName(const QUrl& url) {
+  return url.host(QUrl::FullyDecoded) + url.path(QUrl::FullyDecoded);
+}
+
+}  // namespace
+
+bool TArticleText::readNamed(const QUrl& url, QByteArray* bytes, QString* fileName) const {
+  // The name relative to the article: what the resources are looked up by.
+  QString relative;
+  QUrl target = url;
+  if (url.scheme() == QLatin1String("sound")) {
+    relative = soundName(url);
+    target = QUrl(relative);
+  } else if (url.isRelative()) {
+    relative = url.path(QUrl::FullyDecoded);
+  }
+  if (target.isRelative()) {
+    if (Base.isEmpty() && Resources.empty()) return false;
+    target = QUrl::fromLocalFile(Base.isEmpty() ? QStringLiteral("/") : Base).resolved(target);
+  }
+  if (!target.isLocalFile()) return false;
+  QString path = target.toLocalFile();
+  if (relative.isEmpty()) {
+    for (const QString& f : Folders) {
+      if (path.startsWith(f)) relative = path.mid(f.size());
+    }
+  }
+  if (!relative.isEmpty()) {
+    const std::string name = relative.toStdString();
+    for (const auto& r : Resources) {
+      std::string_view found;
+      if (r->find(name, &found)) {
+        // No more than a file of the folder gives (below).
+        if (found.size() > size_t(kMaxNamedFile)) return false;
+        *bytes = QByteArray(found.data(), qsizetype(found.size()));
+        if (r->damaged()) return false;
+        if (fileName) *fileName = QFileInfo(relative).fileName();
+        return true;
+      }
+    }
+  }
+  if (Base.isEmpty()) return false;
+  if (!QFileInfo::exists(path)) {
+    // Dictionaries are written on systems that ignore letter case: the file of that name
+    // in any case.
+    const QFileInfo asked(path);
+    const QStringList same = asked.dir().entryList({asked.fileName()}, QDir::Files);
+    if (!same.isEmpty()) path = asked.dir().filePath(same.first());
+  }
+  if (!allowed(path)) return false;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  *bytes = f.read(kMaxNamedFile);
+  if (fileName) *fileName = QFileInfo(path).fileName();
+  return true;
+}
+
 QVariant TArticleText::loadResource(int type, const QUrl& name) {
   // Inline data is left to the document, which decodes it.
   if (name.scheme() == QLatin1String("data")) return {};
@@ -146,10 +235,8 @@ QVariant TArticleText::loadResource(int type, const QUrl& name) {
   }
   if (type != QTextDocument::ImageResource && type != QTextDocument::StyleSheetResource)
     return nothing;
-  if (!allowed(path)) return nothing;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return nothing;
-  const QByteArray bytes = f.read(32 << 20);
+  QByteArray bytes;
+  if (!readNamed(name, &bytes, nullptr)) return nothing;
   if (type == QTextDocument::StyleSheetResource) return QString::fromUtf8(bytes);
   QImage image;
   return image.loadFromData(bytes) ? QVariant(image) : nothing;
@@ -344,6 +431,7 @@ void TNativeBrowser::Navigate(const QString& target) {
   if (!entry.Web && articleEngine() == TArticleEngine::Web && entry.Target.startsWith('/'))
     entry.Web = true;
   entry.Folders = text_->Folders;
+  entry.Resources = text_->Resources;
   keepScroll();
   history_.resize(size_t(index_ + 1));
   history_.push_back(entry);
@@ -404,8 +492,9 @@ void TNativeBrowser::show(int index) {
     return;
   }
   stack_->setCurrentWidget(text_);
-  // A page of the history comes back with the folders its article may read.
+  // A page of the history comes back with the files its article may read.
   text_->Folders = entry.Folders;
+  text_->Resources = entry.Resources;
   if (entry.Web) {
     setArticle(errorPage(say("ArticleNoWebView",
                              "The web view could not be started, so %1 cannot be shown.")
@@ -717,31 +806,22 @@ void TNativeBrowser::ReadPage(std::function<void(const TPageText&)> done) {
 
 bool TNativeBrowser::PlaySound(const QUrl& url) {
   if (!isSoundLink(url)) return false;
-  // "sound://name" names a file relative to the article, like a relative link.
-  QUrl target = url;
-  if (url.scheme() == QLatin1String("sound")) {
-    target = QUrl(url.host(QUrl::FullyDecoded) + url.path(QUrl::FullyDecoded));
+  QByteArray bytes;
+  QString name;
+  if (!text_->readNamed(url, &bytes, &name)) return false;
+  return TSoundPlayer::instance().Play(bytes, name);
+}
+
+void TNativeBrowser::AllowDictionaries(const QStringList& indexFiles) {
+  AllowFolders(foldersOf(indexFiles));
+  for (const QString& f : indexFiles) {
+    if (auto r = openResources(f)) text_->Resources.push_back(std::move(r));
   }
-  if (target.isRelative()) {
-    if (text_->Base.isEmpty()) return false;
-    target = QUrl::fromLocalFile(text_->Base).resolved(target);
-  }
-  QString path = target.toLocalFile();
-  if (!path.isEmpty() && !QFileInfo::exists(path)) {
-    // Addresses lose the letter case of their first part, and dictionaries are
-    // written on systems that ignore it: the file of that name in any case.
-    const QFileInfo asked(path);
-    const QStringList same = asked.dir().entryList({asked.fileName()}, QDir::Files);
-    if (!same.isEmpty()) path = asked.dir().filePath(same.first());
-  }
-  if (path.isEmpty() || !text_->allowed(path)) return false;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  return TSoundPlayer::instance().Play(f.read(64 << 20), QFileInfo(path).fileName());
 }
 
 void TNativeBrowser::AllowFolders(const QStringList& folders) {
   text_->Folders.clear();
+  text_->Resources.clear();
   for (const QString& f : folders) {
     const QString canonical = QFileInfo(f).canonicalFilePath();
     if (!canonical.isEmpty()) text_->Folders << canonical + "/";

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "client/resources.h"
 #include "client/ui/browser.h"
 
 class QLabel;
@@ -27,6 +28,13 @@ class TArticleText : public QTextBrowser {
   QStringList Folders;  // canonical, each with a trailing '/'
   QString SheetFolder;  // the folder of the style sheet the page links
   QString Base;         // what relative names resolve against
+  // The resource files of the dictionaries shown, looked in before Folders.
+  std::vector<std::shared_ptr<const resources::TResourceFile>> Resources;
+
+  // The bytes of the file an article names (url as it is written: relative, "file://",
+  // "sound://"): from Resources by its name relative to the article, else from a file
+  // in Folders. False when there is none it may read.
+  bool readNamed(const QUrl& url, QByteArray* bytes, QString* fileName) const;
 
   // Whether path (any form) lies in one of Folders once links are resolved.
   bool allowed(const QString& path) const;
@@ -63,6 +71,7 @@ class TNativeBrowser : public TBrowser {
   void Highlight(const QString& text) override;
   void ReadPage(std::function<void(const TPageText&)> done) override;
   void AllowFolders(const QStringList& folders) override;
+  void AllowDictionaries(const QStringList& indexFiles) override;
   bool PlaySound(const QUrl& url) override;
   void SetZoom(int percent) override;
   int Zoom() const override { return zoom_; }
@@ -93,6 +102,7 @@ class TNativeBrowser : public TBrowser {
     bool Web = false;
     int Scroll = 0;
     QStringList Folders;  // the folders allowed when it was asked for
+    std::vector<std::shared_ptr<const resources::TResourceFile>> Resources;  // and resources
   };
 
   void show(int index);

@@ -31,7 +31,9 @@ class TRecordingBrowser : public TBrowser {
   QString LocationFile() const override { return Location(); }
   void Highlight(const QString& text) override { Highlighted = text; }
   void ReadPage(std::function<void(const TPageText&)> done) override { done(TPageText()); }
+  void AllowDictionaries(const QStringList& indexFiles) override { Allowed = indexFiles; }
   QStringList Visited;
+  QStringList Allowed;  // the dictionaries whose files the page may name
   QString Highlighted;
 };
 

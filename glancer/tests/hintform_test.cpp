@@ -144,10 +144,21 @@ void HintFormTest::countersAndNavigation() {
   const std::string page = run.ReadFile(run.Browser->Visited.last().toStdString());
   QVERIFY(page.starts_with("<html><head><title>word</title>\r\n"));
   QVERIFY(contains(page, "href=\"" + run.Dir() + "record.css\"/>"));
-  const QStringList expected = {"< Alpha > [2/4]", "< Beta > [3/4]", "< Gamma > [4/4]"};
-  for (const QString& label : expected) {
+  // Each article may name the files (pictures, sounds) of its own dictionary only.
+  const auto dict = [&](const char* file) {
+    return QStringList(QString::fromStdString(run.Path(file)));
+  };
+  QCOMPARE(run.Browser->Allowed, dict("a.idx"));
+  const struct {
+    QString label;
+    QStringList allowed;
+  } expected[] = {{"< Alpha > [2/4]", dict("a.idx")},
+                  {"< Beta > [3/4]", dict("b.idx")},
+                  {"< Gamma > [4/4]", dict("c.idx")}};
+  for (const auto& e : expected) {
     run.Hint->NextButton->click();
-    QCOMPARE(run.Hint->DictLabel->text(), label);
+    QCOMPARE(run.Hint->DictLabel->text(), e.label);
+    QCOMPARE(run.Browser->Allowed, e.allowed);
   }
   QVERIFY(contains(run.ReadFile(run.Browser->Visited.last().toStdString()), "word in Gamma"));
   const int pages = run.Browser->Visited.size();

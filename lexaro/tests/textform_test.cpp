@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -215,6 +217,7 @@ class TTextFormTest : public QObject {
   void tempFilesGoWithTheCard();
   void noRecordFileSaysWhy();
   void pronounceSoundOrSpeech();
+  void picturesAndSoundsFromTheResourceFile();
 };
 
 namespace {
@@ -796,3 +799,53 @@ int main(int argc, char** argv) {
   return QTest::qExec(&test, argc, argv);
 }
 #include "textform_test.moc"
+
+// A dictionary compiled with its media files shows its picture and plays its sound
+// from the resource file beside its index; the folder holds neither file.
+void TTextFormTest::picturesAndSoundsFromTheResourceFile() {
+  const QString media = dir.filePath("media") + "/";
+  QVERIFY(QDir().mkpath(media + "src/cat.dsl.files/img"));
+  QImage picture(3, 2, QImage::Format_RGB32);
+  picture.fill(QColor(0, 128, 255));
+  QVERIFY(picture.save(media + "src/cat.dsl.files/img/cat.png"));
+  QFile wav(media + "src/cat.dsl.files/meow.wav");
+  QVERIFY(wav.open(QIODevice::WriteOnly));
+  wav.write("RIFF-meow");
+  wav.close();
+  QFile dsl(media + "src/cat.dsl");
+  QVERIFY(dsl.open(QIODevice::WriteOnly));
+  dsl.write("#NAME \"Media\"\n\nkitten\n\ta cat [s]img/cat.png[/s] [s]meow.wav[/s]\n");
+  dsl.close();
+  QProcess idxc;
+  idxc.start(QString(LEXARO_BIN_DIR) + "/idxc",
+             {"-q", media + "src/cat.dsl", "-o", media + "cat.idx"});
+  QVERIFY(idxc.waitForFinished(60000));
+  QCOMPARE(idxc.exitCode(), 0);
+  QVERIFY(QFile::exists(media + "cat.res"));
+  QVERIFY(QDir(media + "src").removeRecursively());
+  QVERIFY(dicts.OpenDict((media + "cat.idx").toUtf8().constData(), 1) > 0);
+
+  QList<QPair<QByteArray, QString>> played;
+  TSoundPlayer::setOutput([&](const QByteArray& bytes, const QString& name) {
+    played.append({bytes, name});
+  });
+  TTextForm* form = open("kitten");
+  const TPageText shown = read(form);
+  QVERIFY2(shown.Text.contains("a cat"), qPrintable(shown.Text));
+  QCOMPARE(shown.Links, QStringList({"sound://meow.wav"}));
+  auto* view = form->findChild<QTextBrowser*>("ArticleView");
+  QVERIFY(view);
+  const QImage image =
+      view->document()->resource(QTextDocument::ImageResource, QUrl("img/cat.png")).value<QImage>();
+  QCOMPARE(image.size(), QSize(3, 2));
+  QCOMPARE(image.pixelColor(1, 1), QColor(0, 128, 255));
+
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Tab);
+  QTest::keyClick(view, Qt::Key_Return);
+  QVERIFY(until([&] { return !played.isEmpty(); }, 5000));
+  QCOMPARE(played.size(), 1);
+  QCOMPARE(played.at(0).first, QByteArray("RIFF-meow"));
+  QCOMPARE(played.at(0).second, QString("meow.wav"));
+  TSoundPlayer::setOutput({});
+}

@@ -20,6 +20,8 @@ const char* const kUsage =
     "  tab        text lines: key TAB article (\\n in the article is a line break)\n"
     "Each input is one source of the index, numbered from 0 in the order given.\n"
     "Inputs without a single headword give a warning and no index (exit status 1).\n"
+    "The files articles name (a StarDict res/ folder beside the .ifo, a DSL's\n"
+    "NAME.dsl.files.zip or NAME.dsl.files/ folder) go to OUT.res beside OUT.idx.\n"
     "\n"
     "Options:\n"
     "  -o, --output FILE        the index file to write (replaced only when done)\n"

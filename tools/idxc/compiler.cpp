@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "client/resources.h"
 #include "glossa/langdata.h"
 #include "keyscan/writer/idxwriter.h"
 #include "platform/dynlib.h"
@@ -119,6 +122,108 @@ class KeyCase {
   uint8_t upper_[256];
 };
 
+// The resources of the dictionary under way: their bytes go to a temporary file beside
+// the output as they come (the table after them, see client/resources.h), so that no
+// more than one resource is held in memory; commit renames it into place.
+class ResourceWriter {
+ public:
+  explicit ResourceWriter(std::string target) : target_(std::move(target)) {}
+  ~ResourceWriter() { discard(); }
+  ResourceWriter(const ResourceWriter&) = delete;
+  ResourceWriter& operator=(const ResourceWriter&) = delete;
+
+  // False when a resource of that name came before (it stays).
+  bool add(const std::string& name, std::string_view bytes) {
+    if (entries_.count(name)) return false;
+    if (fd_ < 0) begin();
+    writeAll(bytes.data(), bytes.size());
+    entries_.emplace(name, std::make_pair(end_, uint64_t{bytes.size()}));
+    end_ += bytes.size();
+    return true;
+  }
+  size_t count() const { return entries_.size(); }
+  const std::string& target() const { return target_; }
+
+  void commit() {
+    if (fd_ < 0) return;
+    if (entries_.size() > UINT32_MAX) throw std::runtime_error(target_ + ": too many resources");
+    std::string names, table;
+    for (const auto& [name, place] : entries_) {
+      if (names.size() + name.size() > UINT32_MAX)
+        throw std::runtime_error(target_ + ": resource names too long");
+      putU32(table, static_cast<uint32_t>(names.size()));
+      putU32(table, static_cast<uint32_t>(name.size()));
+      putU64(table, place.first);
+      putU64(table, place.second);
+      names += name;
+    }
+    std::string head;
+    putU32(head, static_cast<uint32_t>(entries_.size()));
+    putU32(head, static_cast<uint32_t>(names.size()));
+    const uint64_t tableAt = end_;
+    writeAll(head.data(), head.size());
+    writeAll(table.data(), table.size());
+    writeAll(names.data(), names.size());
+    std::string header(resources::kMagic, sizeof resources::kMagic);
+    putU64(header, tableAt);
+    if (::pwrite(fd_, header.data(), header.size(), 0) != ssize_t(header.size()) ||
+        ::fsync(fd_) != 0) {
+      failWrite();
+    }
+    ::close(fd_);
+    fd_ = -1;
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) failWrite();
+    temp_.clear();
+  }
+
+  void discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+
+ private:
+  static void putU32(std::string& out, uint32_t v) { out.append(reinterpret_cast<char*>(&v), 4); }
+  static void putU64(std::string& out, uint64_t v) { out.append(reinterpret_cast<char*>(&v), 8); }
+
+  void begin() {
+    const size_t slash = target_.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+    std::string tmpl =
+        folder + "." + target_.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
+    fd_ = ::mkstemp(tmpl.data());
+    if (fd_ < 0) {
+      throw std::runtime_error(target_ + ": cannot write the resources: " + std::strerror(errno));
+    }
+    temp_ = tmpl;
+    ::fchmod(fd_, 0644);
+    const std::string room(resources::kHeaderSize, '\0');
+    writeAll(room.data(), room.size());
+    end_ = resources::kHeaderSize;
+  }
+  void writeAll(const char* p, size_t n) {
+    while (n > 0) {
+      const ssize_t w = ::write(fd_, p, n);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) failWrite();
+      p += w;
+      n -= size_t(w);
+    }
+  }
+  [[noreturn]] void failWrite() {
+    const std::string why = std::strerror(errno);
+    discard();
+    throw std::runtime_error(target_ + ": cannot write the resources: " + why);
+  }
+
+  std::string target_;
+  std::string temp_;
+  int fd_ = -1;
+  uint64_t end_ = 0;
+  std::map<std::string, std::pair<uint64_t, uint64_t>> entries_;  // name -> offset, size
+};
+
 class Compiler : public ArticleSink {
  public:
   Compiler(const Options& o, const Reporter& r)
@@ -127,11 +232,13 @@ class Compiler : public ArticleSink {
         cp_(o.encoding),
         keyCase_(optionValue(o, meta::kOptions, meta::kLanguageFile, languageFileFor(cp_.name())),
                  caseSensitive(o)),
-        words_(o.fulltextLimit) {}
+        words_(o.fulltextLimit),
+        resources_(resources::fileFor(o.output)) {}
 
   Summary run();
 
   void article(const std::vector<std::string>& headwords, std::string_view html) override;
+  void resource(const std::string& name, std::string_view bytes) override;
   void progress(uint64_t done, uint64_t total) override {
     if (rep_.headwords) rep_.headwords(keys_.size());
     if (rep_.progress) rep_.progress(stage_, done, total);
@@ -174,7 +281,18 @@ class Compiler : public ArticleSink {
   WordTable words_;
   size_t fulltextWords_ = 0;
   size_t skipped_ = 0;
+  ResourceWriter resources_;
 };
+
+void Compiler::resource(const std::string& given, std::string_view bytes) {
+  std::string name = given;
+  const std::string why = resourceNameProblem(name);
+  if (!why.empty()) throw InputError(file_, "", why + "; refused");
+  stopIfCancelled();
+  if (!resources_.add(name, bytes)) {
+    warn(file_ + ": the resource \"" + name + "\" comes twice; the first one is kept");
+  }
+}
 
 void Compiler::article(const std::vector<std::string>& headwords, std::string_view html) {
   sources_.back().articles++;
@@ -391,6 +509,13 @@ Summary Compiler::run() {
   std::string error;
   if (!writer_.writeFile(opt_.output, &error)) throw std::runtime_error(error);
   dropFromPageCache(opt_.output);
+  refuseInputAsOutput(resources_.target(), opt_.inputs);
+  if (resources_.count()) {
+    resources_.commit();
+  } else {
+    // An older build of the dictionary had resources; the new one has none.
+    ::unlink(resources_.target().c_str());
+  }
   progress(1, 1);
 
   Summary s;
@@ -400,6 +525,9 @@ Summary Compiler::run() {
   s.skippedKeys = skipped_;
   struct stat st;
   if (::stat(opt_.output.c_str(), &st) == 0) s.bytes = static_cast<uint64_t>(st.st_size);
+  s.resources = resources_.count();
+  if (s.resources && ::stat(resources_.target().c_str(), &st) == 0)
+    s.resourceBytes = static_cast<uint64_t>(st.st_size);
   s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return s;
 }

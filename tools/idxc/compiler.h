@@ -17,6 +17,16 @@
 //                   order), pointing at the same bodies
 // Every article body is stored once, however many keys refer to it. Children are in
 // byte order, so the same inputs and options give the same bytes.
+//
+// The files the articles name (pictures, sounds, style sheets: a StarDict res/ folder,
+// a DSL .dsl.files.zip or .dsl.files/ folder) go to one resource file beside the index,
+// its name with ".res" for ".idx" (resources::fileFor; the format is described in
+// client/resources.h). Names are relative with forward slashes (leading backslashes
+// are left out, the others read as slashes); an absolute name, a ".." part or an empty
+// part stops the compilation with InputError. Of two resources of one name the first is kept, with
+// a warning. The bytes are spilled to a temporary file beside the output as they come, and renamed
+// into place once the index is written; a dictionary without resources removes the resource file an
+// older build left.
 #pragma once
 
 #include <cstdint>
@@ -44,11 +54,13 @@ struct Options {
 };
 
 struct Summary {
-  size_t keys = 0;           // distinct headword keys
-  size_t articles = 0;       // distinct article bodies
-  size_t fulltextWords = 0;  // full-text keys
-  size_t skippedKeys = 0;    // headwords that could not be keys
-  uint64_t bytes = 0;        // size of the index file
+  size_t keys = 0;             // distinct headword keys
+  size_t articles = 0;         // distinct article bodies
+  size_t fulltextWords = 0;    // full-text keys
+  size_t skippedKeys = 0;      // headwords that could not be keys
+  uint64_t bytes = 0;          // size of the index file
+  size_t resources = 0;        // files in the resource file beside it
+  uint64_t resourceBytes = 0;  // size of the resource file
   double seconds = 0;
   bool written = true;  // false: the inputs held no headword, so no index was written
 };

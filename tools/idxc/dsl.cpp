@@ -5,7 +5,9 @@
 // (...) is optional (both forms are keys). In an article, [b] [i] [u] [c color]
 // [sup] [sub] [p] [ex] [com] [ref] [url] [m1]..[m9] and <<key>> are markup, [s] names
 // a media file, ~ stands for the headword, and a backslash takes the next character
-// literally.
+// literally. The media files come from NAME.dsl.files.zip (or NAME.files.zip) beside
+// the dictionary, and from a folder NAME.dsl.files/ (or NAME.files/); they become the
+// dictionary's resources, and [s] a picture, a sound link or a link to the file.
 #include <algorithm>
 
 #include "tools/idxc/files.h"
@@ -152,6 +154,59 @@ std::vector<std::string> headwordKeys(std::string_view line) {
   return keys;
 }
 
+bool hasSuffix(std::string_view name, std::initializer_list<const char*> suffixes) {
+  const std::string lower = asciiLower(name);
+  for (const char* s : suffixes) {
+    if (endsWith(lower, s)) return true;
+  }
+  return false;
+}
+
+// A media file's name as a relative address: the characters an address reads in
+// another way percent-encoded.
+void appendMediaAddress(std::string& out, std::string_view name) {
+  std::string href;
+  for (char c : name) {
+    if (c == '%' || c == ' ' || c == '#' || c == '?' || c == '"' || c == '\\' || c == ':') {
+      static const char* hex = "0123456789ABCDEF";
+      href += '%';
+      href += hex[static_cast<unsigned char>(c) >> 4];
+      href += hex[c & 15];
+    } else {
+      href += c;
+    }
+  }
+  appendEscaped(out, href);
+}
+
+// [s]name[/s]: a picture shown, a sound played on a click, any other file a link.
+void appendMedia(std::string& out, std::string_view name) {
+  const size_t start = name.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return;
+  name = name.substr(start, name.find_last_not_of(" \t") - start + 1);
+  if (hasSuffix(name,
+                {".png", ".jpg", ".jpeg", ".gif", ".bmp", ".tif", ".tiff", ".webp", ".svg"})) {
+    out += "<img src=\"";
+    appendMediaAddress(out, name);
+    out += "\" alt=\"";
+    appendEscaped(out, name);
+    out += "\">";
+  } else if (hasSuffix(name, {".wav", ".mp3", ".ogg", ".oga", ".opus", ".spx", ".flac", ".m4a",
+                              ".aac", ".wma"})) {
+    out += "<a class=\"sound\" href=\"sound://";
+    appendMediaAddress(out, name);
+    out += "\" title=\"";
+    appendEscaped(out, name);
+    out += "\">\u25B6</a>";
+  } else {
+    out += "<a href=\"";
+    appendMediaAddress(out, name);
+    out += "\">";
+    appendEscaped(out, name);
+    out += "</a>";
+  }
+}
+
 std::string colorName(std::string_view arg) {
   std::string out;
   for (char c : arg) {
@@ -232,8 +287,9 @@ void appendCardLine(std::string& out, std::string_view line, const std::string& 
         out += "</a>";
         i = stop == std::string_view::npos ? line.size() : stop + 5;
       } else if (name == "s" && !end) {
-        // Media files are not part of the index.
         const size_t stop = line.find("[/s]", i + 1);
+        appendMedia(out, line.substr(i + 1, stop == std::string_view::npos ? std::string_view::npos
+                                                                           : stop - i - 1));
         i = stop == std::string_view::npos ? line.size() : stop + 3;
       }
       // Any other tag ([*], [!trs], [trn1], ['], ...) only marks its text.
@@ -300,6 +356,18 @@ SourceMeta readDsl(const std::string& path, ArticleSink& sink, const ReadOptions
   }
   flush();
   sink.progress(text.size(), text.size());
+
+  // The media files: NAME.dsl.files.zip or NAME.files.zip, and a folder of those names.
+  std::string base = path;
+  if (endsWith(asciiLower(base), ".dz")) base.resize(base.size() - 3);
+  std::string stem = base;
+  if (endsWith(asciiLower(stem), ".dsl")) stem.resize(stem.size() - 4);
+  const std::string zip = firstExisting(base, {".files.zip"}).empty()
+                              ? firstExisting(stem, {".files.zip"})
+                              : base + ".files.zip";
+  if (!zip.empty()) readResourceZip(zip, sink, opt);
+  readResourceFolder(base + ".files", sink);
+  if (stem != base) readResourceFolder(stem + ".files", sink);
   return meta;
 }
 

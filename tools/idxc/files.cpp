@@ -8,11 +8,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
+#include "platform/filemap.h"
 #include "platform/files.h"
 #include "tools/idxc/source.h"
 #include "tools/idxc/text.h"
+#include "tools/idxc/zip.h"
 
 namespace idxc {
 
@@ -188,6 +191,61 @@ void refuseInputAsOutput(const std::string& output, const std::vector<std::strin
   for (const ReadFile& f : filesRead()) {
     if (f.device == out.st_dev && f.inode == out.st_ino) refuse(f.path);
   }
+}
+
+// Why name cannot be a resource's name, or nothing. Backslashes are read as slashes
+// first, as archives made on other systems write them.
+std::string resourceNameProblem(std::string& name) {
+  // A leading backslash names the dictionary's own root (as media archives of some
+  // dictionary formats write every name); a leading slash is refused below.
+  while (!name.empty() && name[0] == '\\') name.erase(0, 1);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (name.empty()) return "an empty resource name";
+  if (name[0] == '/') return "the resource name \"" + name + "\" is an absolute path";
+  if (name.find('\0') != std::string::npos) return "a resource name holds a zero byte";
+  if (name.size() > 4096) return "a resource name is longer than 4096 bytes";
+  for (size_t start = 0; start <= name.size();) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    const std::string_view part(name.data() + start, end - start);
+    if (part == "..") return "the resource name \"" + name + "\" leads out of the dictionary";
+    if (part.empty() || part == ".") return "the resource name \"" + name + "\" has an empty part";
+    start = end + 1;
+  }
+  return {};
+}
+
+void readResourceFolder(const std::string& folder, ArticleSink& sink) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(folder, ec))) return;
+  std::vector<std::string> names;
+  // Links to folders are not followed (the iterator's default), nor links to files.
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_symlink(ec) || !it->is_regular_file(ec)) continue;
+    names.push_back(it->path().lexically_relative(folder).generic_string());
+  }
+  if (ec) throw InputError(folder, "", ec.message());
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) sink.resource(name, readFileBytes(folder + "/" + name));
+}
+
+void readResourceZip(const std::string& path, ArticleSink& sink, const ReadOptions& opt) {
+  platform::FileMapping map;
+  if (map.open(path.c_str()) != platform::MapError::none) {
+    throw InputError(
+        path, "",
+        fileExists(path) ? "cannot be mapped (empty, or 2 GiB or more)" : std::strerror(errno));
+  }
+  const std::string_view archive(reinterpret_cast<const char*>(map.data()), map.size());
+  readZip(archive, path, inflateBound(archive.size(), opt),
+          [&](const std::string& given, std::string_view bytes) {
+            std::string name = given;
+            const std::string why = resourceNameProblem(name);
+            if (!why.empty()) throw InputError(path, "", why + "; refused");
+            sink.resource(name, bytes);
+          });
+  if (map.damaged()) throw InputError(path, "", "changed while it was read");
 }
 
 std::string firstExisting(const std::string& base, std::initializer_list<const char*> suffixes) {

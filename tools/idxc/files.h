@@ -39,6 +39,23 @@ void forgetFilesRead();
 // companion files), however it is named: through a link, another path, or a hard link.
 void refuseInputAsOutput(const std::string& output, const std::vector<std::string>& inputs);
 
+class ArticleSink;
+
+// Why name cannot name a resource (see ArticleSink::resource): empty when it can.
+// Leading backslashes in name are left out and the others become slashes first, as
+// archives made on other systems write them.
+std::string resourceNameProblem(std::string& name);
+
+// Hands every regular file under folder (and the folders below it) to sink.resource
+// under its name relative to folder, with forward slashes, in byte order of the names.
+// Links are not followed, neither to files nor to folders, so nothing outside folder is
+// read. Nothing happens when folder is not a folder.
+void readResourceFolder(const std::string& folder, ArticleSink& sink);
+
+// Hands every file of the zip archive at path to sink.resource (see zip.h), within
+// inflateBound of the archive's size.
+void readResourceZip(const std::string& path, ArticleSink& sink, const ReadOptions& opt);
+
 // The first of base+suffix that exists, or an empty string.
 std::string firstExisting(const std::string& base, std::initializer_list<const char*> suffixes);
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "client/resources.h"
 #include "testsupport.h"
 #include "vellum/keyscan.h"
 #include "vellum/reader.h"
@@ -368,10 +369,10 @@ TEST(IdxcDsl, CardsMarkupAndHeadwordForms) {
       EXPECT_EQ(idx.texts(k), std::vector<std::string>{card}) << k;
     }
     EXPECT_TRUE(idx.read("hue/hjuː/").empty());
-    EXPECT_EQ(
-        idx.texts("дом"),
-        std::vector<std::string>{
-            "house<br><a href=\"http://example.org/a?b&amp;c\">http://example.org/a?b&amp;c</a>"});
+    EXPECT_EQ(idx.texts("дом"),
+              std::vector<std::string>{
+                  "house<a class=\"sound\" href=\"sound://house.wav\" title=\"house.wav\">▶</a><br>"
+                  "<a href=\"http://example.org/a?b&amp;c\">http://example.org/a?b&amp;c</a>"});
     EXPECT_EQ(idx.metadata()["INFO.DictionaryName"], "DSL Test");
     EXPECT_EQ(idx.metadata()["INFO.KeyLanguage"], "en");
   }
@@ -1253,3 +1254,282 @@ TEST(IdxcSample, EveryHeadwordOfTheSourceIsFoundWithItsArticle) {
 }
 
 }  // namespace
+
+namespace {
+
+// A zip archive as tools write them: local headers, data, central directory, end record.
+struct ZipMember {
+  std::string name;
+  std::string bytes;
+  bool deflate = true;
+  int64_t claimedSize = -1;  // the size the headers give, when not the real one
+};
+
+std::string le16(uint16_t v) { return std::string(reinterpret_cast<char*>(&v), 2); }
+std::string le32(uint32_t v) { return std::string(reinterpret_cast<char*>(&v), 4); }
+
+std::string rawDeflate(const std::string& data) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, data.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string makeZip(const std::vector<ZipMember>& members) {
+  std::string out, directory;
+  for (const ZipMember& m : members) {
+    const std::string data = m.deflate ? rawDeflate(m.bytes) : m.bytes;
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(m.bytes.data()), uInt(m.bytes.size())));
+    const uint32_t size = m.claimedSize >= 0 ? uint32_t(m.claimedSize) : uint32_t(m.bytes.size());
+    const std::string common = le16(20) + le16(0x800) + le16(m.deflate ? 8 : 0) + le16(0) +
+                               le16(0) + le32(crc) + le32(uint32_t(data.size())) + le32(size) +
+                               le16(uint16_t(m.name.size()));
+    const uint32_t local = uint32_t(out.size());
+    out += le32(0x04034b50) + common + le16(0) + m.name + data;
+    directory += le32(0x02014b50) + le16(20) + common + le16(0) + le16(0) + le16(0) + le16(0) +
+                 le32(0) + le32(local) + m.name;
+  }
+  const uint32_t at = uint32_t(out.size());
+  out += directory + le32(0x06054b50) + le16(0) + le16(0) + le16(uint16_t(members.size())) +
+         le16(uint16_t(members.size())) + le32(uint32_t(directory.size())) + le32(at) + le16(0);
+  return out;
+}
+
+// A picture the article view can decode: a 2 x 2 PNG of one colour, made with zlib.
+std::string tinyPng() {
+  auto chunk = [](const std::string& type, const std::string& data) {
+    std::string body = type + data;
+    const uint32_t crc =
+        uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+    return be32(uint32_t(data.size())) + body + be32(crc);
+  };
+  std::string rows;
+  for (int y = 0; y < 2; ++y) rows += std::string(1, '\0') + "\xff\x80\x00\xff\x80\x00";
+  uLongf n = compressBound(uLong(rows.size()));
+  std::string packed(n, '\0');
+  compress(reinterpret_cast<Bytef*>(packed.data()), &n, reinterpret_cast<const Bytef*>(rows.data()),
+           uLong(rows.size()));
+  packed.resize(n);
+  return std::string("\x89PNG\r\n\x1a\n", 8) +
+         chunk("IHDR", be32(2) + be32(2) + std::string("\x08\x02\x00\x00\x00", 5)) +
+         chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+// The names and bytes of an index's resource file.
+std::map<std::string, std::string> resourcesOf(const fs::path& index) {
+  std::string error;
+  auto file = resources::TResourceFile::open(resources::fileFor(index.string()), &error);
+  std::map<std::string, std::string> out;
+  if (!file) {
+    ADD_FAILURE() << error;
+    return out;
+  }
+  for (size_t i = 0; i < file->size(); ++i) out[std::string(file->name(i))] = file->bytes(i);
+  return out;
+}
+
+std::vector<std::string> filesIn(const fs::path& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+// The files a StarDict dictionary's res/ folder holds, and those of a DSL dictionary's
+// .dsl.files.zip and .dsl.files/ folder, go into one resource file beside the index;
+// nothing outside the folder is read, not even through a link.
+TEST(IdxcResources, StarDictFolderAndDslZipAreCompiledIntoOneResourceFile) {
+  TempDir dir;
+  const std::string png = tinyPng();
+  {
+    SCOPED_TRACE("StarDict");
+    StarDict s;
+    s.ifoExtra = "sametypesequence=h\n";
+    s.add("cat", "<img src=\"img/cat.png\">");
+    fs::create_directories(dir / "sd" / "res" / "img");
+    s.write(dir / "sd" / "st", false);
+    writeFile(dir / "sd" / "res" / "img" / "cat.png", png);
+    writeFile(dir / "sd" / "res" / "style.css", "b { color: red }");
+    writeFile(dir / "secret.txt", "outside");
+    fs::create_symlink(dir / "secret.txt", dir / "sd" / "res" / "link.txt");
+    fs::create_directory_symlink(dir.path(), dir / "sd" / "res" / "up");
+    RunResult r = idxc({(dir / "sd" / "st.ifo").string(), "-o", (dir / "st.idx").string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(resourcesOf(dir / "st.idx"),
+              (std::map<std::string, std::string>{{"img/cat.png", png},
+                                                  {"style.css", "b { color: red }"}}));
+    auto file = resources::TResourceFile::open((dir / "st.res").string());
+    ASSERT_TRUE(file);
+    std::string_view found;
+    for (const char* asked : {"img/cat.png", "img\\cat.png", "/img/cat.png", "./IMG/Cat.PNG"}) {
+      EXPECT_TRUE(file->find(asked, &found) && found == png) << asked;
+    }
+    EXPECT_FALSE(file->find("cat.png", &found));
+    EXPECT_FALSE(file->find("img/cat.pn", &found));
+  }
+  {
+    SCOPED_TRACE("DSL");
+    const std::string wav = "RIFF....WAVEfmt " + std::string(64, '\x01');
+    writeFile(dir / "d.dsl",
+              "#NAME \"Media\"\n\ncat\n\t[s]cat 1.png[/s] [s]meow.wav[/s] [s]notes.pdf[/s]\n");
+    writeFile(dir / "d.dsl.files.zip", makeZip({{"cat 1.png", png, false},
+                                                {"sounds/", "", false},
+                                                {"meow.wav", wav, true},
+                                                {"notes.pdf", "%PDF", true},
+                                                {"\\img\\c.png", png, true},
+                                                {"empty.txt", "", true}}));
+    fs::create_directories(dir / "d.dsl.files");
+    writeFile(dir / "d.dsl.files" / "meow.wav", "the folder's copy");
+    writeFile(dir / "d.dsl.files" / "extra.ogg", "OggS");
+    RunResult r = idxc({(dir / "d.dsl").string(), "-o", (dir / "d.idx").string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(
+        r.output.find("; 6 resources, " + std::to_string(fs::file_size(dir / "d.res")) + " bytes"),
+        std::string::npos)
+        << r.output;
+    // Of two files of one name the first read (the archive's) is kept, with a warning.
+    EXPECT_NE(r.output.find("\"meow.wav\" comes twice; the first one is kept"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(resourcesOf(dir / "d.idx"),
+              (std::map<std::string, std::string>{{"cat 1.png", png},
+                                                  {"empty.txt", ""},
+                                                  {"extra.ogg", "OggS"},
+                                                  {"img/c.png", png},
+                                                  {"meow.wav", wav},
+                                                  {"notes.pdf", "%PDF"}}));
+    Index idx(dir / "d.idx");
+    idx.use(1);
+    EXPECT_EQ(idx.texts("cat"),
+              std::vector<std::string>{
+                  "<img src=\"cat%201.png\" alt=\"cat 1.png\"> "
+                  "<a class=\"sound\" href=\"sound://meow.wav\" title=\"meow.wav\">▶</a> "
+                  "<a href=\"notes.pdf\">notes.pdf</a>"});
+    // A build without resources takes the old resource file away.
+    fs::remove(dir / "d.dsl.files.zip");
+    fs::remove_all(dir / "d.dsl.files");
+    r = idxc({(dir / "d.dsl").string(), "-o", (dir / "d.idx").string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_TRUE(fs::exists(dir / "d.idx"));
+    EXPECT_FALSE(fs::exists(dir / "d.res"));
+  }
+}
+
+// Archives another tool wrote (Python's zipfile: stored, deflated, a folder entry,
+// a ZIP64 local header) are read as it wrote them.
+TEST(IdxcResources, ArchivesOfAnotherWriterAreRead) {
+  const std::map<std::string, std::map<std::string, std::string>> expected = {
+      {"media.zip",
+       {{"cat.png", "\x89PNG...."}, {"sounds/meow.wav", "RIFF" + std::string(200, '\x01')}}},
+      {"zip64.zip",
+       {{"a.ogg",
+         [] {
+           std::string s;
+           for (int i = 0; i < 20; ++i) s += "OggS";
+           return s;
+         }()}}},
+  };
+  for (const auto& [zip, files] : expected) {
+    SCOPED_TRACE(zip);
+    TempDir dir;
+    writeFile(dir / "d.dsl", "cat\n\tcat\n");
+    fs::copy_file(fs::path(IDXC_ZIP_CORPUS) / zip, dir / "d.dsl.files.zip");
+    RunResult r = idxc({(dir / "d.dsl").string(), "-o", (dir / "d.idx").string()});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(resourcesOf(dir / "d.idx"), files);
+  }
+}
+
+// A hostile or damaged archive stops the compilation with a message that names it and
+// the cause, and nothing is written: no index, no resource file, no temporary file.
+TEST(IdxcResources, HostileArchivesAreRefusedAndNothingIsWritten) {
+  const std::string png = tinyPng();
+  const std::string good = makeZip({{"a.png", png, true}});
+  const size_t directory = good.size() - 22 - 46 - 5;  // one entry, "a.png"
+  std::string cutDirectory = good;
+  cutDirectory.erase(directory + 20, 10);
+  std::string tooMany = good;
+  tooMany.replace(good.size() - 22 + 8, 4, le16(2) + le16(2));
+  std::string pastData = good;
+  pastData.replace(directory + 20, 4, le32(1 << 20));
+  std::string badCrc = makeZip({{"a.png", png, false}});
+  badCrc[30 + 5 + 10] ^= 1;
+  const struct {
+    const char* what;
+    std::string zip;
+    std::string message;
+  } cases[] = {
+      {"bomb", makeZip({{"zeros.wav", std::string(size_t{65} << 20, '\0'), true}}),
+       "inflate to more than 64 MiB"},
+      {"size too small", makeZip({{"a.wav", std::string(5000, 'x'), true, 100}}),
+       "\"a.wav\" inflates to more than the 100 bytes its directory entry gives"},
+      {"size too large", makeZip({{"a.wav", std::string(100, 'x'), true, 5000}}),
+       "\"a.wav\" inflates to 100 bytes, not the 5000 its directory entry gives"},
+      {"stored size lie", makeZip({{"a.wav", "abc", false, 4}}), "is stored, but its sizes differ"},
+      {"parent", makeZip({{"../evil.png", png, true}}),
+       "\"../evil.png\" leads out of the dictionary"},
+      {"deeper parent", makeZip({{"img/../../evil.png", png, true}}),
+       "leads out of the dictionary"},
+      {"absolute", makeZip({{"/tmp/evil.png", png, true}}),
+       "\"/tmp/evil.png\" is an absolute path"},
+      {"backslashes", makeZip({{"..\\evil.png", png, true}}), "\"../evil.png\" leads out"},
+      {"cut directory", cutDirectory, "the central directory lies outside the archive"},
+      {"count past the directory", tooMany, "more members than the central directory holds"},
+      {"cut end", good.substr(0, good.size() - 10), "no end of central directory"},
+      {"data past the directory", pastData, "\"a.png\" is larger than the archive holds"},
+      {"crc", badCrc, "fails its CRC check"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile(dir / "d.dsl", "cat\n\t[s]a.png[/s]\n");
+    writeFile(dir / "d.dsl.files.zip", c.zip);
+    const std::vector<std::string> before = filesIn(dir.path());
+    RunResult r = idxc({(dir / "d.dsl").string(), "-o", (dir / "d.idx").string()});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("d.dsl.files.zip"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(filesIn(dir.path()), before);
+  }
+}
+
+// A damaged resource file is refused or read within its bounds, wherever it is cut.
+TEST(IdxcResources, ACutOrDamagedResourceFileIsNeverReadPastItsEnd) {
+  TempDir dir;
+  writeFile(dir / "d.dsl", "cat\n\t[s]a.png[/s]\n");
+  writeFile(dir / "d.dsl.files.zip",
+            makeZip({{"a.png", "PNG", false}, {"b.wav", "WAV", true}, {"c/d.ogg", "OGG", true}}));
+  ASSERT_EQ(idxc({(dir / "d.dsl").string(), "-o", (dir / "d.idx").string()}).status, 0);
+  const std::string whole = readFile(dir / "d.res");
+  ASSERT_EQ(resourcesOf(dir / "d.idx").size(), 3u);
+  size_t opened = 0;
+  for (size_t n = 0; n < whole.size(); ++n) {
+    writeFile(dir / "cut.res", whole.substr(0, n));
+    opened += resources::TResourceFile::open((dir / "cut.res").string()) != nullptr;
+  }
+  EXPECT_EQ(opened, 0u);  // the table is at the end: every cut loses a part of it
+  // Every byte of the table and the header changed in turn: what opens stays in bounds.
+  const size_t table =
+      whole.size() - 8 - 3 * resources::kEntrySize - std::string("a.pngb.wavc/d.ogg").size();
+  for (size_t at : {size_t{8}, size_t{9}, table, table + 4, table + 8, table + 12, table + 16,
+                    table + 24, table + 32, table + 40}) {
+    std::string bad = whole;
+    bad[at] = char(bad[at] + 0x41);
+    writeFile(dir / "bad.res", bad);
+    auto file = resources::TResourceFile::open((dir / "bad.res").string());
+    if (!file) continue;
+    for (size_t i = 0; i < file->size(); ++i) {
+      const std::string_view b = file->bytes(i);
+      EXPECT_LE(b.data() + b.size(), file->name(0).data()) << at;
+    }
+  }
+}

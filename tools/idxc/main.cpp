@@ -67,6 +67,10 @@ int main(int argc, char** argv) {
                   cl.options.output.c_str(), s.keys, s.articles, s.fulltextWords,
                   static_cast<unsigned long long>(s.bytes), s.seconds);
       if (s.skippedKeys) std::printf(" (%zu headwords left out)", s.skippedKeys);
+      if (s.resources) {
+        std::printf("; %zu resources, %llu bytes", s.resources,
+                    static_cast<unsigned long long>(s.resourceBytes));
+      }
       std::printf("\n");
     }
     // The index is written; a summary that could not be is still a failure to report.

@@ -314,6 +314,10 @@ SourceMeta readStarDict(const std::string& path, ArticleSink& sink, const ReadOp
     if ((i & 1023) == 0) sink.progress(i, total);
   }
   sink.progress(total, total);
+  // The files the articles name lie in res/ beside the .ifo.
+  const size_t slash = base.find_last_of('/');
+  readResourceFolder(
+      (slash == std::string::npos ? std::string(".") : base.substr(0, slash)) + "/res", sink);
   return meta;
 }
 

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QtEndian>
 
 #include "client/recordpage.h"
+#include "client/resources.h"
 #include "client/ui/application.h"
 #include "client/ui/browser_native.h"
 #include "client/ui/soundplayer.h"
@@ -269,6 +271,80 @@ class TBrowserTest : public QObject {
     for (const auto& f : failed)
       QVERIFY2(!f.at(0).toString().contains("no sound support"), qPrintable(f.at(0).toString()));
     TSoundPlayer::instance().Stop();
+  }
+
+  // A dictionary's resource file is looked in before its folder, for pictures, style
+  // sheets and sounds; no name leads out of the folder.
+  void resourcesBeforeFolders() {
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+    // The resource file as the compiler lays it out: header, bytes, table, names.
+    const QList<QPair<QByteArray, QByteArray>> files = {
+        {"img/a.png", png}, {"snd/Meow.wav", "RIFF-res"}, {"style.css", "p { color: red }"}};
+    QByteArray bytes, table, names;
+    auto put = [](QByteArray& out, quint64 v, int size) {
+      out.append(reinterpret_cast<const char*>(&v), size);
+    };
+    for (const auto& [name, data] : files) {
+      put(table, quint64(names.size()), 4);
+      put(table, quint64(name.size()), 4);
+      put(table, quint64(16 + bytes.size()), 8);
+      put(table, quint64(data.size()), 8);
+      names += name;
+      bytes += data;
+    }
+    QByteArray res = QByteArray(resources::kMagic, 8);
+    put(res, quint64(16 + bytes.size()), 8);
+    res += bytes;
+    put(res, quint64(files.size()), 4);
+    put(res, quint64(names.size()), 4);
+    res += table + names;
+    write("rdict/d.idx", "index");
+    write("rdict/d.res", res);
+    write("rdict/snd/meow.wav", "RIFF-disk");
+    write("rdict/only-disk.wav", "RIFF-only");
+    write("rdict/img/b.png", png);
+    write("elsewhere/secret.wav", "RIFF-secret");
+    browser->AllowDictionaries({dir.filePath("rdict/d.idx")});
+
+    QVERIFY(load(record("vlrres.tmp",
+                        "<link rel=\"stylesheet\" href=\"style.css\">"
+                        "<p><img src=\"img/a.png\"><img src=\"img/b.png\"></p>")));
+    QTextDocument* doc = view()->document();
+    for (const char* name : {"img/a.png", "img/b.png"}) {
+      const QImage shown = doc->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+      QCOMPARE(shown.size(), QSize(3, 2));
+    }
+    QCOMPARE(doc->resource(QTextDocument::StyleSheetResource, QUrl("style.css")).toString(),
+             QString("p { color: red }"));
+
+    QList<QByteArray> played;
+    TSoundPlayer::setOutput([&](const QByteArray& b, const QString&) { played.append(b); });
+    const struct {
+      QString url;
+      QByteArray bytes;  // empty: nothing plays
+    } cases[] = {
+        {"sound://snd/Meow.wav", "RIFF-res"},
+        {"sound://snd/meow.wav", "RIFF-res"},
+        {"snd\\Meow.wav", "RIFF-res"},
+        {QUrl::fromLocalFile(dir.filePath("rdict/snd/Meow.wav")).toString(), "RIFF-res"},
+        {"sound://only-disk.wav", "RIFF-only"},
+        {"sound://../elsewhere/secret.wav", ""},
+        {"../elsewhere/secret.wav", ""},
+        {"sound://missing.wav", ""},
+    };
+    for (const auto& c : cases) {
+      played.clear();
+      QCOMPARE(browser->PlaySound(QUrl(c.url)), !c.bytes.isEmpty());
+      QCOMPARE(played, c.bytes.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{c.bytes});
+    }
+    // Allowing nothing takes the resources away too.
+    browser->AllowFolders({});
+    QVERIFY(!browser->PlaySound(QUrl("sound://snd/Meow.wav")));
+    TSoundPlayer::setOutput({});
   }
 
   void referenceAddressRoundTrip() {
