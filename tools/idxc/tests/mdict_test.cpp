@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "client/resources.h"
 #include "testsupport.h"
 #include "tools/idxc/ripemd128.h"
 #include "tools/idxc/source.h"
@@ -215,6 +216,18 @@ TEST(IdxcMdict, FoundByItsNameOrItsHeader) {
     EXPECT_EQ(idx.texts("key"), std::vector<std::string>{"the article"});
     EXPECT_EQ(idx.texts("_METADATA.SOURCES.0.SourceFormat", true),
               std::vector<std::string>{"mdict"});
+    // The .mdd beside x.mdx lands in the resource file beside the index; "renamed" has
+    // none beside it, and an old resource file goes.
+    std::string error;
+    auto kept = resources::TResourceFile::open((dir / "out.res").string(), &error);
+    std::string_view bytes;
+    if (std::string(input) == "renamed") {
+      EXPECT_FALSE(fs::exists(dir / "out.res"));
+    } else {
+      ASSERT_TRUE(kept) << error;
+      ASSERT_TRUE(kept->find("a.png", &bytes));
+      EXPECT_EQ(bytes, "png");
+    }
   }
 }
 
