@@ -34,7 +34,8 @@ bool isFile(const std::string& path) {
 }
 
 // The extensions a source's name ends in, longest first; the stem is what is before.
-constexpr const char* kSourceEndings[] = {".dsl.dz", ".index", ".ifo", ".dsl", ".txt"};
+constexpr const char* kSourceEndings[] = {".xdxf.dz", ".xdxf.gz", ".dsl.dz", ".index", ".xdxf",
+                                          ".ifo",     ".dsl",     ".txt",    ".mdx"};
 
 size_t sourceEnding(const std::string& path) {
   const std::string l = lower(path);
@@ -134,6 +135,14 @@ std::vector<std::string> filesOf(const std::string& source) {
   const std::string stem = source.substr(0, source.size() - sourceEnding(source));
   for (const char* c : companions) {
     if (isFile(stem + c)) out.push_back(stem + c);
+  }
+  if (endsWith(l, ".mdx")) {
+    // NAME.mdd, NAME.1.mdd, NAME.2.mdd ... as far as they go.
+    for (int n = 0;; ++n) {
+      const std::string mdd = stem + (n ? "." + std::to_string(n) : std::string()) + ".mdd";
+      if (!isFile(mdd)) break;
+      out.push_back(mdd);
+    }
   }
   return out;
 }

@@ -50,14 +50,16 @@ TEST(DictSources, FolderListsOneFileForEachDictionary) {
   TempDir dir;
   for (const char* f :
        {"gcide.index", "gcide.dict.dz", "wn.index", "wn.dict", "book.ifo", "book.idx",
-        "book.dict.dz", "book.syn", "cards.dsl", "sub/deep.dsl.dz", "ours.idx", "README"}) {
+        "book.dict.dz", "book.syn", "cards.dsl", "sub/deep.dsl.dz", "ours.idx", "README",
+        "pics.mdx", "pics.mdd", "pics.1.mdd", "pics.3.mdd", "open.xdxf", "packed.xdxf.dz"}) {
     fs::create_directories((dir / f).parent_path());
     writeFile(dir / f, "x");
   }
   writeFile(dir / "words.txt", "one\tfirst\n");
   writeFile(dir / "notes.txt", "no tab here\n");
-  const std::vector<std::string> want = {"book.ifo",        "cards.dsl", "gcide.index", "ours.idx",
-                                         "sub/deep.dsl.dz", "wn.index",  "words.txt"};
+  const std::vector<std::string> want = {
+      "book.ifo",       "cards.dsl", "gcide.index",     "open.xdxf", "ours.idx",
+      "packed.xdxf.dz", "pics.mdx",  "sub/deep.dsl.dz", "wn.index",  "words.txt"};
   EXPECT_EQ(names(dictsources::findInFolder(dir.path().string()), dir.path()), want);
   EXPECT_TRUE(dictsources::findInFolder((dir / "missing").string()).empty());
 
@@ -65,6 +67,10 @@ TEST(DictSources, FolderListsOneFileForEachDictionary) {
   EXPECT_EQ(dictsources::kindOf((dir / "book.idx").string()), Kind::none);
   EXPECT_EQ(dictsources::kindOf((dir / "missing.dsl").string()), Kind::none);
   EXPECT_EQ(dictsources::filesOf((dir / "book.ifo").string()).size(), 4u);
+  // The numbered .mdd files as far as they go: pics.3.mdd follows a gap.
+  EXPECT_EQ(names(dictsources::filesOf((dir / "pics.mdx").string()), dir.path()),
+            (std::vector<std::string>{"pics.mdx", "pics.mdd", "pics.1.mdd"}));
+  EXPECT_EQ(dictsources::outputFor((dir / "packed.xdxf.dz").string(), "/d/"), "/d/packed.idx");
 }
 
 // Each source's index goes into the dictionary folder under its own name; a name taken

@@ -22,7 +22,7 @@
 using dictsources::CompileQueue;
 
 const char* const kDictionaryFilter =
-    "Dictionaries|*.idx;*.index;*.ifo;*.dsl;*.dsl.dz;*.txt|All files|*.*";
+    "Dictionaries|*.idx;*.index;*.ifo;*.dsl;*.dsl.dz;*.mdx;*.xdxf;*.xdxf.dz;*.txt|All files|*.*";
 
 namespace {
 
