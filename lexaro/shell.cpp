@@ -474,7 +474,7 @@ void TLexaroShell::OpenCard(const QString& key) {
 }
 
 TKeyListView TLexaroShell::QueryView(const QString& key) {
-  if (State.WordForms) LoadWordHelp();
+  if (State.WordForms) LoadWordHelp(key);
   TKeyListView v;
   v.Keys = Query(key);
   if (v.Keys.empty()) {
@@ -537,7 +537,7 @@ void TLexaroShell::StartWordHelp(const std::string& programDir, TDeliver deliver
   formsLoaded_ = std::move(formsLoaded);
 }
 
-void TLexaroShell::LoadWordHelp() {
+void TLexaroShell::LoadWordHelp(const QString& firstKey) {
   if (suggestions_ || wordHelpDir_.empty()) return;
   std::string dictFile = wordHelpDir_;
   if (!dictFile.empty() && dictFile.back() != '/') dictFile += '/';
@@ -547,8 +547,12 @@ void TLexaroShell::LoadWordHelp() {
   // Loading Hunspell's dictionaries takes a few tenths of a second: on the suggestions'
   // thread, not the window's. The window uses forms_ once formsReady_ says so. The
   // speller's own copy of the dictionaries (some 25 MB) is loaded with the first miss.
-  auto prepare = [this, dictFile, loaded] {
-    formsReady_ = forms_.open(dictFile);
+  // The morphology loads each Hunspell dictionary at the first word in its letters:
+  // the first key typed loads that of the language the reader types in here.
+  auto prepare = [this, dictFile, loaded, first = firstKey.toStdString()] {
+    const bool opened = forms_.open(dictFile);
+    if (opened && wordhelp::isWord(first)) forms_.form(first);
+    formsReady_ = opened;
     loaded->set_value();
     if (formsReady_ && formsLoaded_) formsLoaded_();
     auto speller = std::make_shared<wordhelp::TSpeller>();

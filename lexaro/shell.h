@@ -296,7 +296,7 @@ class TLexaroShell {
   QStringList setHistory_;
   QString setAsideMessage_;
   QMap<QString, QString> messages_;
-  void LoadWordHelp();
+  void LoadWordHelp(const QString& firstKey = QString());
   std::string wordHelpDir_;
   TDeliver deliver_;
   std::function<void()> formsLoaded_;

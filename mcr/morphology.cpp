@@ -66,6 +66,8 @@ std::vector<fs::path> searchPath(const fs::path& own, const char* envVar,
 
 struct TMorphology::Source {
   virtual ~Source() = default;
+  // Loads what the source would load at its first word.
+  virtual void prepare() const {}
   // The dictionary form, "" when known as its own form, nothing when not known.
   virtual std::optional<std::string> reduce(std::string_view word) const = 0;
 };
@@ -132,6 +134,10 @@ class HunspellDict : public TMorphology::Source {
       : aff_(std::move(aff)), dic_(std::move(dic)), alphabet_(tryLetters(aff_)) {}
   ~HunspellDict() override {
     if (h_) Hunspell_destroy(h_);
+  }
+
+  void prepare() const override {
+    if (!h_ && !failed_) load();
   }
 
   std::optional<std::string> reduce(std::string_view word) const override {
@@ -239,6 +245,10 @@ std::unique_ptr<TMorphology> TMorphology::open(const fs::path& dictFile) {
 }
 
 std::optional<std::string> TMorphology::normalize(std::string_view word) const {
+  if (word.empty()) {
+    for (const auto& source : sources_) source->prepare();
+    return std::nullopt;
+  }
   if (!isWord(word)) return std::nullopt;
   for (const auto& source : sources_) {
     std::optional<std::string> form = source->reduce(word);

@@ -102,7 +102,8 @@ TEST_F(McrTest, SourcesBesideTheDictionaryFileAndOtherCharacterSets) {
 }
 
 // A dictionary is asked only about words written in its TRY letters (either case),
-// which its own character set spells.
+// which its own character set spells, and loaded at the first of them or when a
+// program warms the morphology up with an empty word.
 TEST_F(McrTest, DictionariesOfOtherLettersWaitForTheirWords) {
   TempDir dir;
   writeFile(dir / "zal.mcr", "hunspell koi\nhunspell lat\n");
@@ -115,6 +116,10 @@ TEST_F(McrTest, DictionariesOfOtherLettersWaitForTheirWords) {
   writeFile(dir / "lat.dic", "1\nbook/S\n");
   void* h = open((dir / "zal.mcr").c_str());
   ASSERT_NE(h, nullptr);
+  // An empty word loads them all at once: their files may go after that.
+  EXPECT_EQ(form(h, ""), std::nullopt);
+  for (const char* f : {"koi.aff", "koi.dic", "lat.aff", "lat.dic"})
+    std::filesystem::remove(dir / f);
   for (int round = 0; round < 2; ++round) {
     EXPECT_EQ(form(h, "Books"), "book");
     EXPECT_EQ(form(h, "книгами"), "книга");
