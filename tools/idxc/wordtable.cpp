@@ -25,8 +25,9 @@ uint32_t WordTable::intern(std::string_view word) {
       starts_.push_back(static_cast<uint32_t>(text_.size()));
       text_.append(word);
       ends_.push_back(static_cast<uint32_t>(text_.size()));
-      last_.push_back(0);
-      bodies_.emplace_back();
+      first_.push_back(kNone);
+      last_.push_back(kNone);
+      count_.push_back(0);
       s.hash = h;
       s.id = id + 1;
       if (starts_.size() * 2 > slots_.size()) grow();
@@ -50,9 +51,20 @@ void WordTable::grow() {
 
 void WordTable::add(std::string_view word, uint32_t body) {
   const uint32_t id = intern(word);
-  if (last_[id] == body + 1) return;
-  last_[id] = body + 1;
-  if (bodies_[id].size() < limit_) bodies_[id].push_back(body);
+  // Once a word has limit bodies, nothing more is noted for it; until then its last
+  // note is the last body that held it.
+  if (count_[id] >= limit_) return;
+  if (last_[id] != kNone && notes_[last_[id]].body == body) return;
+  if (notes_.size() >= kNone) throw std::length_error("too many words");
+  const uint32_t e = static_cast<uint32_t>(notes_.size());
+  notes_.push_back(Note{body, kNone});
+  if (last_[id] == kNone) {
+    first_[id] = e;
+  } else {
+    notes_[last_[id]].next = e;
+  }
+  last_[id] = e;
+  count_[id]++;
 }
 
 }  // namespace idxc
