@@ -104,15 +104,26 @@ std::string BodyStore::read(uint64_t offset, size_t length) const {
 void BodyStore::appendTo(std::string& out) const { out += read(0, static_cast<size_t>(size())); }
 
 bool BodyStore::writeTo(int fd) const {
-  std::string chunk(kSpillChunk, '\0');
-  for (uint64_t at = 0; at < spilled_;) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), spilled_ - at));
-    if (!preadAll(fd_, chunk.data(), n, at)) {
+  // The file's bytes go from file to file inside the kernel where it can; else (other
+  // file systems, older kernels) through a buffer.
+  loff_t at = 0;
+  while (static_cast<uint64_t>(at) < spilled_) {
+    const ssize_t n = ::copy_file_range(
+        fd_, &at, fd, nullptr, static_cast<size_t>(spilled_ - static_cast<uint64_t>(at)), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+  }
+  std::string chunk;
+  while (static_cast<uint64_t>(at) < spilled_) {
+    if (chunk.empty()) chunk.resize(kSpillChunk);
+    const size_t n =
+        static_cast<size_t>(std::min<uint64_t>(chunk.size(), spilled_ - static_cast<uint64_t>(at)));
+    if (!preadAll(fd_, chunk.data(), n, static_cast<uint64_t>(at))) {
       if (errno == 0) errno = EIO;
       return false;
     }
     if (!writeAll(fd, chunk.data(), n)) return false;
-    at += n;
+    at += static_cast<loff_t>(n);
   }
   return writeAll(fd, buffer_.data(), buffer_.size());
 }

@@ -246,14 +246,30 @@ void Compiler::article(const std::vector<std::string>& headwords, std::string_vi
 
 void Compiler::addFulltext() {
   stage_ = "full text";
-  // Byte order of the words, so records are added in a fixed order.
-  std::vector<uint32_t> sorted(words_.size());
-  for (uint32_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
-  std::sort(sorted.begin(), sorted.end(),
-            [this](uint32_t a, uint32_t b) { return words_.word(a) < words_.word(b); });
+  // Byte order of the words, so records are added in a fixed order. Each word's first
+  // eight bytes, zero-padded, in one number that orders as they do: most comparisons
+  // of a million words end there, without reaching for the words' text.
+  struct Sorted {
+    uint64_t prefix;
+    uint32_t id;
+  };
+  std::vector<Sorted> sorted(words_.size());
+  for (uint32_t i = 0; i < sorted.size(); ++i) {
+    const std::string_view w = words_.word(i);
+    uint64_t prefix = 0;
+    for (size_t k = 0; k < 8; ++k) {
+      prefix = prefix << 8 | (k < w.size() ? static_cast<uint8_t>(w[k]) : 0);
+    }
+    sorted[i] = Sorted{prefix, i};
+  }
+  std::sort(sorted.begin(), sorted.end(), [this](const Sorted& a, const Sorted& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return words_.word(a.id) < words_.word(b.id);
+  });
   std::string key;
   size_t n = 0;
-  for (uint32_t id : sorted) {
+  for (const Sorted& entry : sorted) {
+    const uint32_t id = entry.id;
     if ((++n & 8191) == 0) progress(n, sorted.size());
     if (!words_.hasBodies(id)) continue;
     if (!cp_.key(words_.word(id), &key) || key.size() > idxw::kMaxKeyLength) continue;
