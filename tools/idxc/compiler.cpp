@@ -44,6 +44,11 @@ std::string printable(const std::string& s) {
   return out;
 }
 
+// A headword record as one number: the key's node and the article's body.
+uint64_t pairOf(idxw::IndexWriter::NodeId node, idxw::IndexWriter::BodyId body) {
+  return uint64_t{node} << 32 | body;
+}
+
 // Two characters of the output file's name, upper-cased: the dictionary bar's label.
 std::string iconTextFor(const std::string& output) {
   std::string stem = baseName(output);
@@ -177,10 +182,6 @@ class Compiler : public ArticleSink {
   size_t fulltextWords_ = 0;
   size_t skipped_ = 0;
 };
-
-uint64_t pairOf(idxw::IndexWriter::NodeId node, idxw::IndexWriter::BodyId body) {
-  return uint64_t{node} << 32 | body;
-}
 
 void Compiler::article(const std::vector<std::string>& headwords, std::string_view html) {
   sources_.back().articles++;
