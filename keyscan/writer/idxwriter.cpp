@@ -92,9 +92,15 @@ IndexWriter::BodyId IndexWriter::addBody(std::string_view text) {
 }
 
 uint32_t IndexWriter::nodeFor(std::string_view key) {
-  uint32_t cur = 0;
-  for (char c : key) {
-    const uint8_t ch = static_cast<uint8_t>(c);
+  // Keys mostly come in order (dictionaries list their headwords sorted, and a caller
+  // may sort its keys), so the walk starts where the previous key's path parts from
+  // this one: nodes stay where they are once made, so that path stays valid.
+  size_t depth = 0;
+  const size_t shared = std::min(key.size(), lastKey_.size());
+  while (depth < shared && key[depth] == lastKey_[depth]) ++depth;
+  uint32_t cur = lastPath_[depth];
+  for (; depth < key.size(); ++depth) {
+    const uint8_t ch = static_cast<uint8_t>(key[depth]);
     uint32_t child = nodes_[cur].firstChild;
     while (child != kNone && nodes_[child].ch != ch) child = nodes_[child].nextSibling;
     if (child == kNone) {
@@ -112,7 +118,9 @@ uint32_t IndexWriter::nodeFor(std::string_view key) {
       parent.childCount++;
     }
     cur = child;
+    lastPath_[depth + 1] = cur;
   }
+  lastKey_.assign(key);
   return cur;
 }
 

@@ -141,6 +141,10 @@ class IndexWriter {
   std::vector<uint32_t> bodyOffsets_;  // offset of each body within bodies_
   std::vector<BodySlot> bodySlots_ = std::vector<BodySlot>(1024);
   size_t keyCount_ = 0;
+  // The key nodeFor found last and its path: lastPath_[i] is the node of its first i
+  // bytes (lastPath_[0] the root).
+  std::string lastKey_;
+  uint32_t lastPath_[kMaxKeyLength + 1] = {};
 };
 
 }  // namespace idxw
