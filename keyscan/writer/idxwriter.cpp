@@ -101,8 +101,15 @@ uint32_t IndexWriter::nodeFor(std::string_view key) {
   uint32_t cur = lastPath_[depth];
   for (; depth < key.size(); ++depth) {
     const uint8_t ch = static_cast<uint8_t>(key[depth]);
-    uint32_t child = nodes_[cur].firstChild;
-    while (child != kNone && nodes_[child].ch != ch) child = nodes_[child].nextSibling;
+    std::vector<uint32_t>* wide = nullptr;
+    uint32_t child;
+    if (nodes_[cur].childCount >= kWideNode) {
+      wide = &wideChildren_[cur];
+      child = (*wide)[ch];
+    } else {
+      child = nodes_[cur].firstChild;
+      while (child != kNone && nodes_[child].ch != ch) child = nodes_[child].nextSibling;
+    }
     if (child == kNone) {
       child = static_cast<uint32_t>(nodes_.size());
       Node n;
@@ -116,6 +123,15 @@ uint32_t IndexWriter::nodeFor(std::string_view key) {
       }
       parent.lastChild = child;
       parent.childCount++;
+      if (wide) {
+        (*wide)[ch] = child;
+      } else if (parent.childCount == kWideNode) {
+        std::vector<uint32_t>& table = wideChildren_[cur];
+        table.assign(256, kNone);
+        for (uint32_t c = parent.firstChild; c != kNone; c = nodes_[c].nextSibling) {
+          table[nodes_[c].ch] = c;
+        }
+      }
     }
     cur = child;
     lastPath_[depth + 1] = cur;

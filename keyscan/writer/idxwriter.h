@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -141,6 +142,11 @@ class IndexWriter {
   std::vector<uint32_t> bodyOffsets_;  // offset of each body within bodies_
   std::vector<BodySlot> bodySlots_ = std::vector<BodySlot>(1024);
   size_t keyCount_ = 0;
+  // The children of the nodes with at least kWideNode of them, by byte: a step down
+  // from such a node is one lookup instead of a walk along its siblings. Few nodes have
+  // so many children (the top of the trie, mostly), so few tables are made.
+  static constexpr uint16_t kWideNode = 16;
+  std::unordered_map<uint32_t, std::vector<uint32_t>> wideChildren_;
   // The key nodeFor found last and its path: lastPath_[i] is the node of its first i
   // bytes (lastPath_[0] the root).
   std::string lastKey_;
