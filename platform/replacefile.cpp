@@ -104,6 +104,19 @@ void syncFolder(const std::string& folder) {
 
 bool replaceFile(const std::string& path, std::initializer_list<std::string_view> parts,
                  std::string* error) {
+  return replaceFile(
+      path,
+      [&](int fd) {
+        for (std::string_view part : parts) {
+          if (!writeAll(fd, part)) return false;
+        }
+        return true;
+      },
+      error);
+}
+
+bool replaceFile(const std::string& path, const std::function<bool(int fd)>& write,
+                 std::string* error) {
   auto fail = [&](const char* what, int err) {
     if (error) *error = err ? std::string(what) + ": " + std::strerror(err) : what;
     return false;
@@ -132,7 +145,7 @@ bool replaceFile(const std::string& path, std::initializer_list<std::string_view
   // that nobody holds.
   ::flock(fd, LOCK_EX);
   bool ok = ::fchmod(fd, mode) == 0;
-  for (std::string_view part : parts) ok = ok && writeAll(fd, part);
+  ok = ok && write(fd);
   ok = ok && ::fsync(fd) == 0;
   int err = ok ? 0 : errno;
   if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {

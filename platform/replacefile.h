@@ -3,6 +3,7 @@
 // or the new one whole, never a part, and a failure leaves the old file as it was.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ namespace platform {
 // index writers; regular files of this user that no running replacement holds) are
 // removed first.
 bool replaceFile(const std::string& path, std::initializer_list<std::string_view> parts,
+                 std::string* error = nullptr);
+
+// The same, for content too large to hold at once: write puts it into the open
+// temporary file fd and returns true when all of it was written (false with errno set
+// otherwise).
+bool replaceFile(const std::string& path, const std::function<bool(int fd)>& write,
                  std::string* error = nullptr);
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "keyscan/writer/idxwriter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +29,18 @@ uint32_t le32(uint32_t raw) {
   return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 bool validKey(std::string_view key) {
   return !key.empty() && key.size() <= kMaxKeyLength && key.find('\0') == std::string_view::npos;
 }
@@ -37,12 +51,12 @@ void IndexWriter::addHeader(std::string_view name, std::string_view value) {
   header_.emplace_back(std::string(name), std::string(value));
 }
 
-std::string_view IndexWriter::bodyText(BodyId id) const {
+bool IndexWriter::sameBody(BodyId id, std::string_view text) const {
   const uint32_t off = bodyOffsets_[id];
   uint32_t len;
-  std::memcpy(&len, bodies_.data() + off, 4);  // written little-endian, read back the same way
-  len = le32(len);
-  return std::string_view(bodies_).substr(off + 4, len);
+  std::memcpy(&len, bodies_.read(off, 4).data(),
+              4);  // written little-endian, read back the same way
+  return le32(len) == text.size() && bodies_.read(off + 4, text.size()) == text;
 }
 
 void IndexWriter::growBodySlots() {
@@ -62,13 +76,15 @@ IndexWriter::BodyId IndexWriter::addBody(std::string_view text) {
   const size_t mask = bodySlots_.size() - 1;
   size_t i = h & mask;
   for (; bodySlots_[i].id != 0; i = (i + 1) & mask) {
-    if (bodySlots_[i].hash == h && bodyText(bodySlots_[i].id - 1) == text) {
+    if (bodySlots_[i].hash == h && sameBody(bodySlots_[i].id - 1, text)) {
       return bodySlots_[i].id - 1;
     }
   }
   const BodyId id = static_cast<BodyId>(bodyOffsets_.size());
   bodyOffsets_.push_back(static_cast<uint32_t>(bodies_.size()));
-  put32(bodies_, static_cast<uint32_t>(text.size()));
+  std::string length;
+  put32(length, static_cast<uint32_t>(text.size()));
+  bodies_.append(length);
   bodies_.append(text);
   bodySlots_[i] = BodySlot{h, id + 1};
   if (bodyOffsets_.size() * 2 > bodySlots_.size()) growBodySlots();
@@ -76,11 +92,24 @@ IndexWriter::BodyId IndexWriter::addBody(std::string_view text) {
 }
 
 uint32_t IndexWriter::nodeFor(std::string_view key) {
-  uint32_t cur = 0;
-  for (char c : key) {
-    const uint8_t ch = static_cast<uint8_t>(c);
-    uint32_t child = nodes_[cur].firstChild;
-    while (child != kNone && nodes_[child].ch != ch) child = nodes_[child].nextSibling;
+  // Keys mostly come in order (dictionaries list their headwords sorted, and a caller
+  // may sort its keys), so the walk starts where the previous key's path parts from
+  // this one: nodes stay where they are once made, so that path stays valid.
+  size_t depth = 0;
+  const size_t shared = std::min(key.size(), lastKey_.size());
+  while (depth < shared && key[depth] == lastKey_[depth]) ++depth;
+  uint32_t cur = lastPath_[depth];
+  for (; depth < key.size(); ++depth) {
+    const uint8_t ch = static_cast<uint8_t>(key[depth]);
+    std::vector<uint32_t>* wide = nullptr;
+    uint32_t child;
+    if (nodes_[cur].childCount >= kWideNode) {
+      wide = &wideChildren_[cur];
+      child = (*wide)[ch];
+    } else {
+      child = nodes_[cur].firstChild;
+      while (child != kNone && nodes_[child].ch != ch) child = nodes_[child].nextSibling;
+    }
     if (child == kNone) {
       child = static_cast<uint32_t>(nodes_.size());
       Node n;
@@ -94,16 +123,37 @@ uint32_t IndexWriter::nodeFor(std::string_view key) {
       }
       parent.lastChild = child;
       parent.childCount++;
+      if (wide) {
+        (*wide)[ch] = child;
+      } else if (parent.childCount == kWideNode) {
+        std::vector<uint32_t>& table = wideChildren_[cur];
+        table.assign(256, kNone);
+        for (uint32_t c = parent.firstChild; c != kNone; c = nodes_[c].nextSibling) {
+          table[nodes_[c].ch] = c;
+        }
+      }
     }
     cur = child;
+    lastPath_[depth + 1] = cur;
   }
+  lastKey_.assign(key);
   return cur;
+}
+
+bool IndexWriter::keyNode(std::string_view key, NodeId* node) {
+  if (!validKey(key)) return false;
+  *node = nodeFor(key);
+  return true;
 }
 
 bool IndexWriter::addRecord(std::string_view key, uint16_t searchIndex, uint16_t source,
                             BodyId body) {
   if (!validKey(key) || body >= bodyOffsets_.size()) return false;
-  uint32_t n = nodeFor(key);
+  return addRecord(nodeFor(key), searchIndex, source, body);
+}
+
+bool IndexWriter::addRecord(NodeId n, uint16_t searchIndex, uint16_t source, BodyId body) {
+  if (n >= nodes_.size() || body >= bodyOffsets_.size()) return false;
   if (nodes_[n].recordCount == 0) keyCount_++;
   uint32_t r = static_cast<uint32_t>(records_.size());
   records_.push_back(Record{searchIndex, source, body, kNone});
@@ -115,6 +165,13 @@ bool IndexWriter::addRecord(std::string_view key, uint16_t searchIndex, uint16_t
   }
   node.lastRecord = r;
   node.recordCount++;
+  return true;
+}
+
+bool IndexWriter::lastRecord(NodeId n, RecordInfo* record) const {
+  if (n >= nodes_.size() || nodes_[n].lastRecord == kNone) return false;
+  const Record& r = records_[nodes_[n].lastRecord];
+  *record = RecordInfo{r.searchIndex, r.source, r.body};
   return true;
 }
 
@@ -143,7 +200,7 @@ std::vector<uint32_t> IndexWriter::childrenOf(const Node& n) const {
 
 std::string IndexWriter::build() const {
   std::string out = buildTrie();
-  out += bodies_;
+  bodies_.appendTo(out);
   return out;
 }
 
@@ -268,7 +325,8 @@ bool IndexWriter::writeFile(const std::string& path, std::string* error) const {
     return fail(path + ": " + e.what());
   }
   std::string why;
-  if (!platform::replaceFile(path, {trie, bodies_}, &why)) return fail(path + ": " + why);
+  auto write = [&](int fd) { return writeAll(fd, trie) && bodies_.writeTo(fd); };
+  if (!platform::replaceFile(path, write, &why)) return fail(path + ": " + why);
   return true;
 }
 

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "keyscan/format.h"
+#include "keyscan/writer/bodystore.h"
 #include "vellum/metadata.h"
 
 namespace idxw {
@@ -44,6 +46,10 @@ class IndexWriter {
 
   void addHeader(std::string_view name, std::string_view value);
 
+  // Bodies added from now on go, past the first few megabytes, to a temporary file in
+  // folder instead of memory (see BodyStore); false when none can be made there.
+  bool spillBodiesTo(const std::string& folder) { return bodies_.spillTo(folder); }
+
   // Stores a body; identical texts are stored once and get the same id. Only the
   // stored copy is kept: bodies are found again through a table of their hashes.
   BodyId addBody(std::string_view text);
@@ -55,6 +61,21 @@ class IndexWriter {
                  std::string_view text) {
     return addRecord(key, searchIndex, source, addBody(text));
   }
+
+  // For a caller that files several records under one key, or first looks at what the
+  // key already holds: the key's node, found once. keyNode makes the node when it is
+  // missing (false, and nothing made, for a key addRecord would refuse); a node left
+  // without records is written as a key without records, so give it one.
+  using NodeId = uint32_t;
+  bool keyNode(std::string_view key, NodeId* node);
+  bool addRecord(NodeId node, uint16_t searchIndex, uint16_t source, BodyId body);
+  struct RecordInfo {
+    uint16_t searchIndex;
+    uint16_t source;
+    BodyId body;
+  };
+  // The record filed last under node; false when it has none.
+  bool lastRecord(NodeId node, RecordInfo* record) const;
 
   // A metadata entry: a record of search index 0 (unless given), source 0, under
   // "_METADATA." + name.
@@ -104,7 +125,7 @@ class IndexWriter {
 
   uint32_t nodeFor(std::string_view key);
   std::vector<uint32_t> childrenOf(const Node& n) const;
-  std::string_view bodyText(BodyId id) const;
+  bool sameBody(BodyId id, std::string_view text) const;
   void growBodySlots();
   // The header and every node; the bodies follow at the offset this leaves out.
   std::string buildTrie() const;
@@ -117,10 +138,19 @@ class IndexWriter {
   std::vector<std::pair<std::string, std::string>> header_;
   std::vector<Node> nodes_ = std::vector<Node>(1);  // the root
   std::vector<Record> records_;
-  std::string bodies_;                 // length-prefixed bodies, back to back
+  BodyStore bodies_;                   // length-prefixed bodies, back to back
   std::vector<uint32_t> bodyOffsets_;  // offset of each body within bodies_
   std::vector<BodySlot> bodySlots_ = std::vector<BodySlot>(1024);
   size_t keyCount_ = 0;
+  // The children of the nodes with at least kWideNode of them, by byte: a step down
+  // from such a node is one lookup instead of a walk along its siblings. Few nodes have
+  // so many children (the top of the trie, mostly), so few tables are made.
+  static constexpr uint16_t kWideNode = 16;
+  std::unordered_map<uint32_t, std::vector<uint32_t>> wideChildren_;
+  // The key nodeFor found last and its path: lastPath_[i] is the node of its first i
+  // bytes (lastPath_[0] the root).
+  std::string lastKey_;
+  uint32_t lastPath_[kMaxKeyLength + 1] = {};
 };
 
 }  // namespace idxw

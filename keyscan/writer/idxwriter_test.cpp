@@ -1,6 +1,11 @@
 #include "keyscan/writer/idxwriter.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -116,6 +121,61 @@ TEST(IndexWriter, GroupedLayoutPutsTheTopAndTheMetadataFirst) {
   // A key whose records go down in search index: the header no longer says so.
   ASSERT_TRUE(w.addRecord("b", 0, 0, "w"));
   EXPECT_EQ(w.build().substr(0, 15), ";v=1\n;NodesEnd=");
+}
+
+}  // namespace
+
+namespace {
+
+// Every body different, a few kilobytes each, numbered so that a read from the wrong
+// offset shows.
+std::string bodyText(int i) {
+  std::string s = "body " + std::to_string(i) + " ";
+  s.append(3000 + size_t(i % 7) * 500, static_cast<char>('a' + i % 26));
+  return s;
+}
+
+// Bodies kept in a temporary file past the first megabytes: more than one chunk of
+// them, bodies found again while in the file and while in memory, and the same bytes
+// as a writer that keeps them all in memory, from build and from writeFile alike.
+TEST(IndexWriter, BodiesKeptInAFileGiveTheSameBytes) {
+  std::string folder = (std::filesystem::temp_directory_path() / "idxwriter_test.XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  auto fill = [](idxw::IndexWriter& w) {
+    for (int i = 0; i < 6000; ++i) {  // about 24 MB
+      ASSERT_TRUE(w.addRecord("k" + std::to_string(i % 1000), 1, 0, bodyText(i)));
+    }
+    // Again, from the start (in the file by now) and from the end (still in memory).
+    EXPECT_EQ(w.addBody(bodyText(0)), 0u);
+    EXPECT_EQ(w.addBody(bodyText(2999)), 2999u);
+    EXPECT_EQ(w.addBody(bodyText(5999)), 5999u);
+    // Same length as a stored body, other bytes.
+    std::string near = bodyText(1);
+    near.back() = '!';
+    EXPECT_EQ(w.addBody(near), 6000u);
+  };
+  idxw::IndexWriter memory(idxw::ChildOrder::bytes, idxw::Layout::grouped);
+  idxw::IndexWriter spilled(idxw::ChildOrder::bytes, idxw::Layout::grouped);
+  ASSERT_TRUE(spilled.spillBodiesTo(folder));
+  fill(memory);
+  fill(spilled);
+  const std::string expected = memory.build();
+  EXPECT_EQ(spilled.build(), expected);
+
+  const std::string path = folder + "/out.idx";
+  std::string error;
+  ASSERT_TRUE(spilled.writeFile(path, &error)) << error;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::string written;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) written.append(buf, n);
+  std::fclose(f);
+  EXPECT_TRUE(written == expected) << written.size() << " bytes, expected " << expected.size();
+  // Nothing of the temporary file is left beside the output.
+  std::remove(path.c_str());
+  EXPECT_EQ(::rmdir(folder.c_str()), 0) << "folder not empty";
 }
 
 }  // namespace

@@ -47,6 +47,11 @@ std::string printable(const std::string& s) {
   return out;
 }
 
+// A headword record as one number: the key's node and the article's body.
+uint64_t pairOf(idxw::IndexWriter::NodeId node, idxw::IndexWriter::BodyId body) {
+  return uint64_t{node} << 32 | body;
+}
+
 // Two characters of the output file's name, upper-cased: the dictionary bar's label.
 std::string iconTextFor(const std::string& output) {
   std::string stem = baseName(output);
@@ -240,7 +245,7 @@ class Compiler : public ArticleSink {
   void article(const std::vector<std::string>& headwords, std::string_view html) override;
   void resource(const std::string& name, std::string_view bytes) override;
   void progress(uint64_t done, uint64_t total) override {
-    if (rep_.headwords) rep_.headwords(keys_.size());
+    if (rep_.headwords) rep_.headwords(keys_);
     if (rep_.progress) rep_.progress(stage_, done, total);
     stopIfCancelled();
   }
@@ -273,10 +278,12 @@ class Compiler : public ArticleSink {
   uint16_t source_ = 0;
   std::string file_;
   std::vector<SourceStats> sources_;
-  std::unordered_set<std::string> keys_;        // every headword key
-  std::unordered_set<std::string> sourceKeys_;  // those of the current input
-  // Key and body id of every headword record of the current input.
-  std::unordered_set<std::string> sourcePairs_;
+  // Distinct headword keys: the writer's keys while the inputs are read, before the
+  // full-text and metadata keys join them.
+  size_t keys_ = 0;
+  // Node and body of the headword records of the current input, for the keys that have
+  // more than one of them; a key with one is checked against its last record alone.
+  std::unordered_set<uint64_t> sourcePairs_;
   std::vector<uint16_t> bodySource_;  // body id -> first source
   WordTable words_;
   size_t fulltextWords_ = 0;
@@ -331,32 +338,67 @@ void Compiler::article(const std::vector<std::string>& headwords, std::string_vi
       ++skipped_;
       continue;
     }
-    // One record per article and key, however often the input lists the pair.
-    std::string pair = key;
-    pair.append(reinterpret_cast<const char*>(&body), sizeof body);
-    if (!sourcePairs_.insert(std::move(pair)).second) continue;
-    writer_.addRecord(key, kHeadwordIndex, source_, body);
-    if (sourceKeys_.insert(key).second) sources_.back().keys++;
-    keys_.insert(key);
+    // One record per article and key, however often the input lists the pair. The
+    // records of a key come in the order they were filed, so those of the current
+    // input are the last ones: a key whose last record is from an earlier input (or
+    // that has none) is new to this input, and one with a single record of this input
+    // has only that body to compare with.
+    idxw::IndexWriter::NodeId node;
+    if (!writer_.keyNode(key, &node)) continue;  // cannot happen: the key was checked above
+    idxw::IndexWriter::RecordInfo last;
+    const bool seen = writer_.lastRecord(node, &last) && last.source == source_ &&
+                      last.searchIndex == kHeadwordIndex;
+    if (!seen) {
+      sources_.back().keys++;
+    } else if (last.body == body) {
+      continue;
+    } else {
+      // The key's second record of this input or later: from here on its pairs go in
+      // the set, the one already filed included.
+      sourcePairs_.insert(pairOf(node, last.body));
+      if (!sourcePairs_.insert(pairOf(node, body)).second) continue;
+    }
+    writer_.addRecord(node, kHeadwordIndex, source_, body);
   }
+  keys_ = writer_.keyCount();
 }
 
 void Compiler::addFulltext() {
   stage_ = "full text";
-  // Byte order of the words, so records are added in a fixed order.
-  std::vector<uint32_t> sorted(words_.size());
-  for (uint32_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
-  std::sort(sorted.begin(), sorted.end(),
-            [this](uint32_t a, uint32_t b) { return words_.word(a) < words_.word(b); });
+  // Byte order of the words, so records are added in a fixed order. Each word's first
+  // eight bytes, zero-padded, in one number that orders as they do: most comparisons
+  // of a million words end there, without reaching for the words' text.
+  struct Sorted {
+    uint64_t prefix;
+    uint32_t id;
+  };
+  std::vector<Sorted> sorted(words_.size());
+  for (uint32_t i = 0; i < sorted.size(); ++i) {
+    const std::string_view w = words_.word(i);
+    uint64_t prefix = 0;
+    for (size_t k = 0; k < 8; ++k) {
+      prefix = prefix << 8 | (k < w.size() ? static_cast<uint8_t>(w[k]) : 0);
+    }
+    sorted[i] = Sorted{prefix, i};
+  }
+  std::sort(sorted.begin(), sorted.end(), [this](const Sorted& a, const Sorted& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return words_.word(a.id) < words_.word(b.id);
+  });
   std::string key;
   size_t n = 0;
-  for (uint32_t id : sorted) {
+  for (const Sorted& entry : sorted) {
+    const uint32_t id = entry.id;
     if ((++n & 8191) == 0) progress(n, sorted.size());
-    const auto& bodies = words_.bodies(id);
-    if (bodies.empty()) continue;
+    if (!words_.hasBodies(id)) continue;
     if (!cp_.key(words_.word(id), &key) || key.size() > idxw::kMaxKeyLength) continue;
     keyCase_.apply(key);
-    for (uint32_t body : bodies) writer_.addRecord(key, kFulltextIndex, bodySource_[body], body);
+    idxw::IndexWriter::NodeId node;
+    if (writer_.keyNode(key, &node)) {
+      words_.forEachBody(id, [&](uint32_t body) {
+        writer_.addRecord(node, kFulltextIndex, bodySource_[body], body);
+      });
+    }
     ++fulltextWords_;
   }
   words_ = WordTable(0);
@@ -397,7 +439,7 @@ void Compiler::addMetadata() {
   const int indexCount = opt_.fulltext ? 3 : 2;
   set(kStatistics, kIndexCount, std::to_string(indexCount));
   set(kStatistics, kSourceCount, std::to_string(sources_.size()));
-  set(kStatistics, kKeyCount, std::to_string(keys_.size()));
+  set(kStatistics, kKeyCount, std::to_string(keys_));
   set(kStatistics, kArticleCount, std::to_string(bodySource_.size()));
   set(kStatistics, kFullTextWordCount, std::to_string(fulltextWords_));
   auto numbered = [](std::string_view section, size_t n) {
@@ -406,7 +448,7 @@ void Compiler::addMetadata() {
   const char* indexNames[] = {"Metadata", "Headwords", "Full text"};
   for (int i = 0; i < indexCount; ++i)
     set(numbered(kIndexes, size_t(i)), kIndexName, indexNames[i]);
-  set(numbered(kIndexes, 1), kKeyCount, std::to_string(keys_.size()));
+  set(numbered(kIndexes, 1), kKeyCount, std::to_string(keys_));
   if (opt_.fulltext) set(numbered(kIndexes, 2), kKeyCount, std::to_string(fulltextWords_));
   for (size_t j = 0; j < sources_.size(); ++j) {
     const SourceStats& s = sources_[j];
@@ -465,11 +507,17 @@ Summary Compiler::run() {
   if (opt_.output.empty()) throw std::runtime_error("no output file (-o)");
   if (opt_.inputs.size() > 65535) throw std::runtime_error("too many inputs");
   refuseInputAsOutput(opt_.output, opt_.inputs);
+  // The article bodies wait for the nodes in a temporary file beside the output rather
+  // than in memory (a large dictionary's bodies are most of its index). Where none can
+  // be made they stay in memory, and writing the output will say what is wrong there.
+  const size_t slash = opt_.output.rfind('/');
+  writer_.spillBodiesTo(slash == std::string::npos ? "."
+                        : slash == 0               ? "/"
+                                                   : opt_.output.substr(0, slash));
   for (const std::string& in : opt_.inputs) {
     file_ = in;
     stage_ = "reading " + baseName(in);
     sources_.push_back(SourceStats{{}, in, 0, 0});
-    sourceKeys_.clear();
     sourcePairs_.clear();
     const Format f = opt_.format == Format::automatic ? detectFormat(in) : opt_.format;
     SourceMeta meta;
@@ -485,9 +533,8 @@ Summary Compiler::run() {
     sources_.back().meta = std::move(meta);
     ++source_;
   }
-  sourceKeys_.clear();
-  sourcePairs_.clear();
-  if (keys_.empty()) {
+  sourcePairs_ = {};
+  if (keys_ == 0) {
     std::string names;
     for (const std::string& in : opt_.inputs) names += (names.empty() ? "" : ", ") + in;
     warn(names + ": no headword" + (skipped_ ? " that can be a key" : std::string()) +
@@ -519,7 +566,7 @@ Summary Compiler::run() {
   progress(1, 1);
 
   Summary s;
-  s.keys = keys_.size();
+  s.keys = keys_;
   s.articles = bodySource_.size();
   s.fulltextWords = fulltextWords_;
   s.skippedKeys = skipped_;

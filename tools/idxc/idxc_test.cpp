@@ -599,6 +599,49 @@ TEST(IdxcTab, LeftOutHeadwordsRepeatsAndUtf16) {
   EXPECT_EQ(idx.metadata()["SOURCES.0.SourceFormat"], "tab");
 }
 
+// An article is filed once under a key for each input that lists the pair, however
+// often and in whatever order the input repeats it (the same pair may come back after
+// other articles of the key); another input's records of the key stay apart.
+TEST(IdxcTab, EachArticleOnceUnderAKeyForEachInput) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> inputs;
+    std::vector<std::pair<int, std::string>> records;  // of "b": source, text
+    std::vector<std::string> sourceKeys;               // SOURCES.j.KeyCount
+  } cases[] = {
+      {"one input",
+       {"b\tsame\nb\tother\nb\tsame\nB\tother\nc\tsame\n"},
+       {{0, "same"}, {0, "other"}},
+       {"2"}},
+      {"two inputs",
+       {"b\tsame\n", "b\tother\nc\tx\nb\tsame\nb\tother\nb\tsame\n"},
+       {{0, "same"}, {1, "other"}, {1, "same"}},
+       {"1", "2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::vector<std::string> args;
+    for (size_t j = 0; j < c.inputs.size(); ++j) {
+      const fs::path in = dir / ("in" + std::to_string(j) + ".txt");
+      writeFile(in, c.inputs[j]);
+      args.push_back(in.string());
+    }
+    args.insert(args.end(), {"-o", (dir / "out.idx").string(), "--no-fulltext"});
+    const RunResult r = idxc(args);
+    ASSERT_EQ(r.status, 0) << r.output;
+    Index idx(dir / "out.idx");
+    const auto meta = idx.metadata();
+    std::vector<std::pair<int, std::string>> records;
+    for (const Rec& rec : idx.read("b")) records.emplace_back(rec.source, rec.text);
+    EXPECT_EQ(records, c.records);
+    for (size_t j = 0; j < c.sourceKeys.size(); ++j) {
+      EXPECT_EQ(meta.at("SOURCES." + std::to_string(j) + ".KeyCount"), c.sourceKeys[j]) << j;
+    }
+    EXPECT_EQ(meta.at("STATISTICS.KeyCount"), "2");  // b and c
+  }
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define IDXC_ASAN 1
 #elif defined(__has_feature)

@@ -48,6 +48,16 @@ bool isWordChar(char32_t cp) {
   return iswalnum_l(static_cast<wint_t>(cp), utf8Locale()) != 0;
 }
 
+const char32_t* asciiWordTable() {
+  static const struct Table {
+    char32_t lower[0x80];
+    Table() {
+      for (char32_t c = 0; c < 0x80; ++c) lower[c] = isWordChar(c) ? lowerCase(c) : 0;
+    }
+  } table;
+  return table.lower;
+}
+
 std::string collapseSpaces(std::string_view text) {
   std::string out;
   bool space = false;

@@ -30,6 +30,10 @@ using text::toUtf8;
 // Lower case of a code point (the C.UTF-8 locale's tables).
 char32_t lowerCase(char32_t cp);
 bool isWordChar(char32_t cp);
+// For each ASCII character: its lower case (lowerCase) when it is a word character
+// (isWordChar), else 0. The words of an article are mostly ASCII; this spares them two
+// calls per character.
+const char32_t* asciiWordTable();
 
 // Calls f(word) for every word of an HTML article in order of appearance: the longest
 // runs of letters and digits in its text, outside tags, with the usual character
@@ -50,6 +54,7 @@ bool endsWith(std::string_view s, std::string_view suffix);
 
 template <typename F>
 void forEachWord(std::string_view html, F&& f) {
+  const char32_t* ascii = asciiWordTable();
   std::string word;
   auto flush = [&] {
     if (!word.empty()) {
@@ -62,6 +67,16 @@ void forEachWord(std::string_view html, F&& f) {
     const unsigned char c = static_cast<unsigned char>(html[i]);
     char32_t cp;
     size_t len = 1;
+    if (c < 0x80 && c != '<' && c != '&') {
+      const char32_t lower = ascii[c];
+      if (lower == 0) {
+        flush();
+      } else {
+        appendUtf8(word, lower);
+      }
+      ++i;
+      continue;
+    }
     if (c == '<') {
       flush();
       const size_t end = html.find('>', i);
@@ -70,8 +85,6 @@ void forEachWord(std::string_view html, F&& f) {
     }
     if (c == '&') {
       cp = text::decodeReference(html, i, &len);
-    } else if (c < 0x80) {
-      cp = c;
     } else if (!decodeUtf8(html, i, &cp, &len)) {
       cp = 0;
       len = 1;

@@ -21,15 +21,15 @@ uint32_t WordTable::intern(std::string_view word) {
     Slot& s = slots_[i];
     if (s.id == 0) {
       if (text_.size() + word.size() > UINT32_MAX) throw std::length_error("too many words");
-      const uint32_t id = static_cast<uint32_t>(starts_.size());
-      starts_.push_back(static_cast<uint32_t>(text_.size()));
+      const uint32_t id = static_cast<uint32_t>(words_.size());
+      Word w;
+      w.start = static_cast<uint32_t>(text_.size());
       text_.append(word);
-      ends_.push_back(static_cast<uint32_t>(text_.size()));
-      last_.push_back(0);
-      bodies_.emplace_back();
+      w.end = static_cast<uint32_t>(text_.size());
+      words_.push_back(w);
       s.hash = h;
       s.id = id + 1;
-      if (starts_.size() * 2 > slots_.size()) grow();
+      if (words_.size() * 2 > slots_.size()) grow();
       return id;
     }
     if (s.hash == h && this->word(s.id - 1) == word) return s.id - 1;
@@ -49,10 +49,21 @@ void WordTable::grow() {
 }
 
 void WordTable::add(std::string_view word, uint32_t body) {
-  const uint32_t id = intern(word);
-  if (last_[id] == body + 1) return;
-  last_[id] = body + 1;
-  if (bodies_[id].size() < limit_) bodies_[id].push_back(body);
+  Word& w = words_[intern(word)];
+  // Once a word has limit bodies, nothing more is noted for it; until then its last
+  // note is the last body that held it.
+  if (w.count >= limit_) return;
+  if (w.last != kNone && notes_[w.last].body == body) return;
+  if (notes_.size() >= kNone) throw std::length_error("too many words");
+  const uint32_t e = static_cast<uint32_t>(notes_.size());
+  notes_.push_back(Note{body, kNone});
+  if (w.last == kNone) {
+    w.first = e;
+  } else {
+    notes_[w.last].next = e;
+  }
+  w.last = e;
+  w.count++;
 }
 
 }  // namespace idxc
