@@ -66,7 +66,12 @@ const char* TNormalizer::normalize(const char* text) {
   std::string_view word(text);
   while (!word.empty() && isSpace(word.front())) word.remove_prefix(1);
   while (!word.empty() && isSpace(word.back())) word.remove_suffix(1);
-  if (word.empty() || word.size() > maxTextBytes) return nullptr;
+  if (word.empty()) {
+    // A program warming up: the morphology loads every dictionary it has.
+    mcrNormalize_(handle_, "");
+    return nullptr;
+  }
+  if (word.size() > maxTextBytes) return nullptr;
 
   std::string utf8(word);
   if (toUtf8_ && !toUtf8_->convert(word, &utf8)) return nullptr;
