@@ -16,42 +16,14 @@
 #include <vector>
 
 #include "text/codepage.h"
+#include "tools/idxc/fuzz/workdir.h"
 #include "tools/idxc/source.h"
 #include "tools/idxc/text.h"
 
 namespace {
 
-const char* const kFiles[] = {"d.txt",     "d.dsl", "d.index", "d.dict",
-                              "d.dict.dz", "d.ifo", "d.idx",   "d.syn"};
-
-void removeFiles();
-
-// The working folder, removed at exit (the name outlives every static destructor).
-const std::string& dir() {
-  static const std::string* d = [] {
-    char tmpl[] = "/tmp/idxc-fuzz-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    if (!made) std::abort();
-    auto* name = new std::string(made);
-    std::atexit([] {
-      removeFiles();
-      rmdir(dir().c_str());
-    });
-    return name;
-  }();
-  return *d;
-}
-
-void removeFiles() {
-  for (const char* f : kFiles) unlink((dir() + "/" + f).c_str());
-}
-
-void put(const std::string& name, std::string_view bytes) {
-  FILE* f = std::fopen((dir() + "/" + name).c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
+using fuzzwork::dir;
+using fuzzwork::put;
 
 class Sink : public idxc::ArticleSink {
  public:
@@ -85,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parts.push_back(rest);
   while (parts.size() < 3) parts.emplace_back();
 
-  removeFiles();
+  fuzzwork::clear();
   Sink sink;
   idxc::ReadOptions opt;
   try {

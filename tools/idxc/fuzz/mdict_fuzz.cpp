@@ -14,41 +14,14 @@
 #include <vector>
 
 #include "text/codepage.h"
+#include "tools/idxc/fuzz/workdir.h"
 #include "tools/idxc/source.h"
 #include "tools/idxc/text.h"
 
 namespace {
 
-const char* const kFiles[] = {"d.mdx", "d.mdd"};
-
-void removeFiles();
-
-// The working folder, removed at exit (the name outlives every static destructor).
-const std::string& dir() {
-  static const std::string* d = [] {
-    char tmpl[] = "/tmp/mdict-fuzz-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    if (!made) std::abort();
-    auto* name = new std::string(made);
-    std::atexit([] {
-      removeFiles();
-      rmdir(dir().c_str());
-    });
-    return name;
-  }();
-  return *d;
-}
-
-void removeFiles() {
-  for (const char* f : kFiles) unlink((dir() + "/" + f).c_str());
-}
-
-void put(const std::string& name, std::string_view bytes) {
-  FILE* f = std::fopen((dir() + "/" + name).c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
+using fuzzwork::dir;
+using fuzzwork::put;
 
 class Sink : public idxc::ArticleSink {
  public:
@@ -78,7 +51,7 @@ class Sink : public idxc::ArticleSink {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);
   const size_t sep = in.find("\n#~#\n");
-  removeFiles();
+  fuzzwork::clear();
   put("d.mdx", in.substr(0, sep));
   if (sep != std::string_view::npos) put("d.mdd", in.substr(sep + 5));
   Sink sink;

@@ -14,41 +14,14 @@
 #include <vector>
 
 #include "text/codepage.h"
+#include "tools/idxc/fuzz/workdir.h"
 #include "tools/idxc/source.h"
 #include "tools/idxc/text.h"
 
 namespace {
 
-const char* const kFiles[] = {"d.xdxf", "d.xdxf.gz"};
-
-void removeFiles();
-
-// The working folder, removed at exit (the name outlives every static destructor).
-const std::string& dir() {
-  static const std::string* d = [] {
-    char tmpl[] = "/tmp/xdxf-fuzz-XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    if (!made) std::abort();
-    auto* name = new std::string(made);
-    std::atexit([] {
-      removeFiles();
-      rmdir(dir().c_str());
-    });
-    return name;
-  }();
-  return *d;
-}
-
-void removeFiles() {
-  for (const char* f : kFiles) unlink((dir() + "/" + f).c_str());
-}
-
-void put(const std::string& name, std::string_view bytes) {
-  FILE* f = std::fopen((dir() + "/" + name).c_str(), "wb");
-  if (!f) std::abort();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
+using fuzzwork::dir;
+using fuzzwork::put;
 
 class Sink : public idxc::ArticleSink {
  public:
@@ -75,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const bool gz = data[0] & 1;
   const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
-  removeFiles();
+  fuzzwork::clear();
   const std::string name = gz ? "d.xdxf.gz" : "d.xdxf";
   put(name, rest);
   Sink sink;
