@@ -8,12 +8,13 @@ build_pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-de
             libhunspell-dev libicu-dev qt6-multimedia-dev liblzo2-dev libexpat1-dev
             libespeak-ng-dev)
 # What the programs need at run time besides the libraries above: fonts, the Hunspell
-# dictionaries and WordNet's lists of irregular forms for morphology.
+# dictionaries and WordNet's lists of irregular forms for morphology, espeak-ng's voices
+# and the media system's decoders for dictionaries' sounds.
 runtime_pkgs=(fonts-dejavu-core hunspell-en-us hunspell-ru wordnet-base qt6-translations-l10n
               espeak-ng-data gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
 # Windows under a real X server, driven as a user would: keys, clipboard, a tray host.
 # The chord's source windows: a GTK 3 entry, a Tk entry and xterm. The DICT client that
-# lexarod's tests speak to it with.
+# lexarod's tests speak to it with. A reader of MDict files of another origin than ours.
 test_pkgs=(clang clang-format libclang-rt-14-dev python3 xvfb xauth xdotool xclip trayer x11-utils x11-xkb-utils
            python3-gi gir1.2-gtk-3.0 python3-tk xterm dict python3-pyglossary python3-lzo "${runtime_pkgs[@]}")
 run_pkgs=("${runtime_pkgs[@]}")
