@@ -246,7 +246,10 @@ int XMLCALL unknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
       const std::string u = toUtf8(std::string(1, static_cast<char>(b)), name);
       char32_t cp;
       size_t len;
-      if (decodeUtf8(u, 0, &cp, &len) && len == u.size()) info->map[b] = static_cast<int>(cp);
+      // A byte the encoding reads as nothing, or as part of a longer sequence, has no
+      // character of its own.
+      if (!u.empty() && decodeUtf8(u, 0, &cp, &len) && len == u.size())
+        info->map[b] = static_cast<int>(cp);
     } catch (const std::exception&) {
     }
     // XML's own characters must be those of ASCII.
